@@ -1,0 +1,24 @@
+# varnex_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT s] [QT])
+# One test executable, one CTest entry. Every test runs offscreen and with all nine COM ports pointed
+# at paths that do not exist, so no test ever reaches a real serial device or a display.
+function(varnex_add_test)
+  cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} Qt6::Test)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(env
+    QT_QPA_PLATFORM=offscreen
+    VARNEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    VARNEX_FIXTURES_DIR=${PROJECT_SOURCE_DIR}/../shared/fixtures)
+  foreach(n RANGE 1 9)
+    list(APPEND env VARNEX_COM${n}=/nonexistent/varnex-test-com${n})
+  endforeach()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()
