@@ -1,0 +1,6 @@
+#include "dbf/engine_settings.h"
+
+EngineSettings& engineSettings() {
+    static EngineSettings settings;
+    return settings;
+}
