@@ -15,6 +15,7 @@ inline constexpr std::int32_t tooManyOpenFiles = 4;
 inline constexpr std::int32_t accessDenied = 5;
 inline constexpr std::int32_t invalidHandle = 6;
 inline constexpr std::int32_t notEnoughMemory = 8;
+inline constexpr std::int32_t invalidAccessCode = 12;
 inline constexpr std::int32_t notSameDevice = 17;
 inline constexpr std::int32_t writeProtect = 19;
 inline constexpr std::int32_t generalFailure = 31;
@@ -26,6 +27,7 @@ inline constexpr std::int32_t directoryNotEmpty = 145;
 inline constexpr std::int32_t notLocked = 158;
 inline constexpr std::int32_t alreadyExists = 183;
 inline constexpr std::int32_t nameTooLong = 206;
+inline constexpr std::int32_t shortRead = 221;  // set by the engine's file layer, not by a service
 inline constexpr std::int32_t fileTooLarge = 223;
 inline constexpr std::int32_t ioDevice = 1117;
 }  // namespace file_error
