@@ -8,7 +8,7 @@
 #include "dbf/dbf_date.h"
 #include "dbf/engine_errors.h"
 #include "dbf/float_text.h"
-#include "platform/codepage.h"
+#include "dbf/text_helpers.h"
 
 std::string TrueChars = "TtYyJj";
 std::string FalseChars = "FfNn";
@@ -207,8 +207,12 @@ void TdzVariant::UpperText(const CollationTable* table) {
     if (ValueType_ != VariantType::Text) {
         return;
     }
+    if (table == nullptr) {
+        UpperPChar(reinterpret_cast<char*>(ValueBytes_.get()), DataLength_);
+        return;
+    }
     for (std::int32_t i = 0; i < DataLength_; ++i) {
-        ValueBytes_[i] = table ? (*table)[ValueBytes_[i]] : platform::cp1251Upper(ValueBytes_[i]);
+        ValueBytes_[i] = (*table)[ValueBytes_[i]];
     }
 }
 
