@@ -165,6 +165,13 @@ TEST(KeySort, SmallCases) {
              addText(s, "ABB", 4);
          },
          {text("abB", 4), text("abc", 1), text("abc", 2), text("abd", 3)}},
+        {"unique through the collation table", true, true, true,
+         [](TdzSort& s) {
+             addText(s, "ABC", 2);
+             addText(s, "abc", 1);
+             addText(s, "abd", 3);
+         },
+         {text("ABC", 1), text("ABd", 3)}},
         {"record numbers order by value, not by weight", false, true, true,
          [](TdzSort& s) {
              addText(s, "k", 'a');
