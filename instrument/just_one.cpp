@@ -1,0 +1,13 @@
+#include "instrument/just_one.h"
+
+#include "platform/folders.h"
+#include "platform/terminate.h"
+
+#include <filesystem>
+
+TJustOne::TJustOne()
+    : MutexHandle(std::make_unique<platform::SingleInstanceGuard>(
+          std::filesystem::path(platform::programFilePath()).filename().string())) {
+    OwnsMutex = MutexHandle->owned();
+    if (!OwnsMutex) platform::requestTerminate();
+}
