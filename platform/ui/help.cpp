@@ -1,0 +1,27 @@
+#include "platform/ui/help.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWidget>
+
+namespace platform::ui {
+
+namespace {
+QString& helpFile() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+void setHelpFile(const QString& path) { helpFile() = path; }
+
+void setHelpContext(QWidget& widget, int context) { widget.setProperty("helpContext", context); }
+
+// The desktop's viewers know no context numbers, so the whole file is opened.
+void showHelp(int /*context*/) {
+    if (!helpFile().isEmpty() && QFileInfo::exists(helpFile()))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helpFile()).absoluteFilePath()));
+}
+
+}  // namespace platform::ui
