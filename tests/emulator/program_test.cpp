@@ -99,6 +99,8 @@ TEST(EmulatorProgram, RefusesBadOptions) {
                                                {"--speed", "9600"}}) {
         EmulatorProgram program(arguments);
         EXPECT_EQ(program.readLine(), "") << arguments[0];  // ends at once, listening nowhere
+        const int status = program.stop();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << arguments[0];
     }
 }
 
