@@ -201,4 +201,18 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::u32string utf8ToUtf32(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (size_t pos = 0; pos < utf8.size();) out += nextCodePoint(utf8, pos);
+    return out;
+}
+
+std::string utf32ToUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char32_t cp : text) appendUtf8(out, cp);
+    return out;
+}
+
 }  // namespace platform

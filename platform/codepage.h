@@ -29,4 +29,8 @@ std::string cp1251LowerText(std::string_view bytes);
 
 bool isValidUtf8(std::string_view bytes);
 
+// Code points, for widths counted in characters; malformed bytes become U+FFFD.
+std::u32string utf8ToUtf32(std::string_view utf8);
+std::string utf32ToUtf8(std::u32string_view text);
+
 }  // namespace platform

@@ -1,0 +1,11 @@
+#include "instrument/just_one.h"
+
+#include "platform/folders.h"
+#include "platform/terminate.h"
+
+#include <filesystem>
+
+TJustOne::TJustOne() : MutexHandle(std::filesystem::path(platform::programFilePath()).filename().string()) {
+    OwnsMutex = MutexHandle.owned();
+    if (!OwnsMutex) platform::requestTerminate();
+}

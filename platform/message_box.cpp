@@ -1,0 +1,21 @@
+#include "platform/message_box.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace platform {
+
+namespace {
+MessageBoxHook boxHook;
+}  // namespace
+
+void setMessageBoxHook(MessageBoxHook hook) { boxHook = std::move(hook); }
+
+int messageBox(MessageKind kind, const std::string& text, MessageButtons buttons) {
+    if (boxHook) return boxHook(kind, text, buttons);
+    static constexpr const char* kLabels[] = {"error", "information", "confirmation"};
+    std::fprintf(stderr, "[%s] %s\n", kLabels[static_cast<int>(kind)], text.c_str());
+    return buttons == MessageButtons::Ok ? mrOk : mrNo;
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "instrument/m_ini_file.h"
+#include "platform/io_error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("settings-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+    std::string contents(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path previous_, folder_;
+};
+
+TEST_F(SettingsFileTest, FirstStartCreatesAFileOfOneBlankLineAndReadsDefaults) {
+    TMIniFile ini("Varnex.ini");
+    EXPECT_EQ(ini.fileName(), (folder_ / "Varnex.ini").string());
+    EXPECT_EQ(contents("Varnex.ini"), " \n");
+    EXPECT_EQ(ini.readInteger("RS232", "BaudRate", 9600), 9600);
+    EXPECT_EQ(ini.readString("Re", "Name", "none"), "none");
+    EXPECT_TRUE(ini.readBool("ReF", "Bold", true));
+}
+
+TEST_F(SettingsFileTest, ExistingFileIsNotTouchedAndOneBlankLineSurvivesAWrite) {
+    std::ofstream(folder_ / "Varnex.ini") << "[QV]\nSpeed=4\n";
+    EXPECT_EQ(TMIniFile("Varnex.ini").readInteger("QV", "Speed", 0), 4);
+    EXPECT_EQ(contents("Varnex.ini"), "[QV]\nSpeed=4\n");
+
+    TMIniFile("Fresh.ini").writeInteger("RS232", "Port", 2);
+    EXPECT_EQ(contents("Fresh.ini"), " \n[RS232]\nPort=2\n");
+}
+
+TEST_F(SettingsFileTest, FileThatCannotBeCreatedRaises) {
+    EXPECT_THROW(TMIniFile("missing/Varnex.ini"), platform::InOutError);
+}
+
+}  // namespace
