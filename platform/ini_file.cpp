@@ -64,6 +64,8 @@ void save(const std::string& path, const std::vector<std::string>& lines) {
     struct stat original {};
     ::fchmod(fd, ::stat(path.c_str(), &original) == 0 ? original.st_mode & 07777 : 0644);
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    // On disk before the rename, so a power cut leaves the old file or the new one, never an empty one.
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
@@ -151,7 +153,8 @@ std::optional<std::int32_t> parseInteger(const std::string& text) {
         base = 16;
         s.remove_prefix(2);
     }
-    if (s.empty()) return std::nullopt;
+    // from_chars takes a sign of its own, which would let "--5" or "$-5" pass for numbers.
+    if (s.empty() || s.front() == '-') return std::nullopt;
     std::int64_t magnitude = 0;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
     if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
