@@ -20,6 +20,7 @@ public:
         : TdzUserDefFieldVar(name), type_(type), value_(std::move(value)), kindTag_(kindTag) {
         VarLength = length;
     }
+    void setValue(TdzExpValue value) { value_ = std::move(value); }
     std::int32_t KindTag() const override { return kindTag_; }
     bool ReadValue(TdzExpValue& result, std::uint8_t& type) override {
         result = value_;
