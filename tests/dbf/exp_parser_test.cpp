@@ -117,10 +117,17 @@ TEST_F(ExpressionParsing, ReadsLiteralsAndRefusesMalformedText) {
     }
 }
 
-TEST_F(ExpressionParsing, RefusesTextsBeyondTheLimit) {
+TEST_F(ExpressionParsing, TakesTextsUpToTheLimitAndRefusesLongerOnes) {
     const std::string longest = "'" + std::string(expExpressionLimit - 2, 'x') + "'";
     EXPECT_EQ(outcomeOf(link.get(), longest), "text:" + std::string(expExpressionLimit - 2, 'x'));
     EXPECT_EQ(outcomeOf(link.get(), longest + " "), "error:Expression cannot be evaluated");
+    const std::size_t depth = expExpressionLimit / 2;
+    EXPECT_EQ(outcomeOf(link.get(), std::string(depth, '(') + "1" + std::string(depth, ')')), "number:1");
+    std::string chain = "1";
+    while (chain.size() + 2 <= expExpressionLimit) {
+        chain += "+1";
+    }
+    EXPECT_EQ(outcomeOf(link.get(), chain), "number:" + std::to_string(chain.size() / 2 + 1));
 }
 
 TEST(ExpressionTokenizer, WritesControlCodesAndOperatorPairs) {
