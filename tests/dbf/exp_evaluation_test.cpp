@@ -4,20 +4,9 @@
 
 #include "dbf/exp_handler.h"
 #include "dbf/variant.h"
-#include "tests/dbf/exp_test_link.h"
+#include "tests/dbf/exp_test_cases.h"
 
 namespace {
-
-struct Case {
-    const char* expression;
-    const char* outcome;
-};
-
-void expectOutcomes(TdzExpUserLink* link, std::initializer_list<Case> cases, HandlerSettings settings = {}) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(outcomeOf(link, c.expression, settings), c.outcome) << c.expression;
-    }
-}
 
 TEST(ExpressionEvaluation, ComparesTextsWithTrailingBlanksAndWildcards) {
     auto link = makeTestLink();

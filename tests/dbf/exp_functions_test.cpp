@@ -4,20 +4,9 @@
 #include "dbf/dbf_date.h"
 #include "dbf/exp_standard_functions.h"
 #include "tests/dbf/engine_settings_scope.h"
-#include "tests/dbf/exp_test_link.h"
+#include "tests/dbf/exp_test_cases.h"
 
 namespace {
-
-struct Case {
-    const char* expression;
-    std::string outcome;
-};
-
-void expectOutcomes(TdzExpUserLink* link, std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(outcomeOf(link, c.expression), c.outcome) << c.expression;
-    }
-}
 
 const std::string invalidNumber = "error:A number value is required but invalid";
 
