@@ -46,6 +46,18 @@ TEST(ExpressionEvaluation, ComparesTextsWithTrailingBlanksAndWildcards) {
     }, {.sqlPattern = true});
 }
 
+TEST(ExpressionEvaluation, TakesComparisonSettingsWhenTheTextIsParsed) {
+    auto link = makeTestLink();
+    TdzExpHandler handler(link.get(), "'abc' = 'ABC'");
+    handler.CaseInsensitive = true;
+    TdzExpValue result;
+    ASSERT_NE(handler.EvaluateRaw(result), nullptr);
+    EXPECT_FALSE(result.Boolean);
+    handler.SetExpression("'abc' = 'ABC'");
+    ASSERT_NE(handler.EvaluateRaw(result), nullptr);
+    EXPECT_TRUE(result.Boolean);
+}
+
 TEST(ExpressionEvaluation, CombinesTextsNumbersAndDates) {
     auto link = makeTestLink();
     expectOutcomes(link.get(), {
@@ -53,6 +65,7 @@ TEST(ExpressionEvaluation, CombinesTextsNumbersAndDates) {
         {"'AB' + 'CD'", "text:ABCD"},
         {"'   ' - 'X'", "text: X  "},
         {"DATE() - DATE()", "date:0"},
+        {"DATE() + 1 - DATE()", "date:1"},
         {"BIRTH + 1", "number:2451545"},
         {"1 + BIRTH", "date:2451545"},
         {"BIRTH = 2451544", "boolean:.T."},
