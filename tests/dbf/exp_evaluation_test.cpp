@@ -166,6 +166,25 @@ TEST(ExpressionEvaluation, RaisesTheErrorAndEvaluatesAgainAfterwards) {
     EXPECT_EQ(result.Number, 21);
 }
 
+// Key and condition texts as other programs stored them in the index files of the fixtures.
+TEST(ExpressionEvaluation, ReadsKeysOfIndexFilesWrittenElsewhere) {
+    TdzExpUserLink link;
+    auto facility = std::make_unique<FixedFieldVar>("FACILITY", exp_type::text, textValue("Audio     "), 10);
+    FixedFieldVar& facilityField = *facility;
+    link.AddFieldVar(std::move(facility));
+    link.AddFieldVar(std::make_unique<FixedFieldVar>("ROOMNAME", exp_type::text, textValue("Mach Rm   "), 10));
+    link.AddFieldVar(std::make_unique<FixedFieldVar>("V1", exp_type::text, textValue("10"), 2));
+    const char* audioOnly = "TRIM(UPPER(facility))==\"AUDIO\"";
+    expectOutcomes(&link, {
+        {"roomname", "text:Mach Rm   "},
+        {audioOnly, "boolean:.T."},
+        // "->" names a field of another table, which no link holds.
+        {"ntx_char->v1", "error:Field/variable NTX_CHAR.V1 is unknown"},
+    });
+    facilityField.setValue(textValue("Audio2    "));
+    expectOutcomes(&link, {{audioOnly, "boolean:.F."}});
+}
+
 TEST(ExpressionText, RebuildsTheExpression) {
     auto link = makeTestLink();
     const struct {
