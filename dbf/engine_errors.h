@@ -43,18 +43,8 @@ extern EngineErrorProc EngineErrorHook;
 [[nodiscard]] std::int32_t reportEngineError(std::int32_t code, std::int32_t subcode,
                                              const std::string& information);
 
-// Error codes the engine itself sets or tests.
-namespace error_code {
-inline constexpr std::int32_t fileNotFound = 2;
-inline constexpr std::int32_t pathNotFound = 3;
-inline constexpr std::int32_t tooManyOpenFiles = 4;
-inline constexpr std::int32_t accessDenied = 5;
-inline constexpr std::int32_t invalidAccessCode = 12;
-inline constexpr std::int32_t shareViolation = 32;
-inline constexpr std::int32_t lockViolation = 33;
-inline constexpr std::int32_t diskFull = 112;
-inline constexpr std::int32_t alreadyExists = 183;
-inline constexpr std::int32_t shortRead = 221;
+// The engine's own error codes; those of the file services are platform::file_error.
+namespace engine_error {
 inline constexpr std::int32_t headerInvalid = 1001;
 inline constexpr std::int32_t recordBeyondEof = 1002;
 inline constexpr std::int32_t fieldNameInvalid = 1003;
@@ -64,7 +54,7 @@ inline constexpr std::int32_t formulaNotTranslated = 1006;
 inline constexpr std::int32_t numberTooLarge = 1011;
 inline constexpr std::int32_t notAnIndex = 2112;
 inline constexpr std::int32_t tagFieldEmpty = 5117;
-}  // namespace error_code
+}  // namespace engine_error
 
 // The operation that failed, carried as the subcode of a numbered error.
 namespace subcode {

@@ -1,0 +1,125 @@
+#include "platform/disk_file.h"
+
+#include "platform/file_error_code.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+int flockNoWait(int fd, int operation) {
+    while (::flock(fd, operation | LOCK_NB) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t DiskFile::open(const std::string& path, bool readWrite, bool shared,
+                            std::unique_ptr<DiskFile>& file) {
+    const int fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return pathErrorCode(errno, path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return file_error::accessDenied;
+    }
+    if (const int err = flockNoWait(fd, shared ? LOCK_SH : LOCK_EX); err != 0) {
+        ::close(fd);
+        return fileErrorCode(err);
+    }
+    file.reset(new DiskFile(fd, readWrite));
+    return file_error::none;
+}
+
+DiskFile::~DiskFile() { ::close(fd_); }
+
+std::int32_t DiskFile::readAt(std::uint64_t position, void* buffer, std::size_t count, std::size_t& done) {
+    done = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(position + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fileErrorCode(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return file_error::none;
+}
+
+std::int32_t DiskFile::writeAt(std::uint64_t position, const void* buffer, std::size_t count,
+                               std::size_t& done) {
+    done = 0;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd_, bytes + done, count - done, static_cast<off_t>(position + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fileErrorCode(errno);
+        }
+        // A write that moves nothing would repeat forever; the device has no room.
+        if (n == 0) return file_error::diskFull;
+        done += static_cast<std::size_t>(n);
+    }
+    return file_error::none;
+}
+
+std::int32_t DiskFile::size(std::uint64_t& bytes) {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return fileErrorCode(errno);
+    bytes = static_cast<std::uint64_t>(st.st_size);
+    return file_error::none;
+}
+
+std::int32_t DiskFile::flush() {
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) return fileErrorCode(errno);
+    return file_error::none;
+}
+
+std::int32_t DiskFile::truncate(std::uint64_t size) {
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return fileErrorCode(errno);
+    }
+    return file_error::none;
+}
+
+std::int32_t DiskFile::lockRegion(const void* holder, std::uint32_t start, std::uint32_t length) {
+    return locks_.lock(fd_, writable_, holder, start, length);
+}
+
+std::int32_t DiskFile::unlockRegion(const void* holder, std::uint32_t start, std::uint32_t length) {
+    return locks_.unlock(fd_, holder, start, length);
+}
+
+std::int32_t createEmptyFile(const std::string& path) {
+    // Never O_TRUNC: the file may be open elsewhere, which only the lock below can tell.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return pathErrorCode(errno, path);
+    std::int32_t code = fileErrorCode(flockNoWait(fd, LOCK_EX));
+    if (code == file_error::none && ::ftruncate(fd, 0) != 0) code = fileErrorCode(errno);
+    ::close(fd);
+    return code;
+}
+
+std::int32_t renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        return pathErrorCode(errno, errno == ENOENT && fileExists(from) ? to : from);
+    }
+    return file_error::none;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace platform
