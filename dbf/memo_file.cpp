@@ -7,6 +7,7 @@
 #include "dbf/table_file.h"
 #include "dbf/table_format.h"
 #include "platform/codepage.h"
+#include "platform/file_error_code.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +36,7 @@ DZobjMemo::DZobjMemo(DZO_dBaseDBF* owner, const std::string& tableFileName, cons
       ReadKey(password),
       WriteKey(password) {
     if (!ExistedAtCreate) {
-        RaiseError(error_code::fileNotFound, subcode::memoFileMissing, FileName);
+        RaiseError(platform::file_error::fileNotFound, subcode::memoFileMissing, FileName);
         return;
     }
     OpenFile();
@@ -52,7 +53,7 @@ void DZobjMemo::RaiseError(std::int32_t code, std::int32_t subcode, const std::s
 }
 
 void DZobjMemo::MemoFormatError(std::int32_t subcode) {
-    RaiseError(error_code::memoFormatError, subcode, FileName);
+    RaiseError(engine_error::memoFormatError, subcode, FileName);
 }
 
 bool DZobjMemo::PasswordPrefix(bool writing) const {
@@ -195,7 +196,7 @@ std::int32_t DZobjMemo::WriteMemo(const std::uint8_t* data, std::int32_t& block,
     // Without a length prefix a dBASE III memo ends at its first end mark, and readers stop counting
     // at 65519 bytes: a longer one would come back cut.
     if (size < 0 || (HeadLength == 0 && !PasswordPrefix(true) && size > db3MaxLength)) {
-        RaiseError(error_code::memoFormatError, subcode::writeAt, FileName);
+        RaiseError(engine_error::memoFormatError, subcode::writeAt, FileName);
         return block;
     }
     MemoLock lock(*this);
@@ -204,7 +205,7 @@ std::int32_t DZobjMemo::WriteMemo(const std::uint8_t* data, std::int32_t& block,
     const std::int64_t imageSize = static_cast<std::int64_t>(BlockCount) * BlockSize;
     const std::int64_t position = BlockPosition(CurrentBlock);
     if (position + imageSize > table_format::maxFileSize) {
-        RaiseError(error_code::memoFormatError, subcode::writeAt, FileName);
+        RaiseError(engine_error::memoFormatError, subcode::writeAt, FileName);
         return block;
     }
     std::vector<std::uint8_t> image(static_cast<std::size_t>(imageSize), 0);
