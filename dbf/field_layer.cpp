@@ -5,7 +5,9 @@
 #include "dbf/engine_errors.h"
 #include "dbf/field_number.h"
 #include "dbf/name_list.h"
+#include "dbf/text_helpers.h"
 #include "dbf/variant.h"
+#include "platform/convert_error.h"
 #include "platform/codepage.h"
 
 #include <algorithm>

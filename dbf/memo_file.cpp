@@ -6,6 +6,7 @@
 #include "dbf/password_cipher.h"
 #include "dbf/table_file.h"
 #include "dbf/table_format.h"
+#include "dbf/text_helpers.h"
 #include "platform/codepage.h"
 #include "platform/file_error_code.h"
 

@@ -64,6 +64,9 @@ void DZobjMemo4::ReserveBlocks(std::int32_t length) {
         }
         std::uint8_t head[8] = {};
         ReadAt(static_cast<std::int32_t>(BlockPosition(run)), head, 8);
+        // A header left pointing at a live memo (as by writers that keep no chain) ends the chain
+        // there: taking that "run" would overwrite the memo.
+        if (head[0] == db4HeadMark && head[1] == db4HeadMark) break;
         const std::uint32_t next = byte_order::getLe32(head);
         const std::uint32_t runLength = byte_order::getLe32(head + 4);
         if (run + runLength > end) {

@@ -5,6 +5,7 @@
 #include "dbf/memo_file4.h"
 #include "dbf/memo_fox.h"
 #include "dbf/password_cipher.h"
+#include "dbf/text_helpers.h"
 #include "platform/file_error_code.h"
 
 #include <algorithm>
@@ -390,9 +391,9 @@ void DZO_dBaseDBF::FlushFile() {
     RecordEvent(record_event::afterFlush, CurrentRecNo);
 }
 
-bool DZO_dBaseDBF::RenameFile(const std::string& newName) {
+bool DZO_dBaseDBF::RenameFile(std::string_view newName) {
     DZobjMemo* memo = OpenMemo();
     const bool renamed = DZO_DiskFile::RenameFile(newName);
     if (!renamed || memo == nullptr) return renamed;
-    return memo->RenameMemo(newName);
+    return memo->RenameMemo(std::string(newName));
 }

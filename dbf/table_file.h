@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Positioning codes of ReadRecord; a positive number is a record number.
@@ -42,7 +43,7 @@ public:
 
     void FlushFile() override;
     // Renames the table and its memo file; false when either rename fails.
-    bool RenameFile(const std::string& newName) override;
+    bool RenameFile(std::string_view newName) override;
 
     virtual void AppendRecord();
     virtual void SetCollationTables(const std::uint8_t* compare, const std::uint8_t* upperCase,
