@@ -264,7 +264,7 @@ std::int32_t TdzDBFDate::StringToJulian(std::string_view text) const {
         const int year = digitsValue(trimmed.substr(0, 4));
         const int month = digitsValue(trimmed.substr(4, 2));
         const int day = digitsValue(trimmed.substr(6, 2));
-        // An impossible date is date value 0, kept as the stored files know it.
+        // An impossible date (30 February) becomes date value 0 rather than an error.
         return isValidCivilDate(year, month, day) ? julianDayFromCivil(year, month, day) : JulianOffset;
     }
     CivilDate date;

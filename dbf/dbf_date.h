@@ -1,6 +1,7 @@
 #pragma once
-// TdzDBFDate converts the engine's Julian day numbers (0 or less: no date) to and from the class
-// library's date values, the "yyyymmdd" text of records and keys, and the locale's date text.
+// TdzDBFDate converts the engine's Julian day numbers (0 or less: no date) to and from the "yyyymmdd"
+// text of records and keys and the locale's date text; a class library date value is the Julian day
+// minus JulianOffset.
 
 #include <cstdint>
 #include <string>

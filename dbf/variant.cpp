@@ -81,7 +81,7 @@ void TdzVariant::SetString(std::string_view text) {
 }
 
 void TdzVariant::SetPChar(const char* text) {
-    SetString(text);
+    SetString(text != nullptr ? std::string_view(text) : std::string_view());
 }
 
 void TdzVariant::SetFloat(double value) {

@@ -46,6 +46,7 @@ public:
     void* CopyTo(void* buffer, std::int32_t n) const;
 
     void SetString(std::string_view text);
+    // A null text is the empty text.
     void SetPChar(const char* text);
     void SetFloat(double value);
     void SetJulian(std::int32_t julian);

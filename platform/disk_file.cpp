@@ -59,6 +59,7 @@ std::int32_t DiskFile::readAt(std::uint64_t position, void* buffer, std::size_t 
 std::int32_t DiskFile::writeAt(std::uint64_t position, const void* buffer, std::size_t count,
                                std::size_t& done) {
     done = 0;
+    if (!writable_) return file_error::accessDenied;
     const auto* bytes = static_cast<const char*>(buffer);
     while (done < count) {
         const ssize_t n = ::pwrite(fd_, bytes + done, count - done, static_cast<off_t>(position + done));
@@ -86,6 +87,7 @@ std::int32_t DiskFile::flush() {
 }
 
 std::int32_t DiskFile::truncate(std::uint64_t size) {
+    if (!writable_) return file_error::accessDenied;
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
         if (errno != EINTR) return fileErrorCode(errno);
     }
@@ -111,10 +113,16 @@ std::int32_t createEmptyFile(const std::string& path) {
 }
 
 std::int32_t renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-        return pathErrorCode(errno, errno == ENOENT && fileExists(from) ? to : from);
+    // As on the original platform, a file that someone has open stays where it is.
+    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return pathErrorCode(errno, from);
+    std::int32_t code = fileErrorCode(flockNoWait(fd, LOCK_EX));
+    if (code == file_error::none &&
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        code = pathErrorCode(errno, to);
     }
-    return file_error::none;
+    ::close(fd);
+    return code;
 }
 
 bool fileExists(const std::string& path) {

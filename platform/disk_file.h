@@ -26,7 +26,8 @@ public:
 
     // Reads until count bytes have come or the file ends; done says how many came.
     std::int32_t readAt(std::uint64_t position, void* buffer, std::size_t count, std::size_t& done);
-    // Writes all count bytes or fails; done says how many reached the file.
+    // Writes all count bytes or fails; done says how many reached the file. A file opened for
+    // reading only refuses writes and truncation with accessDenied.
     std::int32_t writeAt(std::uint64_t position, const void* buffer, std::size_t count, std::size_t& done);
     std::int32_t size(std::uint64_t& bytes);
     std::int32_t flush();
@@ -48,7 +49,8 @@ private:
 // another) has it open: then shareViolation, and the file keeps its bytes.
 std::int32_t createEmptyFile(const std::string& path);
 
-// Moves a file to a new name; an existing file of that name is never replaced (alreadyExists).
+// Moves a file to a new name; an existing file of that name is never replaced (alreadyExists), and
+// a file that another opener has open is not moved (shareViolation).
 std::int32_t renameNoReplace(const std::string& from, const std::string& to);
 
 bool fileExists(const std::string& path);

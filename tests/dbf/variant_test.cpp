@@ -264,6 +264,12 @@ TEST(Variant, BufferReuseAndGrowth) {
     EXPECT_EQ(copy.ValueBytes(), nullptr);
     EXPECT_EQ(copy.CopyTo(buffer, 4), nullptr);
 
+    v.SetPChar("pq\0r");
+    EXPECT_EQ(v.AsString(), "pq");
+    v.SetPChar(nullptr);
+    EXPECT_TRUE(v.IsEmpty());
+    EXPECT_EQ(v.ValueType(), VariantType::Text);
+
     v.Clear();
     EXPECT_EQ(v.ValueBytes(), nullptr);
     EXPECT_EQ(v.Capacity() + v.DataLength(), 0);
