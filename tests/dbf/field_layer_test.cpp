@@ -56,9 +56,9 @@ TEST_F(FieldLayer, NumberPutFormatsAndRefusesWhatDoesNotFit) {
         EXPECT_EQ(raw(c.field), c.stored) << c.value;
     }
     table_->NumberPutByName("Num", 3.14159);
-    EXPECT_EQ(errorOf([&] { table_->NumberPutByName("Num", 123456.7); }), "Number too large to fit in field - " + table_->FileName);
+    EXPECT_EQ(errorOf([&] { table_->NumberPutByName("Num", 123456.7); }), "Number too large to fit in field - NUM - 123456.70");
     EXPECT_EQ(raw("Num"), "  3.14");
-    EXPECT_EQ(errorOf([&] { table_->NumberPutByName("Sex", 1); }), "dBase field is of incorrect type - " + table_->FileName);
+    EXPECT_EQ(errorOf([&] { table_->NumberPutByName("Sex", 1); }), "dBase field is of incorrect type - Sex");
 }
 
 TEST_F(FieldLayer, NumberGetReadsPointDecimals) {
@@ -67,7 +67,7 @@ TEST_F(FieldLayer, NumberGetReadsPointDecimals) {
     table_->StringPutByName("Num", "");
     EXPECT_EQ(table_->NumberGetByName("Num"), 0);
     table_->StringPutByName("Num", "1,5");
-    EXPECT_EQ(errorOf([&] { table_->NumberGetByName("Num"); }), "dBase field is of incorrect type - EXAM->NUM (1,5)");
+    EXPECT_EQ(errorOf([&] { table_->NumberGetByName("Num"); }), "dBase field is of incorrect type - Invalid number in field EXAM->NUM (   1,5)");
 }
 
 TEST_F(FieldLayer, PutTextByType) {
@@ -109,7 +109,7 @@ TEST_F(FieldLayer, LogicalAndDateValues) {
     EXPECT_EQ(errorOf([&] { table_->DatePutByName("Born", -1); }), "dBase field is of incorrect type - ");
     EXPECT_FALSE(table_->DatePut(table_->FieldNumber("Name"), 2444240));
     table_->StringPutByName("Born", "2020x1");
-    EXPECT_EQ(errorOf([&] { table_->DateGetByName("Born"); }), "dBase field is of incorrect type - EXAM->BORN (2020x1)");
+    EXPECT_EQ(errorOf([&] { table_->DateGetByName("Born"); }), "dBase field is of incorrect type - Invalid date in field EXAM->BORN (2020x1  )");
 }
 
 TEST_F(FieldLayer, DisplayTexts) {

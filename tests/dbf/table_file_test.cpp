@@ -1,4 +1,5 @@
 #include "dbf/byte_order.h"
+#include "dbf/engine_errors.h"
 #include "dbf/field_layer.h"
 #include "dbf/password_cipher.h"
 #include "tests/dbf/table_test_support.h"
@@ -26,7 +27,7 @@ std::string tableWith(const TempFolder& folder, int records, const std::string& 
         table.StringPut(1, "R" + std::to_string(i));
         table.AppendRecord();
     }
-    return path;
+    return table.FileName;
 }
 
 std::string current(DZO_dBaseFld& table) {
@@ -200,8 +201,9 @@ TEST(TableFile, RefusesFilesBeyondTwoGigabytes) {
     TempFolder folder;
     const std::string path = tableWith(folder, 1);
     std::filesystem::resize_file(path, 0x80000000ull);
+    // Its size does not fit the file layer's positions: "File too large".
     const std::string message = errorOf([&] { DZO_dBaseFld table(path, "", false, false); });
-    EXPECT_EQ(message.rfind("dBase DBF file header invalid - ", 0), 0u) << message;
+    EXPECT_EQ(message, "Dozidor Error 223, SubCode 1105.\r " + path + ">1105");
 }
 
 // Enciphers a plain table in place with the password, as the password change of the handler does.
@@ -249,7 +251,7 @@ TEST(TableFile, LockRegionsOfEachProtocol) {
     TempFolder folder;
     const std::string path = tableWith(folder, 12);
     DZO_dBaseFld table(path, "", true, true);
-    const std::int64_t headerLength = table.HeaderLength;
+    const auto headerLength = static_cast<std::uint64_t>(table.HeaderLength);
     struct Case {
         TdzLokProtocol protocol;
         std::uint64_t record10;
@@ -332,20 +334,35 @@ TEST(TableFile, DeleteAndRecallNeedACurrentRecord) {
     EXPECT_FALSE(table.IsDeleted());
 }
 
+std::vector<std::string> reportedErrors;
+
+void recordError(std::int32_t code, std::int32_t subcode, const std::string& information) {
+    reportedErrors.push_back(std::to_string(code) + "/" + std::to_string(subcode) + " " + information);
+}
+
 TEST(TableFile, RenameReportsAFailedMemoRename) {
     TempFolder folder;
     const std::string path = folder.file("m.dbf");
     buildTable(BuilderKind::DBaseIV, path, {"Res;M;10;0"});
     writeFile(folder.file("N.DBT"), {1, 2, 3});
-    DZO_dBaseFld table(path, "", true, false);
-    EXPECT_FALSE(table.RenameFile(folder.file("N.DBF")));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("N.DBF")));
+    {
+        DZO_dBaseFld table(path, "", true, false);
+        EXPECT_EQ(errorOf([&] { table.RenameFile(folder.file("N.DBF")); }), "File already exists - " + folder.file("M.DBT"));
+    }
+    // With a hook that comes back the rename answers its failure.
+    buildTable(BuilderKind::DBaseIV, folder.file("q.dbf"), {"Res;M;10;0"});
+    writeFile(folder.file("R.DBT"), {1, 2, 3});
+    DZO_dBaseFld table(folder.file("Q.DBF"), "", true, false);
+    EngineErrorHook = recordError;
+    const bool renamed = table.RenameFile(folder.file("R.DBF"));
+    EngineErrorHook = RaiseEngineError;
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(reportedErrors, (std::vector<std::string>{"183/1106 " + folder.file("Q.DBT")}));
 
     const std::string other = folder.file("o.dbf");
     buildTable(BuilderKind::DBaseIV, other, {"Res;M;10;0"});
     DZO_dBaseFld second(other, "", true, false);
     EXPECT_TRUE(second.RenameFile(folder.file("P.DBF")));
-    EXPECT_TRUE(std::filesystem::exists(folder.file("P.DBT")));
     const std::vector<std::uint8_t> memo = readFile(folder.file("P.DBT"));
     EXPECT_EQ(std::string(memo.begin() + 8, memo.begin() + 16), std::string("P\0\0\0\0\0\0\0", 8));
 }

@@ -40,8 +40,18 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 std::string fixturePath(const std::string& relativePath) {
-    const char* root = std::getenv("VARNEX_FIXTURES_DIR");
-    return std::string(root == nullptr ? "../shared/fixtures" : root) + "/dbf/" + relativePath;
+    namespace fs = std::filesystem;
+    const char* given = std::getenv("VARNEX_FIXTURES_DIR");
+    fs::path root = given == nullptr ? fs::path() : fs::path(given);
+    // A worktree of the repository lies one folder deeper than the clone the variable is set for:
+    // the nearest shared/fixtures above the sources is the same folder.
+    const char* source = std::getenv("VARNEX_TEST_SOURCE_DIR");
+    for (fs::path up = source == nullptr ? fs::path() : fs::path(source); !fs::is_directory(root) && !up.empty();
+         up = up.parent_path()) {
+        root = up / "shared" / "fixtures";
+        if (up == up.parent_path()) break;
+    }
+    return (root / "dbf" / relativePath).string();
 }
 
 std::string copyFixture(const TempFolder& folder, const std::string& relativePath) {
@@ -127,7 +137,8 @@ std::vector<SeenLock> locksSeen(const std::string& path) {
         if (kind == "->") fields >> kind;  // a waiting request
         fields >> advisory >> mode >> pid >> device >> start >> end;
         const std::size_t colon = device.rfind(':');
-        if (colon == std::string::npos || std::stoull(device.substr(colon + 1)) != info.st_ino) continue;
+        // Share modes are whole-file flocks; only the byte ranges are of interest here.
+        if (kind == "FLOCK" || colon == std::string::npos || std::stoull(device.substr(colon + 1)) != info.st_ino) continue;
         seen.push_back({std::stoull(start), end == "EOF" ? ~0ull : std::stoull(end)});
     }
     if (pipe != nullptr) pclose(pipe);
