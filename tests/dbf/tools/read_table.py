@@ -2,7 +2,8 @@
 """Prints a table as an independent reader sees it: "count N", then per record the deletion mark and
 each field ("|" between them). Texts and memos as hex of their code page 866 bytes (C fields without
 trailing blanks), numbers with six decimals, dates as yyyymmdd, logicals T/F, no value as "-".
-Usage: read_table.py dbfread|dbf TABLE"""
+Records are printed sorted, as the readers do not agree on where deleted ones go.
+Usage: read_table.py dbfread|dbf TABLE OUTPUT"""
 import datetime
 import decimal
 import sys
@@ -10,7 +11,7 @@ import sys
 
 def encode(value, ftype):
     if value is None:
-        return "-"
+        return "x" if ftype in "MGBP" else "-"
     if isinstance(value, bool):
         return "T" if value else "F"
     if isinstance(value, (int, float, decimal.Decimal)):
@@ -62,11 +63,12 @@ def read_dbf(path):
 
 
 def main():
-    tool, path = sys.argv[1], sys.argv[2]
+    tool, path, output = sys.argv[1], sys.argv[2], sys.argv[3]
     count, rows = read_dbfread(path) if tool == "dbfread" else read_dbf(path)
-    print("count %d" % count)
-    for row in rows:
-        print("|".join(row))
+    with open(output, "w") as out:
+        out.write("count %d\n" % count)
+        for line in sorted("|".join(row) for row in rows):
+            out.write(line + "\n")
 
 
 main()
