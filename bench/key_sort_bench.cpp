@@ -46,6 +46,7 @@ int main() {
     const long before = peakKilobytes();
     const auto started = std::chrono::steady_clock::now();
     std::size_t returned = 0;
+    std::chrono::steady_clock::time_point added;
     {
         TdzSort sort(keyLength, false, true, nullptr);
         TdzVariant key;
@@ -53,10 +54,13 @@ int main() {
             key.SetString(std::string_view(keys).substr(i * keyLength, keyLength));
             sort.AddKey(key, static_cast<std::int32_t>(i + 1));
         }
+        added = std::chrono::steady_clock::now();
         std::int32_t recNo;
         while (sort.NextKey(key, recNo)) ++returned;
     }
-    const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto finished = std::chrono::steady_clock::now();
+    const double ours = std::chrono::duration<double>(finished - started).count();
+    const double adding = std::chrono::duration<double>(added - started).count();
     const long oursKilobytes = peakKilobytes() - before;
 
     const ProgramRun gnu = runProgram({"sort", "--parallel=1", "-o", folder + "/out", folder + "/in"}, {"LC_ALL=C"});
@@ -71,9 +75,12 @@ int main() {
     std::printf("keys: %zu of %zu bytes (%.1f MB), node pages %.1f MB\n", keyCount, keyLength, keysMb, pagesMb);
     std::printf("TdzSort:   %10.0f keys/s  %6.3f s  peak memory growth %7.1f MB\n", keyCount / ours, ours,
                 oursKilobytes / 1e3);
+    std::printf("           adding %.3f s, retrieving %.3f s\n", adding, ours - adding);
     std::printf("GNU sort:  %10.0f keys/s  %6.3f s  peak resident size %7.1f MB\n", keyCount / gnu.seconds,
                 gnu.seconds, gnu.peakKilobytes / 1e3);
     std::printf("speed ratio TdzSort / GNU sort: %.2f\n", gnu.seconds / ours);
-    std::printf("memory ratio TdzSort / (keys + node pages): %.2f\n", oursKilobytes / 1e3 / (keysMb + pagesMb));
+    const double recNosMb = double(keyCount * 4) / 1e6;
+    std::printf("memory ratio TdzSort / (keys + node pages): %.2f, / (keys + record numbers + node pages): %.2f\n",
+                oursKilobytes / 1e3 / (keysMb + pagesMb), oursKilobytes / 1e3 / (keysMb + recNosMb + pagesMb));
     return 0;
 }

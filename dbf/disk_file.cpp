@@ -27,6 +27,13 @@ std::string currentFolder() {
     return buffer.data();
 }
 
+// The code of a read or write that cannot start, or none.
+std::int32_t transferRefusal(bool open, std::int32_t position, std::int32_t count) {
+    if (!open) return fe::invalidHandle;
+    if (position < 0 || count < 0) return fe::invalidParameter;
+    return fe::none;
+}
+
 std::string_view lastComponent(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -149,13 +156,9 @@ void DZO_DiskFile::CloseFile() {
 }
 
 std::int32_t DZO_DiskFile::ReadAt(std::int32_t position, void* buffer, std::int32_t count) {
-    std::int32_t code = fe::none;
     std::size_t done = 0;
-    if (!Handle) {
-        code = fe::invalidHandle;
-    } else if (position < 0 || count < 0) {
-        code = fe::invalidParameter;
-    } else {
+    std::int32_t code = transferRefusal(Handle != nullptr, position, count);
+    if (code == fe::none) {
         // No file holds bytes beyond the largest position.
         const auto reachable = static_cast<std::size_t>(std::min<std::int64_t>(count, largestPosition - position));
         std::lock_guard<std::mutex> guard(*FileLock);
@@ -173,15 +176,10 @@ std::int32_t DZO_DiskFile::ReadAt(std::int32_t position, void* buffer, std::int3
 }
 
 std::int32_t DZO_DiskFile::WriteAt(std::int32_t position, const void* buffer, std::int32_t count) {
-    std::int32_t code = fe::none;
     std::size_t done = 0;
-    if (!Handle) {
-        code = fe::invalidHandle;
-    } else if (position < 0 || count < 0) {
-        code = fe::invalidParameter;
-    } else if (std::int64_t(position) + count > largestPosition) {
-        code = fe::fileTooLarge;
-    } else {
+    std::int32_t code = transferRefusal(Handle != nullptr, position, count);
+    if (code == fe::none && std::int64_t(position) + count > largestPosition) code = fe::fileTooLarge;
+    if (code == fe::none) {
         std::lock_guard<std::mutex> guard(*FileLock);
         code = Handle->writeAt(static_cast<std::uint64_t>(position), buffer, static_cast<std::size_t>(count), done);
     }

@@ -10,8 +10,11 @@ namespace {
 
 constexpr std::uint8_t kindMask = 0x70;
 constexpr std::uint8_t endOfKey = 0x80;
-constexpr std::uint8_t leaf = 0x08;
+constexpr std::uint8_t fanOut = 0x08;
 constexpr std::uint8_t inlineMask = 0x07;
+// A parent whose search passes this many children gets a table of them by rank.
+constexpr int fanOutAfter = 8;
+constexpr std::size_t maxFanOuts = 1024;
 
 constexpr std::array<std::uint8_t, 256> identityWeights = [] {
     std::array<std::uint8_t, 256> table{};
@@ -79,8 +82,8 @@ std::uint32_t TdzSort::allocateNode() {
     return index;
 }
 
-// The first inline byte becomes a node of its own below, keeping the rest, the child and the leaf
-// mark; the node's next field is then free for siblings.
+// The first inline byte becomes a node of its own below, keeping the rest and the child (or count);
+// the node's next field is then free for siblings.
 void TdzSort::unpackInline(Node& first) {
     const int count = first.Flags & inlineMask;
     const std::uint32_t below = allocateNode();
@@ -88,10 +91,10 @@ void TdzSort::unpackInline(Node& first) {
     moved.Character = inlineByte(first.Next, 0);
     moved.Next = first.Next >> 8;
     moved.Child = first.Child;
-    moved.Flags = static_cast<std::uint8_t>((first.Flags & (kindMask | leaf)) | (count - 1));
+    moved.Flags = static_cast<std::uint8_t>((first.Flags & kindMask) | (count - 1));
     first.Child = below;
     first.Next = 0;
-    first.Flags &= static_cast<std::uint8_t>(~(inlineMask | leaf));
+    first.Flags &= static_cast<std::uint8_t>(~inlineMask);
 }
 
 // Inserts EncodedKey: keyLength key bytes, then the end-of-key node, then the record-number bytes.
@@ -102,6 +105,7 @@ void TdzSort::insert(std::uint8_t kind, int keyLength) {
         flushTree();
     }
     const std::uint8_t* collation = kind == sort_entry::textKind ? Collation : nullptr;
+    std::uint32_t parentIndex = 0;  // the root
     Node* parent = &Root;
     bool created = false;
     for (int i = 0; i < symbols; ++i) {
@@ -115,55 +119,83 @@ void TdzSort::insert(std::uint8_t kind, int keyLength) {
         // weight; record-number bytes by value.
         const std::uint8_t* weights = collation && !isRecord ? collation : identityWeights.data();
         const int wanted = isEnd ? -1 : weights[byte];
-        const auto rank = [&](const Node& n) { return n.Flags & endOfKey ? -1 : int(weights[n.Character]); };
         std::uint32_t before = 0;
         std::uint32_t at = first;
-        int found = 0;
-        if (Ascending) {
-            while (at != 0 && (found = rank(node(at))) < wanted) {
-                before = at;
-                at = node(at).Next;
+        int passed = 0;
+        std::array<std::uint32_t, 257>* table = nullptr;
+        if (parent->Flags & fanOut) {
+            table = &FanOuts[FanOutOf.find(parentIndex)->second];
+            at = (*table)[wanted + 1];
+            if (at == 0) {
+                // The nearest child that orders before, if any, to link the new one behind.
+                for (int slot = wanted + 1; before == 0;) {
+                    slot += Ascending ? -1 : 1;
+                    if (slot < 0 || slot > 256) break;
+                    before = (*table)[slot];
+                }
             }
         } else {
-            while (at != 0 && (found = rank(node(at))) > wanted) {
-                before = at;
-                at = node(at).Next;
-            }
-        }
-        if (at != 0 && found == wanted) {
-            parent = &node(at);
-            created = false;
-            continue;
-        }
-
-        const std::uint32_t fresh = allocateNode();
-        Node& added = node(fresh);
-        added.Character = byte;
-        added.Flags = static_cast<std::uint8_t>(kind | (isEnd ? endOfKey : 0));
-        if (first == 0) {
-            // An only child takes the following bytes inline; key bytes never share a node with the
-            // end of the key, which must stay a node of its own to order before them.
-            int count = 0;
-            while (count < 4 && i + 1 < symbols && (i >= keyLength || i + 1 < keyLength)) {
-                ++i;
-                added.Next |= std::uint32_t(EncodedKey[i > keyLength ? i - 1 : i]) << (8 * count);
-                ++count;
-            }
-            added.Flags |= static_cast<std::uint8_t>(count);
-            parent->Child = fresh;
-        } else {
-            added.Next = at;
-            if (before != 0) {
-                node(before).Next = fresh;
+            const auto rank = [&](const Node& n) { return n.Flags & endOfKey ? -1 : int(weights[n.Character]); };
+            int found = 0;
+            if (Ascending) {
+                while (at != 0 && (found = rank(node(at))) < wanted) {
+                    before = at;
+                    at = node(at).Next;
+                    ++passed;
+                }
             } else {
-                parent->Child = fresh;
+                while (at != 0 && (found = rank(node(at))) > wanted) {
+                    before = at;
+                    at = node(at).Next;
+                    ++passed;
+                }
             }
+            if (at != 0 && found != wanted) at = 0;
         }
-        parent = &added;
-        created = true;
+        if (at == 0) {
+            at = allocateNode();
+            Node& added = node(at);
+            added.Character = byte;
+            added.Flags = static_cast<std::uint8_t>(kind | (isEnd ? endOfKey : 0));
+            if (first == 0) {
+                // An only child takes the following bytes inline; key bytes never share a node with
+                // the end of the key, which must stay a node of its own to order before them.
+                int count = 0;
+                while (count < 4 && i + 1 < symbols && (i >= keyLength || i + 1 < keyLength)) {
+                    ++i;
+                    added.Next |= std::uint32_t(EncodedKey[i > keyLength ? i - 1 : i]) << (8 * count);
+                    ++count;
+                }
+                added.Flags |= static_cast<std::uint8_t>(count);
+                parent->Child = at;
+            } else if (before != 0) {
+                added.Next = node(before).Next;
+                node(before).Next = at;
+            } else {
+                added.Next = parent->Child;
+                parent->Child = at;
+            }
+            if (table) (*table)[wanted + 1] = at;
+            created = true;
+        } else {
+            created = false;
+        }
+        // Searches through a wide level cost a pass over many scattered nodes; a table ends that.
+        // Without a collation table every kind ranks by byte value, so one table serves all.
+        if (passed >= fanOutAfter && !Collation && FanOuts.size() < maxFanOuts) {
+            FanOutOf[parentIndex] = static_cast<std::uint32_t>(FanOuts.size());
+            std::array<std::uint32_t, 257>& fresh = FanOuts.emplace_back();
+            fresh.fill(0);
+            for (std::uint32_t child = parent->Child; child != 0; child = node(child).Next) {
+                const Node& c = node(child);
+                fresh[c.Flags & endOfKey ? 0 : c.Character + 1] = child;
+            }
+            parent->Flags |= fanOut;
+        }
+        parentIndex = at;
+        parent = &node(at);
     }
     if (created) {
-        parent->Flags |= leaf;
         parent->Child = 1;
     } else {
         ++parent->Child;  // the same entry again: the leaf counts it
@@ -178,15 +210,20 @@ void TdzSort::flushTree() {
     WalkStack.clear();
     int depth = 0;
     int shared = 0;  // bytes the next entry has in common with the one written before
+    int keyEnd = -1;  // entry bytes of the key above the current node, -1 above the end of a key
     std::uint32_t at = Root.Child;
     for (;;) {
-        // Down the first children to a leaf, assembling the entry.
+        // Down the first children to a leaf (the last record-number byte), assembling the entry.
         for (;;) {
             const Node& x = node(at);
-            WalkStack.push_back({at, depth});
-            if (!(x.Flags & endOfKey)) WalkKey[depth++] = x.Character;
+            WalkStack.push_back({at, depth, keyEnd});
+            if (x.Flags & endOfKey) {
+                keyEnd = depth;
+            } else {
+                WalkKey[depth++] = x.Character;
+            }
             for (int k = 0; k < (x.Flags & inlineMask); ++k) WalkKey[depth++] = inlineByte(x.Next, k);
-            if (x.Flags & leaf) {
+            if (keyEnd >= 0 && depth - keyEnd == sort_entry::recordBytes) {
                 for (std::uint32_t copy = 0; copy < x.Child; ++copy) {
                     run.Append(static_cast<std::uint8_t>(x.Flags & kindMask), WalkKey.data(), depth, shared);
                     shared = depth;
@@ -202,6 +239,7 @@ void TdzSort::flushTree() {
             WalkStack.pop_back();
             const Node& x = node(frame.node);
             depth = frame.depth;
+            keyEnd = frame.keyEnd;
             if (depth < shared) shared = depth;
             if ((x.Flags & inlineMask) == 0 && x.Next != 0) {
                 at = x.Next;
@@ -211,6 +249,8 @@ void TdzSort::flushTree() {
         if (at == 0) break;
     }
     Root = Node{};
+    FanOuts.clear();
+    FanOutOf.clear();
     CurrentNodePage = 0;
     NodeOffset = 0;
     NodeCount = 0;

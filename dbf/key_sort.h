@@ -8,9 +8,11 @@
 // Tree node, 10 bytes in a node page: child (index of the first node of the next level; for a leaf
 // the number of entries that end there), next (index of the next sibling, or up to four inline key
 // bytes that stand for a chain of only children below the node), flags (kind mark in the high
-// nibble, 0x80 end of key, 0x08 leaf, low three bits the number of inline bytes), the character.
-// The end-of-key node orders before every key byte and carries no byte of its own; below it come
-// the four record-number bytes. Node indices count from 1; 0 is none.
+// nibble, 0x80 end of key, 0x08 children also in a fan-out table, low three bits the number of
+// inline bytes), the character. The end-of-key node orders before every key byte and carries no
+// byte of its own; below it come the four record-number bytes, the last of them in a leaf. Node
+// indices count from 1; 0 is none. A parent with many children gets a fan-out table (its children
+// by rank, beside the sibling chain), so that finding a child does not pass along the chain.
 
 #include "dbf/sort_entry.h"
 #include "dbf/sort_run.h"
@@ -19,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TdzSort {
@@ -59,7 +62,8 @@ private:
 
     struct WalkFrame {
         std::uint32_t node;
-        int depth;  // entry bytes before this node's own
+        int depth;   // entry bytes before this node's own
+        int keyEnd;  // the walk's keyEnd before this node
     };
 
     Node& node(std::uint32_t index) {
@@ -84,6 +88,8 @@ private:
     std::array<std::uint8_t, 256> EncodedKey{};
     std::array<std::uint8_t, 256> WalkKey{};
     std::vector<WalkFrame> WalkStack;
+    std::vector<std::array<std::uint32_t, 257>> FanOuts;  // slot 0 the end of the key, then by byte
+    std::unordered_map<std::uint32_t, std::uint32_t> FanOutOf;  // parent node (0 the root) to table
     std::vector<std::unique_ptr<TdzPageCollection>> Runs;
     std::vector<std::uint32_t> Heap;  // runs not exhausted, the next one to give at the front
     std::array<std::uint8_t, 256> LastKey{};

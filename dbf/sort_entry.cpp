@@ -26,7 +26,7 @@ std::uint64_t getBigEndian(const std::uint8_t* bytes, int count) {
 int encodeText(std::string_view text, std::uint8_t* out) {
     size_t length = text.size();
     while (length > 0 && text[length - 1] == ' ') --length;
-    std::memcpy(out, text.data(), length);
+    if (length > 0) std::memcpy(out, text.data(), length);
     return static_cast<int>(length);
 }
 

@@ -15,3 +15,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs" </dev/null
 ctest --test-dir build --output-on-failure -j "$jobs" </dev/null
+
+# Fuzz targets: clang's libFuzzer under ASan and UBSan, each for a bounded time from its seeds.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_UI=OFF
+cmake --build build-fuzz -j "$jobs" --target expression_fuzz
+mkdir -p build-fuzz/corpus/expression
+build-fuzz/fuzz/expression_fuzz build-fuzz/corpus/expression fuzz/expression_seeds \
+  -max_total_time=60 -max_len=512 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 </dev/null

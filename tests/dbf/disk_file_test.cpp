@@ -211,6 +211,13 @@ TEST_F(DiskFileTest, NumberedErrorsCarryCodeSubcodeAndPath) {
              file.WriteAt(2147483600, "0123456789012345678901234567890123456789012345678901234567890", 60);
          },
          "Dozidor Error 223, SubCode 1102.\r " + path_ + ">1102"},
+        {"a full device",
+         [&] {
+             DZO_DiskFile full("/dev/full", true, true);
+             full.OpenFile();
+             full.WriteAt(0, "x", 1);
+         },
+         "Dozidor Error 112, SubCode 1102.\r /dev/full>1102"},
     };
     for (const Case& c : cases) EXPECT_EQ(messageOf(c.action), c.message) << c.name;
     EXPECT_EQ(contents(path_), "0123456789");
@@ -324,9 +331,13 @@ TEST_F(DiskFileTest, AnotherProcessHoldingTheFile) {
         EXPECT_FALSE(file.LockRegion(0xEFFFFFFF, 1));
         EXPECT_EQ(file.LastError, 33);
         EXPECT_EQ(file.LockCount, 0);
+        EXPECT_EQ(messageOf([&] { file.CheckError(file.LastError, subcode::memoLock); }),
+                  "Record locked by another user - " + path_);
         EXPECT_TRUE(file.LockRegion(0xEFFFFFFD, 1));
         EXPECT_TRUE(file.UnlockRegion());
-        EXPECT_FALSE(file.LockAll() && file.LockRegion(0xEFFFFFFE, 1));
+        // The whole-file region ends below the protocols' regions.
+        EXPECT_TRUE(file.LockAll());
+        EXPECT_TRUE(file.UnlockRegion());
     }
     {
         OtherProcess other([](int fd) { return ::flock(fd, LOCK_SH) == 0; }, path_);

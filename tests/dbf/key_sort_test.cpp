@@ -165,6 +165,13 @@ TEST(KeySort, SmallCases) {
              addText(s, "ABB", 4);
          },
          {text("abB", 4), text("abc", 1), text("abc", 2), text("abd", 3)}},
+        {"unique through the collation table", true, true, true,
+         [](TdzSort& s) {
+             addText(s, "ABC", 2);
+             addText(s, "abc", 1);
+             addText(s, "abd", 3);
+         },
+         {text("ABC", 1), text("ABd", 3)}},
         {"record numbers order by value, not by weight", false, true, true,
          [](TdzSort& s) {
              addText(s, "k", 'a');
@@ -302,7 +309,7 @@ std::vector<std::int32_t> shuffledRecordNumbers(std::size_t count, unsigned seed
 
 TEST(KeySort, MillionTextKeysInTheOrderOfGnuSort) {
     constexpr std::size_t count = 1000000;
-    std::mt19937 random(11);
+    std::mt19937_64 random(11);
     const std::vector<std::int32_t> recNos = shuffledRecordNumbers(count, 12);
     std::vector<std::string> keys(count + 1);  // by record number
     std::vector<std::string> lines;
@@ -316,8 +323,12 @@ TEST(KeySort, MillionTextKeysInTheOrderOfGnuSort) {
             key.resize(1 + random() % (random() % 4 == 0 ? 3 : 50));
             // Bytes above 0x01, so that the 0x01 before the record number orders a key before its
             // extensions for GNU sort too; high bytes check that bytes compare unsigned.
-            for (char& c : key) {
-                do c = static_cast<char>(0x02 + random() % 254); while (c == '\n');
+            std::uint64_t bits = 0;
+            for (std::size_t k = 0; k < key.size(); ++k) {
+                if (k % 8 == 0) bits = random();
+                const char c = static_cast<char>(0x02 + (bits & 0xFF) % 254);
+                key[k] = c == '\n' ? 'n' : c;
+                bits >>= 8;
             }
             while (key.back() == ' ') key.back() = 'z';
         }
