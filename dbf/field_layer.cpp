@@ -94,9 +94,19 @@ void DZO_dBaseFld::MarkChanged(const FieldDescriptor& field) {
 }
 
 const FieldDescriptor* DZO_dBaseFld::LocateField(const std::string& name) {
-    const std::string wanted = platform::cp1251UpperText(trimRight(name));
+    std::size_t length = name.find_last_not_of(' ');
+    length = length == std::string::npos ? 0 : length + 1;
+    const auto sameName = [&](const FieldDescriptor& field) {
+        const std::uint8_t* stored = &field.bytes[dName];
+        const std::size_t storedLength = static_cast<std::size_t>(std::find(stored, stored + dNameSize, 0) - stored);
+        if (storedLength != length) return false;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (platform::cp1251Upper(stored[i]) != platform::cp1251Upper(static_cast<unsigned char>(name[i]))) return false;
+        }
+        return true;
+    };
     for (const FieldDescriptor& field : FieldTable) {
-        if (platform::cp1251UpperText(field.name()) == wanted) return &field;
+        if (sameName(field)) return &field;
     }
     return nullptr;
 }
