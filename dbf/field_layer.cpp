@@ -44,11 +44,13 @@ bool isTrueText(const std::string& text) {
 DZO_dBaseFld::DZO_dBaseFld(const std::string& fileName, const std::string& password, bool readWrite, bool shared)
     : DZO_dBaseDBF(fileName, password, readWrite, shared) {
     CheckLayout();
+    ExpressionLink = std::make_unique<TdzDBFExpUserLink>(*this);
     std::int32_t offset = 1;
     for (std::int32_t i = 0; i < FieldCount; ++i) {
         FieldDescriptor& field = FieldTable[static_cast<std::size_t>(i)];
         field.setPlace(i + 1, offset);
         offset += field.length();
+        ExpressionLink->AddFieldVar(std::make_unique<TdzlDBFFieldVars>(*this, i + 1, field));
     }
     ClearFieldChanged();
 }
@@ -188,7 +190,8 @@ char DZO_dBaseFld::FieldType(std::int32_t field) {
     return descriptor == nullptr ? '\0' : descriptor->type();
 }
 
-std::int32_t DZO_dBaseFld::FormulaCallback(const std::string&, const std::string&, std::uint8_t*, char&, bool) {
+std::int32_t DZO_dBaseFld::FormulaCallback(std::string_view, std::string_view, TdzExpFunction*, TdzFormulaArea&, char&,
+                                           bool&) {
     return -1;
 }
 

@@ -2,9 +2,12 @@
 // Typed access to the fields of a table's current record: lookup by name or number, text, number,
 // date, logical and memo values with the conversions and display texts of each field type.
 
+#include "dbf/exp_formula.h"
 #include "dbf/table_file.h"
+#include "dbf/table_functions.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,9 +37,10 @@ public:
     virtual std::int32_t FieldOffset(std::int32_t field);
     virtual std::string FieldName(std::int32_t field);
     virtual char FieldType(std::int32_t field);
-    // Functions the application defines at run time; -1: none here.
-    virtual std::int32_t FormulaCallback(const std::string& request, const std::string& name, std::uint8_t* result,
-                                         char& typeLetter, bool flag);
+    // Functions the application defines at run time, asked "FIND" and "PARSE" as TdzFormulaLink
+    // describes; -1: none here.
+    virtual std::int32_t FormulaCallback(std::string_view request, std::string_view name, TdzExpFunction* call,
+                                         TdzFormulaArea& area, char& typeLetter, bool& changed);
     virtual bool LogicGetByName(const std::string& name);
     virtual bool LogicGet(std::int32_t field);
     virtual bool LogicPutByName(const std::string& name, bool value);
@@ -72,6 +76,8 @@ public:
                          const std::vector<std::optional<std::string>>& values);
 
     const FieldDescriptor* CurrentField = nullptr;
+    // Through which the table's key, filter and search expressions reach its fields and functions.
+    std::unique_ptr<TdzDBFExpUserLink> ExpressionLink;
 
 protected:
     const FieldDescriptor* LocateField(const std::string& name);
