@@ -62,7 +62,7 @@ void DZO_dBaseFld::CheckLayout() {
         throw EDozidorEncryption(formatEngineText(engine_text::invalidPassword, {FileName}));
     }
     // Fields that reach past the record would be read and written outside the record buffer.
-    if (total > RecordLength) FieldError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+    if (total > RecordLength) RefuseTable();
 }
 
 void DZO_dBaseFld::FieldError(std::int32_t code, std::int32_t subcode, const std::string& information) {

@@ -31,11 +31,11 @@ DZO_dBaseDBF::DZO_dBaseDBF(const std::string& fileName, const std::string& passw
     SetLockProtocol(static_cast<std::uint8_t>(TdzLokProtocol::Default));
     OpenFile();
     if (ReadAt(0, HeaderImage.data(), headerSize) < headerSize) {
-        RaiseError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+        RefuseTable();
     }
     VersionByte = HeaderImage[hVersion];
     if (!isAcceptedVersion(VersionByte)) {
-        RaiseError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+        RefuseTable();
     }
     HeaderLength = byte_order::getLe16(&HeaderImage[hHeaderLength]);
     RecordLength = byte_order::getLe16(&HeaderImage[hRecordLength]);
@@ -60,7 +60,7 @@ DZO_dBaseDBF::DZO_dBaseDBF(const std::string& fileName, const std::string& passw
     // A length that the header cannot hold its own parts in, or no room for a record, is no table.
     if (HeaderLength < headerOverhead(VersionByte) || RecordLength < 1 || fileSize > maxFileSize ||
         fileSize < HeaderLength - 1 - (VersionByte == versionVisualFox ? visualFoxExtra : 0)) {
-        RaiseError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+        RefuseTable();
     }
     CountRecords(fileSize);
     ReadDescriptors();
@@ -90,11 +90,17 @@ DZO_dBaseDBF::~DZO_dBaseDBF() {
     }
 }
 
+void DZO_dBaseDBF::RefuseTable() {
+    RaiseError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+    // A hook that comes back cannot make a table of a file that is none.
+    RaiseEngineError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+}
+
 void DZO_dBaseDBF::ReadDescriptors() {
     const std::int32_t area = HeaderLength - headerOverhead(VersionByte);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(area));
     if (ReadAt(headerSize, bytes.data(), area) < area) {
-        RaiseError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+        RefuseTable();
     }
     if (Encrypted) CryptBuffer(ReadKey, bytes.data(), bytes.data(), false, area);
     // Some writers leave room behind the terminator; the list ends there, as other readers have it.

@@ -107,6 +107,8 @@ public:
 protected:
     // Byte position of a record, from 1.
     std::int64_t RecordPosition(std::int32_t recordNumber) const;
+    // Error 1001 with subcode 1204: the file is no table the engine opens. Never returns.
+    [[noreturn]] void RefuseTable();
 
 private:
     void ReadDescriptors();

@@ -340,7 +340,22 @@ void recordError(std::int32_t code, std::int32_t subcode, const std::string& inf
     reportedErrors.push_back(std::to_string(code) + "/" + std::to_string(subcode) + " " + information);
 }
 
+TEST(TableFile, DamagedTableIsRefusedEvenWhenTheHookComesBack) {
+    TempFolder folder;
+    const std::string path = tableWith(folder, 1);
+    std::vector<std::uint8_t> bytes = readFile(path);
+    byte_order::putLe16(&bytes[8], 20);
+    writeFile(path, bytes);
+    reportedErrors.clear();
+    EngineErrorHook = recordError;
+    const std::string message = errorOf([&] { DZO_dBaseFld table(path, "", false, false); });
+    EngineErrorHook = RaiseEngineError;
+    EXPECT_EQ(message, "dBase DBF file header invalid - " + path);
+    EXPECT_EQ(reportedErrors, (std::vector<std::string>{"1001/1204 " + path}));
+}
+
 TEST(TableFile, RenameReportsAFailedMemoRename) {
+    reportedErrors.clear();
     TempFolder folder;
     const std::string path = folder.file("m.dbf");
     buildTable(BuilderKind::DBaseIV, path, {"Res;M;10;0"});
