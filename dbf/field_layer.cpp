@@ -399,25 +399,23 @@ bool DZO_dBaseFld::BlankRecord() {
     return RecordEvent(record_event::blanked, 0);
 }
 
-void DZO_dBaseFld::DeleteRecord() {
+void DZO_dBaseFld::StoreDeletionMark(std::uint8_t mark) {
     // Without a current record a write would append a new one.
     if (CurrentRecNo < 1) {
         FieldError(engine_error::recordBeyondEof, subcode::writeAt, FileName);
         return;
     }
-    RecordBuffer[0] = deletedMark;
+    RecordBuffer[0] = mark;
     FieldChanged[0] = 1;
     WriteRecord(CurrentRecNo);
 }
 
+void DZO_dBaseFld::DeleteRecord() {
+    StoreDeletionMark(deletedMark);
+}
+
 void DZO_dBaseFld::UndeleteRecord() {
-    if (CurrentRecNo < 1) {
-        FieldError(engine_error::recordBeyondEof, subcode::writeAt, FileName);
-        return;
-    }
-    RecordBuffer[0] = liveMark;
-    FieldChanged[0] = 1;
-    WriteRecord(CurrentRecNo);
+    StoreDeletionMark(liveMark);
 }
 
 std::int32_t DZO_dBaseFld::DateGetByName(const std::string& name) {

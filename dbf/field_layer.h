@@ -88,6 +88,7 @@ private:
     // A visual FoxPro field of one of the binary forms B, G, I, M, T, Y.
     bool BinaryForm(const FieldDescriptor& field) const;
     void MarkChanged(const FieldDescriptor& field);
+    void StoreDeletionMark(std::uint8_t mark);
     void CheckLayout();
     void FieldError(std::int32_t code, std::int32_t subcode, const std::string& information);
     std::string ValueErrorText(const char* what, const FieldDescriptor& field, const std::string& text) const;

@@ -90,6 +90,14 @@ void DZobjMemo::WriteHeader(std::int32_t count) {
     WriteAt(0, BlockHead.data(), count);
 }
 
+void DZobjMemo::UseBlockSize(std::uint32_t size) {
+    if (size < static_cast<std::uint32_t>(minBlockSize) || size > static_cast<std::uint32_t>(maxBlockSize)) {
+        MemoFormatError(subcode::memoBlockInvalid);
+        return;
+    }
+    BlockSize = static_cast<std::int32_t>(size);
+}
+
 std::int32_t DZobjMemo::NextFreeFromHeader(bool bigEndian) {
     ReadHeader();
     const std::uint32_t next = bigEndian ? byte_order::getBe32(BlockHead.data()) : byte_order::getLe32(BlockHead.data());

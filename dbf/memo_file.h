@@ -63,6 +63,8 @@ protected:
     void ReadHeader();
     void WriteHeader(std::int32_t count);
     void StoreBaseName(const std::string& tableName);
+    // Takes the block size a header states; refused (1005) when no memo file has blocks of that size.
+    void UseBlockSize(std::uint32_t size);
     // Damaged or foreign content: error 1005.
     void MemoFormatError(std::int32_t subcode);
     std::int32_t NextFreeFromHeader(bool bigEndian);

@@ -12,12 +12,7 @@ DZobjMemo4::DZobjMemo4(DZO_dBaseDBF* owner, const std::string& tableFileName, co
     : DZobjMemo(owner, tableFileName, password, readWrite, shared, version) {
     HeadLength = memoHeadLength;
     ReadHeader();
-    const std::uint32_t size = byte_order::getLe32(BlockHead.data() + db4BlockSizeOffset);
-    if (size < static_cast<std::uint32_t>(minBlockSize) || size > static_cast<std::uint32_t>(maxBlockSize)) {
-        MemoFormatError(subcode::memoBlockInvalid);
-        return;
-    }
-    BlockSize = static_cast<std::int32_t>(size);
+    UseBlockSize(byte_order::getLe32(BlockHead.data() + db4BlockSizeOffset));
     // Builders write only the header's 24 bytes; the file is made one whole block on first open, but a
     // reader must not change it.
     if (ReadWrite && FileSize() < BlockSize) {

@@ -10,12 +10,7 @@ DZobjFXMemo20::DZobjFXMemo20(DZO_dBaseDBF* owner, const std::string& tableFileNa
     : DZobjMemo(owner, tableFileName, password, readWrite, shared, version) {
     HeadLength = memoHeadLength;
     ReadHeader();
-    const std::int32_t size = byte_order::getBe16(BlockHead.data() + foxBlockSizeOffset);
-    if (size < minBlockSize) {
-        MemoFormatError(subcode::memoBlockInvalid);
-        return;
-    }
-    BlockSize = size;
+    UseBlockSize(byte_order::getBe16(BlockHead.data() + foxBlockSizeOffset));
 }
 
 std::int64_t DZobjFXMemo20::BlockDataLength() {

@@ -33,53 +33,54 @@ public:
     DZO_dBaseFld& OwnerDBF;
 };
 
-class TdzlDBFRecNo : public TdzUserDefFunction {
+// A function of the expression language that reads the table it belongs to.
+class TdzlDBFTableFunction : public TdzUserDefFunction {
 public:
-    explicit TdzlDBFRecNo(DZO_dBaseFld& table) : OwnerDBF(table) {}
+    explicit TdzlDBFTableFunction(DZO_dBaseFld& table) : OwnerDBF(table) {}
+    DZO_dBaseFld& OwnerDBF;
+};
+
+class TdzlDBFRecNo : public TdzlDBFTableFunction {
+public:
+    using TdzlDBFTableFunction::TdzlDBFTableFunction;
     std::string_view FunctionName() const override { return "RECNO"; }
     bool Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) override;
-    DZO_dBaseFld& OwnerDBF;
 };
 
-class TdzlDBFDeleted : public TdzUserDefFunction {
+class TdzlDBFDeleted : public TdzlDBFTableFunction {
 public:
-    explicit TdzlDBFDeleted(DZO_dBaseFld& table) : OwnerDBF(table) {}
+    using TdzlDBFTableFunction::TdzlDBFTableFunction;
     std::string_view FunctionName() const override { return "DELETED"; }
     bool Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) override;
-    DZO_dBaseFld& OwnerDBF;
 };
 
-class TdzlDBFBOF : public TdzUserDefFunction {
+class TdzlDBFBOF : public TdzlDBFTableFunction {
 public:
-    explicit TdzlDBFBOF(DZO_dBaseFld& table) : OwnerDBF(table) {}
+    using TdzlDBFTableFunction::TdzlDBFTableFunction;
     std::string_view FunctionName() const override { return "BOF"; }
     bool Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) override;
-    DZO_dBaseFld& OwnerDBF;
 };
 
-class TdzlDBFEOF : public TdzUserDefFunction {
+class TdzlDBFEOF : public TdzlDBFTableFunction {
 public:
-    explicit TdzlDBFEOF(DZO_dBaseFld& table) : OwnerDBF(table) {}
+    using TdzlDBFTableFunction::TdzlDBFTableFunction;
     std::string_view FunctionName() const override { return "EOF"; }
     bool Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) override;
-    DZO_dBaseFld& OwnerDBF;
 };
 
 // TYPE(name): the field's type letter; a name that is no field is error 1003.
-class TdzlDBFType : public TdzUserDefFunction {
+class TdzlDBFType : public TdzlDBFTableFunction {
 public:
-    explicit TdzlDBFType(DZO_dBaseFld& table) : OwnerDBF(table) {}
+    using TdzlDBFTableFunction::TdzlDBFTableFunction;
     std::string_view FunctionName() const override { return "TYPE"; }
     bool Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) override;
-    DZO_dBaseFld& OwnerDBF;
 };
 
 // LEN(name): the field's length byte (without a C field's high byte). Calls of LEN reach the
 // standard function of that name first.
-class TdzlDBFLen : public TdzUserDefFunction {
+class TdzlDBFLen : public TdzlDBFTableFunction {
 public:
-    explicit TdzlDBFLen(DZO_dBaseFld& table) : OwnerDBF(table) {}
+    using TdzlDBFTableFunction::TdzlDBFTableFunction;
     std::string_view FunctionName() const override { return "LEN"; }
     bool Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) override;
-    DZO_dBaseFld& OwnerDBF;
 };
