@@ -4,6 +4,7 @@
 #include "platform/codepage.h"
 #include "tests/dbf/table_dump.h"
 #include "tests/dbf/table_test_support.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,35 @@ TEST(IndependentReaders, ReadWhatTheEngineWrites) {
             EXPECT_EQ(toolDump(reader, opened), engine) << reader;
         }
     }
+}
+
+// pgdbf reads FoxPro memos as texts (up to a zero byte) and no dBASE memo file.
+TEST(IndependentReaders, PgdbfReadsTextsAndFoxProTextMemos) {
+    TempFolder folder;
+    buildTable(BuilderKind::FoxPro, folder.file("e.dbf"), {"Name;C;20;0", "Age;N;5;1", "Born;D;8;0", "Res;M;10;0"});
+    {
+        DZO_dBaseFld table(folder.file("E.DBF"), "", true, true);
+        table.BlankRecord();
+        table.PutTextByName("Name", oem("Иван"));
+        table.PutTextByName("Age", "4.5");
+        table.PutTextByName("Born", "20260315");
+        putMemo(table, "Res", [] {
+            const std::string text = oem("строка\r\nдве\tи \\ ещё");
+            return std::vector<std::uint8_t>(text.begin(), text.end());
+        }());
+        table.AppendRecord();
+        table.BlankRecord();
+        table.PutTextByName("Name", "x");
+        table.AppendRecord();
+    }
+    const std::string output = folder.file("out.sql");
+    const ProgramRun run = runProgram({"sh", "-c", "pgdbf -s cp866 -m " + folder.file("E.FPT") + " " + folder.file("E.DBF") +
+                                                       " > " + output});
+    ASSERT_EQ(run.exitStatus, 0);
+    const std::vector<std::uint8_t> bytes = readFile(output);
+    const std::string sql(bytes.begin(), bytes.end());
+    const std::string rows = sql.substr(sql.find("STDIN\n") + 6);
+    EXPECT_EQ(rows.substr(0, rows.find("\\.")), "Иван\t4.5\t20260315\tстрока\\r\\nдве\\tи \\\\ ещё\nx\t0.0\t\\N\t\n");
 }
 
 struct ReadCase {
