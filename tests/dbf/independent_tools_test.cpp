@@ -128,7 +128,7 @@ TEST(IndependentReaders, PgdbfReadsTextsAndFoxProTextMemos) {
     const std::vector<std::uint8_t> bytes = readFile(output);
     const std::string sql(bytes.begin(), bytes.end());
     const std::string rows = sql.substr(sql.find("STDIN\n") + 6);
-    EXPECT_EQ(rows.substr(0, rows.find("\\.")), "Иван\t4.5\t20260315\tстрока\\r\\nдве\\tи \\\\ ещё\nx\t0.0\t\\N\t\n");
+    EXPECT_EQ(rows.substr(0, rows.find("\\.")), "Иван\t4.5\t2026-03-15\tстрока\\r\\nдве\\tи \\\\ ещё\nx\t0.0\t\\N\t\n");
 }
 
 struct ReadCase {
