@@ -24,7 +24,7 @@ constexpr std::array<std::uint8_t, 256> identityWeights = [] {
 
 std::uint8_t inlineByte(std::uint32_t next, int at) { return static_cast<std::uint8_t>(next >> (8 * at)); }
 
-[[noreturn]] void raise(std::string_view text) { throw EDozidorError(std::string(text)); }
+[[noreturn]] void raiseSortError(std::string_view text) { throw EDozidorError(std::string(text)); }
 
 }  // namespace
 
@@ -32,15 +32,15 @@ TdzSort::TdzSort(std::int32_t keyLength, bool unique, bool ascending, const Coll
                  std::int32_t maxNodePages)
     : Unique(unique), Ascending(ascending), KeyLength(keyLength), Collation(collation ? collation->data() : nullptr),
       NodePageLimit(maxNodePages < 1 ? 1 : maxNodePages) {
-    if (keyLength > sort_entry::maxKeyLength) raise(engine_text::sortKeyTooLong);
+    if (keyLength > sort_entry::maxKeyLength) raiseSortError(engine_text::sortKeyTooLong);
     NodePages.push_back(std::make_unique<Node[]>(NodesPerPage));
 }
 
 TdzSort::~TdzSort() = default;
 
 void TdzSort::AddKey(const TdzVariant& key, std::int32_t recNo) {
-    if (!Accepting) raise(engine_text::sortKeysAfterRetrieval);
-    if (key.DataLength() > KeyLength) raise(engine_text::sortKeyTooLong);
+    if (!Accepting) raiseSortError(engine_text::sortKeysAfterRetrieval);
+    if (key.DataLength() > KeyLength) raiseSortError(engine_text::sortKeyTooLong);
     std::uint8_t kind;
     int length;
     switch (key.ValueType()) {
@@ -63,7 +63,7 @@ void TdzSort::AddKey(const TdzVariant& key, std::int32_t recNo) {
         length = key.IsEmpty() ? 0 : key.DataLength();
         if (length > 0) std::memcpy(EncodedKey.data(), key.ValueBytes(), static_cast<std::size_t>(length));
         break;
-    default: raise(engine_text::variantCannotBeSorted);
+    default: raiseSortError(engine_text::variantCannotBeSorted);
     }
     sort_entry::putRecordNumber(recNo, EncodedKey.data() + length);
     insert(kind, length);
