@@ -1,7 +1,6 @@
 // Evaluation of the operators: comparisons (texts with optional wildcards), arithmetic on numbers
 // and dates, text concatenation, and the logical operators.
 #include <cmath>
-#include <cstdlib>
 
 #include "dbf/exp_errors.h"
 #include "dbf/exp_nodes.h"

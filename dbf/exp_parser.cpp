@@ -195,10 +195,7 @@ private:
         return inside;
     }
 
-    Node parenthesis() {
-        const std::string inside(enclosed());
-        return std::make_unique<TdzExpContainer>(handler_.BuildTree(inside));
-    }
+    Node parenthesis() { return std::make_unique<TdzExpContainer>(handler_.BuildTree(enclosed())); }
 
     Node itemOfWord(std::string_view word) {
         // Dotted keywords stand before the rule that a word followed by "(" is a call: .NOT.(A).
@@ -208,8 +205,8 @@ private:
             }
         }
         if (word.front() == '+' || word.front() == '-') {
-            if (Node signed_ = signedItem(word)) {
-                return signed_;
+            if (Node signedOperand = signedItem(word)) {
+                return signedOperand;
             }
         }
         if (callFollows()) {
@@ -295,9 +292,8 @@ private:
             }
             function = &handler_.Link->UnknownFunction(name);
         }
-        const std::string arguments(enclosed());
         std::vector<Node> nodes;
-        for (const std::string_view piece : splitArguments(arguments)) {
+        for (const std::string_view piece : splitArguments(enclosed())) {
             nodes.push_back(handler_.BuildTree(piece));
         }
         ++handler_.OperandCount;

@@ -4,20 +4,9 @@
 
 #include "dbf/exp_handler.h"
 #include "dbf/variant.h"
-#include "tests/dbf/exp_test_link.h"
+#include "tests/dbf/exp_test_cases.h"
 
 namespace {
-
-struct Case {
-    const char* expression;
-    const char* outcome;
-};
-
-void expectOutcomes(TdzExpUserLink* link, std::initializer_list<Case> cases, HandlerSettings settings = {}) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(outcomeOf(link, c.expression, settings), c.outcome) << c.expression;
-    }
-}
 
 TEST(ExpressionEvaluation, ComparesTextsWithTrailingBlanksAndWildcards) {
     auto link = makeTestLink();
@@ -57,6 +46,18 @@ TEST(ExpressionEvaluation, ComparesTextsWithTrailingBlanksAndWildcards) {
     }, {.sqlPattern = true});
 }
 
+TEST(ExpressionEvaluation, TakesComparisonSettingsWhenTheTextIsParsed) {
+    auto link = makeTestLink();
+    TdzExpHandler handler(link.get(), "'abc' = 'ABC'");
+    handler.CaseInsensitive = true;
+    TdzExpValue result;
+    ASSERT_NE(handler.EvaluateRaw(result), nullptr);
+    EXPECT_FALSE(result.Boolean);
+    handler.SetExpression("'abc' = 'ABC'");
+    ASSERT_NE(handler.EvaluateRaw(result), nullptr);
+    EXPECT_TRUE(result.Boolean);
+}
+
 TEST(ExpressionEvaluation, CombinesTextsNumbersAndDates) {
     auto link = makeTestLink();
     expectOutcomes(link.get(), {
@@ -64,6 +65,7 @@ TEST(ExpressionEvaluation, CombinesTextsNumbersAndDates) {
         {"'AB' + 'CD'", "text:ABCD"},
         {"'   ' - 'X'", "text: X  "},
         {"DATE() - DATE()", "date:0"},
+        {"DATE() + 1 - DATE()", "date:1"},
         {"BIRTH + 1", "number:2451545"},
         {"1 + BIRTH", "date:2451545"},
         {"BIRTH = 2451544", "boolean:.T."},
@@ -162,6 +164,25 @@ TEST(ExpressionEvaluation, RaisesTheErrorAndEvaluatesAgainAfterwards) {
     p.setValue(booleanValue(true));
     ASSERT_NE(handler.EvaluateRaw(result), nullptr);
     EXPECT_EQ(result.Number, 21);
+}
+
+// Key and condition texts as other programs stored them in the index files of the fixtures.
+TEST(ExpressionEvaluation, ReadsKeysOfIndexFilesWrittenElsewhere) {
+    TdzExpUserLink link;
+    auto facility = std::make_unique<FixedFieldVar>("FACILITY", exp_type::text, textValue("Audio     "), 10);
+    FixedFieldVar& facilityField = *facility;
+    link.AddFieldVar(std::move(facility));
+    link.AddFieldVar(std::make_unique<FixedFieldVar>("ROOMNAME", exp_type::text, textValue("Mach Rm   "), 10));
+    link.AddFieldVar(std::make_unique<FixedFieldVar>("V1", exp_type::text, textValue("10"), 2));
+    const char* audioOnly = "TRIM(UPPER(facility))==\"AUDIO\"";
+    expectOutcomes(&link, {
+        {"roomname", "text:Mach Rm   "},
+        {audioOnly, "boolean:.T."},
+        // "->" names a field of another table, which no link holds.
+        {"ntx_char->v1", "error:Field/variable NTX_CHAR.V1 is unknown"},
+    });
+    facilityField.setValue(textValue("Audio2    "));
+    expectOutcomes(&link, {{audioOnly, "boolean:.F."}});
 }
 
 TEST(ExpressionText, RebuildsTheExpression) {

@@ -4,20 +4,9 @@
 #include "dbf/dbf_date.h"
 #include "dbf/exp_standard_functions.h"
 #include "tests/dbf/engine_settings_scope.h"
-#include "tests/dbf/exp_test_link.h"
+#include "tests/dbf/exp_test_cases.h"
 
 namespace {
-
-struct Case {
-    const char* expression;
-    std::string outcome;
-};
-
-void expectOutcomes(TdzExpUserLink* link, std::initializer_list<Case> cases) {
-    for (const Case& c : cases) {
-        EXPECT_EQ(outcomeOf(link, c.expression), c.outcome) << c.expression;
-    }
-}
 
 const std::string invalidNumber = "error:A number value is required but invalid";
 
@@ -59,6 +48,9 @@ TEST(StandardFunctions, SearchAndCutTexts) {
         {"SUBSTR('ABCDE', 2, 'x')", "text:BCDE"},
         {"SUBSTR('ABCDE', 1E100, 1E100)", "text:"},
         {"SUBSTR('ABCDE')", "error:Number needed for Argument 2 of SUBSTR"},
+        // An empty argument is a missing one.
+        {"SUBSTR('ABCDE',2,)", "text:BCDE"},
+        {"SUBSTR('ABCDE',,2)", "error:Number needed for Argument 2 of SUBSTR"},
         {"LEN('AB  ')", "number:4"},
         {"LEN('')", "number:0"},
         {"LEN", "number:7"},
@@ -210,6 +202,7 @@ TEST(StandardFunctions, HandleDatesAndTheEmptyDate) {
         {"IIF(.T., 'A', 1)", "text:A"},
         {"IIF(.F., 'A', 1)", "number:1"},
         {"IIF(.F., 'A')", "type 1"},
+        {"IIF(.T.,,'A')", "type 1"},
         {"IIF(.T., 1, 1 / 0)", "number:1"},
         {"IIF(P, NOTES, 1)", "type 9"},
     });

@@ -2,14 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "dbf/exp_handler.h"
-#include "tests/dbf/exp_test_link.h"
+#include "tests/dbf/exp_test_cases.h"
 
 namespace {
-
-struct Case {
-    const char* expression;
-    const char* outcome;
-};
 
 class ExpressionParsing : public ::testing::Test {
 protected:
@@ -17,7 +12,7 @@ protected:
 };
 
 TEST_F(ExpressionParsing, EvaluatesByPrecedenceKeywordsAndSigns) {
-    const Case cases[] = {
+    expectOutcomes(link.get(), {
         {"A+B*C", "number:14"},
         {"A-B-C", "number:-5"},
         {"2^3^2", "number:64"},
@@ -74,14 +69,11 @@ TEST_F(ExpressionParsing, EvaluatesByPrecedenceKeywordsAndSigns) {
         {"A => B", "boolean:.F."},
         {"A =< B", "boolean:.T."},
         {"A >= 2 .AND. A <= 2", "boolean:.T."},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(outcomeOf(link.get(), c.expression), c.outcome) << c.expression;
-    }
+    });
 }
 
 TEST_F(ExpressionParsing, ReadsLiteralsAndRefusesMalformedText) {
-    const Case cases[] = {
+    expectOutcomes(link.get(), {
         {"\"abc\"", "text:abc"},
         {"'abc'", "text:abc"},
         {"[abc]", "text:abc"},
@@ -93,7 +85,7 @@ TEST_F(ExpressionParsing, ReadsLiteralsAndRefusesMalformedText) {
         {"{19991231}", "date:2451544"},
         {"{20000230}", "date:2415019"},
         {"{}", "date:0"},
-        {"{1234567}", "convert:"},
+        {"{1234567}", "convert:'1234567' is not a valid date"},
         {"(1", "error:Missing closing parentheses"},
         {"UPPER(1", "error:Missing closing parentheses"},
         {"1)", "error:Unexpected closing parentheses found"},
@@ -106,15 +98,7 @@ TEST_F(ExpressionParsing, ReadsLiteralsAndRefusesMalformedText) {
         {"ИМЯ", "error:Expression cannot be evaluated"},
         {"NAME + ИМЯ", "error:Target value missing for + operation"},
         {"FOO(1)", "error:There is no function for FOO"},
-    };
-    for (const Case& c : cases) {
-        const std::string outcome = outcomeOf(link.get(), c.expression);
-        if (std::string_view(c.outcome) == "convert:") {
-            EXPECT_EQ(outcome.rfind("convert:", 0), 0u) << c.expression << " gave " << outcome;
-        } else {
-            EXPECT_EQ(outcome, c.outcome) << c.expression;
-        }
-    }
+    });
 }
 
 TEST_F(ExpressionParsing, TakesTextsUpToTheLimitAndRefusesLongerOnes) {
