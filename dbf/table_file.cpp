@@ -218,7 +218,7 @@ void DZO_dBaseDBF::ReadRecord(std::int32_t code) {
         }
     }
     if (target < 1) {
-        // "current" with no current record
+        // Reading again with no current record would take the header's last bytes for a record.
         AtBOF = true;
         return;
     }

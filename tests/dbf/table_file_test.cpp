@@ -55,6 +55,10 @@ TEST(TableFile, PositioningCodes) {
     DZO_dBaseFld table(tableWith(folder, 3), "", false, false);
     EXPECT_EQ(table.CurrentRecNo, 0);
     EXPECT_TRUE(table.AtBOF);
+    // No current record to read again: the header is no record.
+    table.ReadRecord(positioning::current);
+    EXPECT_EQ(table.CurrentRecNo, 0);
+    EXPECT_TRUE(table.AtBOF);
     table.ReadRecord(positioning::first);
     EXPECT_EQ(current(table), "R1");
     table.ReadRecord(positioning::prior);
@@ -204,6 +208,13 @@ TEST(TableFile, RefusesFilesBeyondTwoGigabytes) {
     // Its size does not fit the file layer's positions: "File too large".
     const std::string message = errorOf([&] { DZO_dBaseFld table(path, "", false, false); });
     EXPECT_EQ(message, "Dozidor Error 223, SubCode 1105.\r " + path + ">1105");
+
+    // At the largest size an append would end behind it, so it writes nothing.
+    std::filesystem::resize_file(path, 0x7FFFFFFFull);
+    DZO_dBaseFld table(path, "", true, false);
+    table.BlankRecord();
+    EXPECT_EQ(errorOf([&] { table.AppendRecord(); }), "Dozidor Error 223, SubCode 1102.\r " + path + ">1102");
+    EXPECT_EQ(std::filesystem::file_size(path), 0x7FFFFFFFull);
 }
 
 // Enciphers a plain table in place with the password, as the password change of the handler does.
