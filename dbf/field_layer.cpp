@@ -65,10 +65,6 @@ void DZO_dBaseFld::CheckLayout() {
     if (total > RecordLength) RefuseTable();
 }
 
-void DZO_dBaseFld::FieldError(std::int32_t code, std::int32_t subcode, const std::string& information) {
-    RaiseError(code, subcode, information);
-}
-
 void DZO_dBaseFld::ReadRecord(std::int32_t code) {
     DZO_dBaseDBF::ReadRecord(code);
     ClearFieldChanged();
@@ -115,7 +111,7 @@ const FieldDescriptor* DZO_dBaseFld::LocateField(const std::string& name) {
 
 const FieldDescriptor* DZO_dBaseFld::FindField(const std::string& name) {
     CurrentField = LocateField(name);
-    if (CurrentField == nullptr) FieldError(engine_error::fieldNameInvalid, subcode::fieldNameLookup, FileName + "->" + name);
+    if (CurrentField == nullptr) RaiseError(engine_error::fieldNameInvalid, subcode::fieldNameLookup, FileName + "->" + name);
     return CurrentField;
 }
 
@@ -130,7 +126,7 @@ bool DZO_dBaseFld::CheckFieldType(const std::string& name, char letter) {
     const char type = field->type();
     const bool accepted = type == letter || (letter == 'G' && (type == 'B' || type == 'M')) ||
                           (letter == 'N' && std::strchr("BFGIM", type) != nullptr && type != 0);
-    if (!accepted) FieldError(engine_error::fieldTypeIncorrect, subcode::fieldTypeCheck, name);
+    if (!accepted) RaiseError(engine_error::fieldTypeIncorrect, subcode::fieldTypeCheck, name);
     return accepted;
 }
 
@@ -228,7 +224,7 @@ double DZO_dBaseFld::NumberGet(std::int32_t field) {
     if (text.empty()) return 0;
     const std::optional<double> value = field_number::parse(text);
     if (!value) {
-        FieldError(engine_error::fieldTypeIncorrect, subcode::none, ValueErrorText("Invalid number in field ", *descriptor, text));
+        RaiseError(engine_error::fieldTypeIncorrect, subcode::none, ValueErrorText("Invalid number in field ", *descriptor, text));
         return 0;
     }
     return *value;
@@ -240,13 +236,13 @@ bool DZO_dBaseFld::NumberPut(std::int32_t field, double value) {
     const char type = descriptor->type();
     const bool visualFox = VersionByte == versionVisualFox;
     if (!(std::strchr("BFGMN", type) != nullptr || (visualFox && std::strchr("ITY", type) != nullptr)) || type == 0) {
-        FieldError(engine_error::fieldTypeIncorrect, subcode::fieldTypeCheck, descriptor->name());
+        RaiseError(engine_error::fieldTypeIncorrect, subcode::fieldTypeCheck, descriptor->name());
         return false;
     }
     if (BinaryForm(*descriptor) && descriptor->length() >= 4) {
         std::uint8_t* bytes = FieldBytes(*descriptor);
         const auto tooLarge = [&] {
-            FieldError(engine_error::numberTooLarge, subcode::numberField, descriptor->name());
+            RaiseError(engine_error::numberTooLarge, subcode::numberField, descriptor->name());
             return false;
         };
         switch (type) {
@@ -285,7 +281,7 @@ bool DZO_dBaseFld::NumberPut(std::int32_t field, double value) {
     }
     const std::string text = field_number::formatFixed(value, descriptor->decimals());
     if (static_cast<std::int32_t>(text.size()) > descriptor->bytes[dLength]) {
-        FieldError(engine_error::numberTooLarge, subcode::numberField, descriptor->name() + " - " + text);
+        RaiseError(engine_error::numberTooLarge, subcode::numberField, descriptor->name() + " - " + text);
         return false;
     }
     PutFieldText(*descriptor, text, RecordBuffer);
@@ -299,7 +295,7 @@ std::int32_t DZO_dBaseFld::DateGet(std::int32_t field) {
     try {
         return GlobalDBFDate.StringToJulian(text);
     } catch (const platform::ConvertError&) {
-        FieldError(engine_error::fieldTypeIncorrect, subcode::none, ValueErrorText("Invalid date in field ", *descriptor, text));
+        RaiseError(engine_error::fieldTypeIncorrect, subcode::none, ValueErrorText("Invalid date in field ", *descriptor, text));
         return 0;
     }
 }
@@ -308,7 +304,7 @@ bool DZO_dBaseFld::DatePut(std::int32_t field, std::int32_t julian) {
     const FieldDescriptor* descriptor = Field(field);
     if (descriptor == nullptr) return false;
     if (julian == -1) {
-        FieldError(engine_error::fieldTypeIncorrect, subcode::datePut, "");
+        RaiseError(engine_error::fieldTypeIncorrect, subcode::datePut, "");
         return false;
     }
     if (descriptor->type() != 'D') return false;
@@ -325,7 +321,7 @@ bool DZO_dBaseFld::LogicPut(std::int32_t field, bool value) {
     const FieldDescriptor* descriptor = Field(field);
     if (descriptor == nullptr) return false;
     if (descriptor->type() != 'L') {
-        FieldError(engine_error::fieldTypeIncorrect, subcode::fieldTypeCheck, descriptor->name());
+        RaiseError(engine_error::fieldTypeIncorrect, subcode::fieldTypeCheck, descriptor->name());
         return false;
     }
     PutFieldText(*descriptor, value ? "T" : "F", RecordBuffer);
@@ -370,7 +366,7 @@ bool DZO_dBaseFld::PutText(std::int32_t field, const std::string& text) {
             } else if (first >= '0' && first <= '9') {
                 value = first != '0';
             } else {
-                FieldError(engine_error::fieldTypeIncorrect, subcode::logicalPut, descriptor->name());
+                RaiseError(engine_error::fieldTypeIncorrect, subcode::logicalPut, descriptor->name());
                 return false;
             }
             return LogicPut(field, value);
@@ -381,7 +377,7 @@ bool DZO_dBaseFld::PutText(std::int32_t field, const std::string& text) {
             if (number.empty()) return NumberPut(field, 0);
             const std::optional<double> value = field_number::parse(number);
             if (!value) {
-                FieldError(engine_error::fieldTypeIncorrect, subcode::numberField, "");
+                RaiseError(engine_error::fieldTypeIncorrect, subcode::numberField, "");
                 return false;
             }
             return NumberPut(field, *value);
@@ -402,7 +398,7 @@ bool DZO_dBaseFld::BlankRecord() {
 void DZO_dBaseFld::StoreDeletionMark(std::uint8_t mark) {
     // Without a current record a write would append a new one.
     if (CurrentRecNo < 1) {
-        FieldError(engine_error::recordBeyondEof, subcode::writeAt, FileName);
+        RaiseError(engine_error::recordBeyondEof, subcode::writeAt, FileName);
         return;
     }
     RecordBuffer[0] = mark;
@@ -453,7 +449,7 @@ bool DZO_dBaseFld::NumberPutByName(const std::string& name, double value) {
 std::string DZO_dBaseFld::DisplayTextByName(const std::string& name) {
     CurrentField = LocateField(name);
     if (CurrentField == nullptr) {
-        FieldError(engine_error::fieldNameInvalid, subcode::fieldNameLookup, FileName + "->" + name);
+        RaiseError(engine_error::fieldNameInvalid, subcode::fieldNameLookup, FileName + "->" + name);
         return std::string();
     }
     return DisplayText(CurrentField->number());
@@ -478,7 +474,7 @@ std::int32_t DZO_dBaseFld::MemoFieldNumber(const std::string& name) {
 std::int32_t DZO_dBaseFld::MemoBlock(std::int32_t field) {
     const double block = std::trunc(NumberGet(field));
     if (!(block >= 0 && block <= std::numeric_limits<std::int32_t>::max())) {
-        FieldError(engine_error::memoFormatError, subcode::memoBlockInvalid, FileName);
+        RaiseError(engine_error::memoFormatError, subcode::memoBlockInvalid, FileName);
         return 0;
     }
     return static_cast<std::int32_t>(block);

@@ -90,7 +90,6 @@ private:
     void MarkChanged(const FieldDescriptor& field);
     void StoreDeletionMark(std::uint8_t mark);
     void CheckLayout();
-    void FieldError(std::int32_t code, std::int32_t subcode, const std::string& information);
     std::string ValueErrorText(const char* what, const FieldDescriptor& field, const std::string& text) const;
     std::int32_t MemoBlock(std::int32_t field);
     std::uint8_t* FieldBytes(const FieldDescriptor& field) const;
