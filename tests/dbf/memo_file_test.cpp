@@ -200,21 +200,31 @@ TEST(EncryptedMemo, DataIsEnciphered) {
     // Every kind keeps the head plain; dBASE III adds the length in front.
     for (BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
         TempFolder folder;
-        MemoTable memo(folder, kind);
-        memo.table->OpenMemo()->MemoEncrypted = true;
-        memo.table->OpenMemo()->ReadKey = "pw";
-        memo.table->OpenMemo()->WriteKey = "pw";
+        const std::string path = folder.file("secret.dbf");
+        buildTable(kind, path, {"Name;C;10;0", "Res;M;10;0"});
+        encipherTable(folder.file("SECRET.DBF"), "pw");
+        DZO_dBaseFld table(path, "pw", true, false);
+        table.BlankRecord();
         const std::vector<std::uint8_t> data = {0x1A, 0x1A, 0, 'a'};
-        const std::int32_t block = memo.write(data);
-        const std::vector<std::uint8_t> file = memo.memoFile();
-        const std::size_t start = static_cast<std::size_t>(block) * static_cast<std::size_t>(memo.table->OpenMemo()->BlockSize);
+        std::int32_t size = 4;
+        const std::int32_t block = table.MemoWrite(2, data.data(), size);
+        table.AppendRecord();
+        const std::vector<std::uint8_t> file = readFile(table.OpenMemo()->FileName);
+        const std::size_t start = static_cast<std::size_t>(block) * static_cast<std::size_t>(table.OpenMemo()->BlockSize);
         const std::size_t head = kind == BuilderKind::DBaseIII ? 4 : 8;
         if (kind == BuilderKind::DBaseIII) {
             EXPECT_EQ(byte_order::getLe32(&file[start]), 4u);
+        } else {
+            EXPECT_EQ(file[start], kind == BuilderKind::DBaseIV ? 0xFF : 0);
         }
         EXPECT_EQ(file[start + head], 0x1A ^ ('p' | 0));
         EXPECT_EQ(file[start + head + 1], 0x1A ^ ('w' | 1));
-        EXPECT_EQ(memo.read(), data);
+        table.ReadRecord(1);
+        std::vector<std::uint8_t> back(8);
+        std::int32_t got = 8;
+        table.MemoRead(2, back.data(), got);
+        back.resize(static_cast<std::size_t>(got));
+        EXPECT_EQ(back, data);
     }
 }
 

@@ -217,25 +217,11 @@ TEST(TableFile, RefusesFilesBeyondTwoGigabytes) {
     EXPECT_EQ(std::filesystem::file_size(path), 0x7FFFFFFFull);
 }
 
-// Enciphers a plain table in place with the password, as the password change of the handler does.
-void encipher(const std::string& path, const std::string& password) {
-    std::vector<std::uint8_t> bytes = readFile(path);
-    const std::int32_t headerLength = byte_order::getLe16(&bytes[8]);
-    const std::int32_t length = byte_order::getLe16(&bytes[10]);
-    CryptBuffer(password, &bytes[32], &bytes[32], true, headerLength - 33);
-    for (std::size_t at = static_cast<std::size_t>(headerLength); at + static_cast<std::size_t>(length) <= bytes.size();
-         at += static_cast<std::size_t>(length)) {
-        CryptBuffer(password, &bytes[at], &bytes[at], true, length);
-    }
-    bytes[15] = 1;
-    writeFile(path, bytes);
-}
-
 TEST(TableFile, PasswordsAtOpening) {
     TempFolder folder;
     const std::string plain = tableWith(folder, 1, "plain.dbf");
     const std::string secret = tableWith(folder, 2, "secret.dbf");
-    encipher(secret, "Key");
+    encipherTable(secret, "Key");
     EXPECT_EQ(errorOf([&] { DZO_dBaseFld t(secret, "", false, false); }),
               "No Password for encrypted file " + secret);
     EXPECT_EQ(errorOf([&] { DZO_dBaseFld t(plain, "Key", false, false); }),

@@ -1,6 +1,7 @@
 #include "tests/dbf/table_test_support.h"
 
 #include "dbf/name_list.h"
+#include "dbf/password_cipher.h"
 #include "dbf/table_builder.h"
 
 #include <cstdio>
@@ -79,6 +80,19 @@ void buildTable(BuilderKind kind, const std::string& fileName, const std::vector
         builder->AddField(name, type.empty() ? 'C' : type[0], std::stoi(length), std::stoi(decimals));
     }
     builder->CreateTable();
+}
+
+void encipherTable(const std::string& path, const std::string& password) {
+    std::vector<std::uint8_t> bytes = readFile(path);
+    const std::int32_t headerLength = bytes[8] | (bytes[9] << 8);
+    const std::int32_t length = bytes[10] | (bytes[11] << 8);
+    CryptBuffer(password, &bytes[32], &bytes[32], true, headerLength - 33);
+    for (std::size_t at = static_cast<std::size_t>(headerLength); at + static_cast<std::size_t>(length) <= bytes.size();
+         at += static_cast<std::size_t>(length)) {
+        CryptBuffer(password, &bytes[at], &bytes[at], true, length);
+    }
+    bytes[15] = 1;
+    writeFile(path, bytes);
 }
 
 const std::vector<std::string>& examinationFields() {

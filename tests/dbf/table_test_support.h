@@ -35,6 +35,9 @@ enum class BuilderKind { DBaseIII, DBaseIV, FoxPro };
 // Creates the table from lines "Name;C;50;0" with the builder of that kind.
 void buildTable(BuilderKind kind, const std::string& fileName, const std::vector<std::string>& fieldLines);
 
+// Enciphers a plain table in place with the password: descriptors, records and the header mark.
+void encipherTable(const std::string& path, const std::string& password);
+
 // The examination table's 16 field lines.
 const std::vector<std::string>& examinationFields();
 
