@@ -145,6 +145,36 @@ TEST(TableFile, WritesOutsideTheTableAppend) {
     EXPECT_EQ(table.RecordCount, 4);
 }
 
+class EventTable : public DZO_dBaseFld {
+public:
+    using DZO_dBaseFld::DZO_dBaseFld;
+    bool RecordEvent(std::uint8_t event, std::int32_t value) override {
+        events.push_back(std::to_string(event) + ":" + std::to_string(value));
+        return DZO_dBaseFld::RecordEvent(event, value);
+    }
+    std::vector<std::string> events;
+};
+
+TEST(TableFile, RecordEventsInOrder) {
+    TempFolder folder;
+    EventTable table(tableWith(folder, 2), "", true, false);
+    table.ReadRecord(positioning::last);
+    table.StringPut(1, "X");
+    table.WriteRecord(2);
+    table.BlankRecord();
+    table.AppendRecord();
+    table.WriteRecord(0);
+    table.FlushFile();
+    EXPECT_EQ(table.events, (std::vector<std::string>{"4:-4", "6:2", "1:1", "5:2", "7:2", "0:0", "5:0", "7:0", "5:0",
+                                                      "5:0", "7:0", "8:4"}));
+    table.TableMode = 4;
+    table.ReadRecord(1);
+    EXPECT_EQ(table.TableMode, 1);
+    table.TableMode = 5;
+    table.ReadRecord(1);
+    EXPECT_EQ(table.TableMode, 5);
+}
+
 TEST(TableFile, RefusesKindsItDoesNotOpen) {
     for (const char* name : {"from-ruby-dbf/dbase_02.dbf", "from-ruby-dbf/dbase_31.dbf", "from-ruby-dbf/dbase_32.dbf",
                              "from-ruby-dbf/dbase_8c.dbf"}) {
