@@ -104,7 +104,8 @@ DateOrder dateOrderOf(const std::string& format) {
 }
 
 // Reads a locale date text: two or three numbers between date separators in the order of the short
-// date format, blanks allowed around each; two numbers are day and month of the current year.
+// date format, blanks allowed around each; two numbers are month and day (day and month in a
+// day-first format) of the current year.
 class LocaleDateReader {
 public:
     explicit LocaleDateReader(std::string_view text) : text_(text) {}
@@ -143,8 +144,10 @@ public:
                 }
             }
         } else {
-            date = order == DateOrder::MonthDayYear ? CivilDate{localToday().year, n1.value, n2.value}
-                                                    : CivilDate{localToday().year, n2.value, n1.value};
+            // Only a day-first format puts the day first; a year-first one drops the year and
+            // keeps month before day.
+            date = order == DateOrder::DayMonthYear ? CivilDate{localToday().year, n2.value, n1.value}
+                                                    : CivilDate{localToday().year, n1.value, n2.value};
         }
         character(separator);
         blanks();

@@ -79,17 +79,32 @@ TEST(DbfDate, StringToJulianLocaleTexts) {
     }
 }
 
+struct FormatCase {
+    std::string format;
+    char separator;
+    std::string text;  // of 1 February 2003 where a test does not say otherwise
+};
+
 TEST(DbfDate, LocaleTextsWithoutFullYear) {
     std::uint16_t month = 0, day = 0, year = 0;
     GlobalDBFDate.DecodeJulian(GlobalDBFDate.TodayJulian(), month, day, year);
     const int thisYear = year;
-    EngineSettingsScope locale("dd.MM.yy", '.');
 
-    // Two numbers: day and month of this year.
-    GlobalDBFDate.DecodeJulian(GlobalDBFDate.StringToJulian("15.3"), month, day, year);
-    EXPECT_EQ(year, thisYear);
-    EXPECT_EQ(month, 3);
-    EXPECT_EQ(day, 15);
+    // Two numbers: month and day of this year, in the order the format gives them.
+    const std::vector<FormatCase> twoNumbers = {
+        {"dd.MM.yy", '.', "15.3"},
+        {"yyyy-MM-dd", '-', "3-15"},
+        {"M/d/yy", '/', "3/15"},
+    };
+    for (const FormatCase& c : twoNumbers) {
+        EngineSettingsScope locale(c.format, c.separator);
+        GlobalDBFDate.DecodeJulian(GlobalDBFDate.StringToJulian(c.text), month, day, year);
+        EXPECT_EQ(year, thisYear) << c.format;
+        EXPECT_EQ(month, 3) << c.format;
+        EXPECT_EQ(day, 15) << c.format;
+    }
+
+    EngineSettingsScope locale("dd.MM.yy", '.');
 
     // Two-digit years lie within fifty years before and 49 after this year.
     for (int offset : {-50, -1, 0, 1, 49}) {
@@ -115,12 +130,6 @@ TEST(DbfDate, TextsOfJulianDays) {
     EXPECT_EQ(GlobalDBFDate.JulianToDTOC(2451544), "31.12.1999");
     EXPECT_EQ(GlobalDBFDate.JulianToDTOC(0), std::string(10, ' '));
 }
-
-struct FormatCase {
-    std::string format;
-    char separator;
-    std::string text;  // of 1 February 2003
-};
 
 TEST(DbfDate, LocaleFormatsGetFourDigitYears) {
     const std::int32_t february2003 = 2452672;
