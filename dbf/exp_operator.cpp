@@ -72,22 +72,26 @@ int TdzExpOperator::CompareText(std::string& left, std::string& right) const {
         if (right.size() == 1) {
             return 0;
         }
-        const std::string subject = CaseInsensitive ? platform::cp1251UpperText(left) : left;
-        std::string pattern = CaseInsensitive ? platform::cp1251UpperText(right) : right;
+        std::string_view subject = left;
+        std::string_view pattern = right;
+        std::string upperLeft;
+        std::string upperRight;
+        if (CaseInsensitive) {
+            upperLeft = platform::cp1251UpperText(left);
+            upperRight = platform::cp1251UpperText(right);
+            subject = upperLeft;
+            pattern = upperRight;
+        }
         const bool leading = pattern.front() == Wildcard;
         const bool trailing = pattern.back() == Wildcard;
-        if (trailing) {
-            pattern.pop_back();
-        }
-        if (leading && !pattern.empty()) {
-            pattern.erase(0, 1);
-        }
-        const int order = ComparePChar(subject.c_str(), pattern.c_str());
+        pattern.remove_suffix(trailing ? 1 : 0);
+        pattern.remove_prefix(leading && !pattern.empty() ? 1 : 0);
+        const int order = subject.compare(pattern);
         if (order == 0) {
             return 0;
         }
         const std::size_t at = subject.find(pattern);
-        const bool qualifies = at != std::string::npos && (leading || at == 0) &&
+        const bool qualifies = at != std::string_view::npos && (leading || at == 0) &&
                                (trailing || at + pattern.size() == subject.size());
         return qualifies ? 0 : order;
     }
