@@ -22,3 +22,7 @@ cmake --build build-fuzz -j "$jobs" --target expression_fuzz
 mkdir -p build-fuzz/corpus/expression
 build-fuzz/fuzz/expression_fuzz build-fuzz/corpus/expression fuzz/expression_seeds \
   -max_total_time=60 -max_len=512 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 </dev/null
+cmake --build build-fuzz -j "$jobs" --target table_fuzz
+mkdir -p build-fuzz/corpus/table
+build-fuzz/fuzz/table_fuzz build-fuzz/corpus/table fuzz/table_seeds \
+  -max_total_time=60 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 </dev/null

@@ -1,0 +1,37 @@
+#pragma once
+// The lock protocols a table, its memo file and its indexes share, and the byte ranges each one locks.
+// Every range lies beyond any real file data, so locks never stop reads.
+
+#include <cstdint>
+
+// Stored as a byte: values above FoxLock are accepted and keep the previous offsets.
+enum class TdzLokProtocol : std::uint8_t { Default = 0, DB4Lock = 1, ClipLock = 2, FoxLock = 3 };
+
+namespace lock_protocol {
+
+struct TableRegions {
+    std::uint32_t lockBase;
+    std::uint32_t appendLockOffset;
+    std::uint32_t tableLockLength;
+};
+
+inline constexpr TableRegions defaultRegions{0x40000000u, 0x7FFFFFFEu, 0x3FFFFFFFu};
+inline constexpr TableRegions db4Regions{0x40000000u, 0xEFFFFFFFu, 0xB0000000u};
+inline constexpr TableRegions clipRegions{1000000000u, 1000000000u, 1000000000u};
+
+inline constexpr bool isKnown(std::uint8_t protocol) { return protocol <= 3; }
+
+inline constexpr TableRegions regionsOf(std::uint8_t protocol) {
+    switch (static_cast<TdzLokProtocol>(protocol)) {
+        case TdzLokProtocol::DB4Lock: return db4Regions;
+        case TdzLokProtocol::ClipLock: return clipRegions;
+        default: return defaultRegions;
+    }
+}
+
+// Memo writers and index files wait for their locks: LockTimeoutMs div LockRetryMs tries, a pause of
+// LockRetryMs after each refused one.
+inline constexpr int LockTimeoutMs = 5000;
+inline constexpr int LockRetryMs = 50;
+
+}  // namespace lock_protocol
