@@ -1,0 +1,14 @@
+#include "instrument/dev_dialogs.h"
+
+#include <utility>
+
+namespace {
+DevDialogs& installed() {
+    static DevDialogs dialogs;
+    return dialogs;
+}
+}  // namespace
+
+void setDevDialogs(DevDialogs dialogs) { installed() = std::move(dialogs); }
+
+const DevDialogs& devDialogs() { return installed(); }

@@ -1,0 +1,20 @@
+#include "platform/screen_cursor.h"
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+std::function<void()>& cursorHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
+void setDefaultCursorHook(std::function<void()> hook) { cursorHook() = std::move(hook); }
+
+void restoreDefaultCursor() {
+    if (cursorHook()) cursorHook()();
+}
+
+}  // namespace platform
