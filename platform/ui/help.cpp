@@ -8,20 +8,17 @@
 namespace platform::ui {
 
 namespace {
-QString& helpFile() {
-    static QString path;
-    return path;
-}
+QString helpFile;
 }  // namespace
 
-void setHelpFile(const QString& path) { helpFile() = path; }
+void setHelpFile(const QString& path) { helpFile = path; }
 
 void setHelpContext(QWidget& widget, int context) { widget.setProperty("helpContext", context); }
 
 // The desktop's viewers know no context numbers, so the whole file is opened.
 void showHelp(int /*context*/) {
-    if (!helpFile().isEmpty() && QFileInfo::exists(helpFile()))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helpFile()).absoluteFilePath()));
+    if (!helpFile.isEmpty() && QFileInfo::exists(helpFile))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath()));
 }
 
 }  // namespace platform::ui

@@ -7,14 +7,11 @@
 namespace platform::ui {
 
 namespace {
-ModalHook& modalHook() {
-    static ModalHook hook;
-    return hook;
-}
+ModalHook modalHook;
 }  // namespace
 
-void setModalHook(ModalHook hook) { modalHook() = std::move(hook); }
+void setModalHook(ModalHook hook) { modalHook = std::move(hook); }
 
-int execModal(QDialog& dialog) { return modalHook() ? modalHook()(dialog) : dialog.exec(); }
+int execModal(QDialog& dialog) { return modalHook ? modalHook(dialog) : dialog.exec(); }
 
 }  // namespace platform::ui

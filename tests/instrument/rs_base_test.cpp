@@ -77,6 +77,12 @@ protected:
         variables_[number] = std::make_unique<ComPortVariable>(number, pty->slavePath());
         return *pty;
     }
+    // Opens the block on COMn as the settings would.
+    static void openOn(TRS_Block& block, int number) {
+        block.Port = number;
+        block.Open();
+        ASSERT_TRUE(block.Handle.isOpen());
+    }
     void unplug(int number) { variables_[number] = std::make_unique<ComPortVariable>(number, "/nonexistent/unplugged"); }
 
     platform::IniFile settings(const std::string& text) {
@@ -217,9 +223,7 @@ TEST_F(PortTest, PortDialogListsFreePortsAndSelectsTheCurrentOne) {
     serve(4);
     serve(7);
     TRS_Block block;
-    block.Port = 4;
-    block.Open();
-    ASSERT_TRUE(block.Handle.isOpen());
+    openOn(block, 4);
 
     answerPortDialog("COM7");
     block.SelectPort();
@@ -235,9 +239,7 @@ TEST_F(PortTest, PortDialogListsTheOpenPortEvenWhenEnumerationWouldNotFindIt) {
     serve(2);
     serve(6);
     TRS_Block block;
-    block.Port = 6;
-    block.Open();
-    ASSERT_TRUE(block.Handle.isOpen());
+    openOn(block, 6);
     unplug(6);
 
     answerPortDialog("");
@@ -250,9 +252,7 @@ TEST_F(PortTest, ChoosingAPortThatCannotBeOpenedReopensTheOldOne) {
     serve(1);
     serve(3);
     TRS_Block block;
-    block.Port = 1;
-    block.Open();
-    ASSERT_TRUE(block.Handle.isOpen());
+    openOn(block, 1);
 
     setRsDialogs({[&](const std::vector<std::string>& ports, int) -> std::optional<int> {
                       unplug(3);  // gone between listing and opening
@@ -269,8 +269,7 @@ TEST_F(PortTest, CancelReopensTheOldPort) {
     serve(1);
     serve(3);
     TRS_Block block;
-    block.Port = 3;
-    block.Open();
+    openOn(block, 3);
     answerPortDialog("");
     block.SelectPort();
     EXPECT_EQ(block.Port, 3);
@@ -296,8 +295,7 @@ TEST_F(PortTest, EmptyListAndOkActLikeCancel) {
 TEST_F(PortTest, BaudRateDialogRoundsTheSpinValue) {
     serve(1);
     TRS_Block block;
-    block.Port = 1;
-    block.Open();
+    openOn(block, 1);
     double shown = 0;
     setRsDialogs({nullptr, [&](double baud) -> std::optional<double> {
                       shown = baud;
@@ -316,8 +314,7 @@ TEST_F(PortTest, BaudRateDialogRoundsTheSpinValue) {
 TEST_F(PortTest, ByteInputAndOutput) {
     PseudoTerminal& pty = serve(1);
     TRS_Block block;
-    block.Port = 1;
-    block.Open();
+    openOn(block, 1);
     std::uint8_t byte = 0;
     EXPECT_FALSE(block.ReadByte(byte)) << "an empty queue returns at once";
     EXPECT_TRUE(block.WriteByte(0x0A));
