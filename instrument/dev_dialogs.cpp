@@ -3,12 +3,9 @@
 #include <utility>
 
 namespace {
-DevDialogs& installed() {
-    static DevDialogs dialogs;
-    return dialogs;
-}
+DevDialogs installed;
 }  // namespace
 
-void setDevDialogs(DevDialogs dialogs) { installed() = std::move(dialogs); }
+void setDevDialogs(DevDialogs dialogs) { installed = std::move(dialogs); }
 
-const DevDialogs& devDialogs() { return installed(); }
+const DevDialogs& devDialogs() { return installed; }

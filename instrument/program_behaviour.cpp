@@ -1,12 +1,9 @@
 #include "instrument/program_behaviour.h"
 
 namespace {
-ProgramBehaviour& current() {
-    static ProgramBehaviour behaviour = kExaminationBehaviour;
-    return behaviour;
-}
+ProgramBehaviour current = kExaminationBehaviour;
 }  // namespace
 
-void setProgramBehaviour(const ProgramBehaviour& behaviour) { current() = behaviour; }
+void setProgramBehaviour(const ProgramBehaviour& behaviour) { current = behaviour; }
 
-const ProgramBehaviour& programBehaviour() { return current(); }
+const ProgramBehaviour& programBehaviour() { return current; }

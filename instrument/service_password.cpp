@@ -8,24 +8,22 @@ constexpr const char* kSection = "Service";
 constexpr const char* kKey = "Password";
 constexpr const char* kDefault = "ZUL";
 
-std::optional<SaltedPassword>& configured() {
-    static std::optional<SaltedPassword> password;
-    return password;
-}
+// Hashed on first use, so that a program that never asks pays nothing.
+std::optional<SaltedPassword> configured;
 
 }  // namespace
 
 const SaltedPassword& ServicePassword() {
-    if (!configured()) configured() = SaltedPassword::fromPassword(kDefault);
-    return *configured();
+    if (!configured) configured = SaltedPassword::fromPassword(kDefault);
+    return *configured;
 }
 
 void LoadServicePassword(const platform::IniFile& ini) {
     const std::string stored = ini.readString(kSection, kKey, "");
     if (stored.empty()) {
-        configured() = SaltedPassword::fromPassword(kDefault);
+        configured.reset();
         return;
     }
     std::optional<SaltedPassword> password = SaltedPassword::fromStoredForm(stored);
-    configured() = password ? *password : SaltedPassword::matchingNothing();
+    configured = password ? *password : SaltedPassword::matchingNothing();
 }

@@ -5,16 +5,13 @@
 namespace platform {
 
 namespace {
-std::function<void()>& cursorHook() {
-    static std::function<void()> hook;
-    return hook;
-}
+std::function<void()> cursorHook;
 }  // namespace
 
-void setDefaultCursorHook(std::function<void()> hook) { cursorHook() = std::move(hook); }
+void setDefaultCursorHook(std::function<void()> hook) { cursorHook = std::move(hook); }
 
 void restoreDefaultCursor() {
-    if (cursorHook()) cursorHook()();
+    if (cursorHook) cursorHook();
 }
 
 }  // namespace platform
