@@ -33,6 +33,7 @@ public:
         int ready[2];
         EXPECT_EQ(::pipe(ready), 0);
         pid_ = ::fork();
+        EXPECT_GE(pid_, 0);
         if (pid_ == 0) {
             platform::SerialPort port = platform::SerialPort::open(number);
             const char answer = port.isOpen() ? '1' : '0';
@@ -47,6 +48,7 @@ public:
         ::close(ready[0]);
     }
     ~OtherProcessHolding() {
+        if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
@@ -74,7 +76,7 @@ protected:
     PseudoTerminal& serve(int number) {
         auto& pty = ptys_[number];
         pty = std::make_unique<PseudoTerminal>();
-        variables_[number] = std::make_unique<ComPortVariable>(number, pty->slavePath());
+        point(number, pty->slavePath());
         return *pty;
     }
     // Opens the block on COMn as the settings would.
@@ -83,7 +85,12 @@ protected:
         block.Open();
         ASSERT_TRUE(block.Handle.isOpen());
     }
-    void unplug(int number) { variables_[number] = std::make_unique<ComPortVariable>(number, "/nonexistent/unplugged"); }
+    void unplug(int number) { point(number, "/nonexistent/unplugged"); }
+    // The previous setting goes first, so that the variable returns to its value before the test.
+    void point(int number, const std::string& path) {
+        variables_.erase(number);
+        variables_[number] = std::make_unique<ComPortVariable>(number, path);
+    }
 
     platform::IniFile settings(const std::string& text) {
         std::ofstream(iniPath_) << text;

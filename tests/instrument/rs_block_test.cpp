@@ -59,7 +59,8 @@ protected:
         block_->StopBits = 2;
         block_->Open();
         ASSERT_TRUE(block_->Handle.isOpen());
-        block_->FirstByteTimeout = 1000;
+        block_->FirstByteTimeout = 5000;  // these tests are not about time-outs
+        block_->InterByteTimeout = 5000;
     }
     void TearDown() override { platform::setPumpHook(nullptr); }
 

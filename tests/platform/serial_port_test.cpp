@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,11 @@ using testing_support::ComPortVariable;
 using testing_support::PseudoTerminal;
 
 namespace {
+
+bool readableWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) == 1;
+}
 
 termios lineOf(const PseudoTerminal& pty) {
     termios tio{};
@@ -130,10 +136,10 @@ TEST(SerialPort, BinaryBytesPassUnchangedAndReadsNeverWait) {
 
     pty.write(awkward);
     std::vector<std::uint8_t> got;
-    for (int tries = 0; got.size() < awkward.size() && tries < 100000; ++tries)
-        if (port.readByte(byte)) got.push_back(byte);
+    while (got.size() < awkward.size() && readableWithin(port.fd(), 5000))
+        while (port.readByte(byte)) got.push_back(byte);
     EXPECT_EQ(got, awkward);
-    EXPECT_FALSE(port.readByte(byte)) << "nothing echoed back";
+    EXPECT_FALSE(readableWithin(pty.masterFd(), 50)) << "nothing echoed back";
 }
 
 TEST(SerialPort, PurgeDiscardsWaitingInput) {
@@ -142,7 +148,7 @@ TEST(SerialPort, PurgeDiscardsWaitingInput) {
     SerialPort port = SerialPort::open(1);
     ASSERT_TRUE(port.isOpen());
     pty.write({1, 2, 3});
-    ::usleep(20000);
+    ASSERT_TRUE(readableWithin(port.fd(), 5000));
     port.purgeInput();
     std::uint8_t byte = 0;
     EXPECT_FALSE(port.readByte(byte));
