@@ -51,7 +51,7 @@ void TRS_Base::EnumeratePorts() {
     FreeCount = 0;
     for (int n = 1; n <= kLastPort; ++n) {
         Available[n] = 0;
-        if (platform::SerialPort::open(n).isOpen()) {
+        if (platform::SerialPort::isFree(n)) {
             Available[n] = 1;
             ++FreeCount;
         }

@@ -29,7 +29,7 @@ QDialogButtonBox* buildPortDialogFrame(QDialog& dialog, const QString& caption, 
     platform::ui::setHelpContext(*buttons->button(QDialogButtonBox::Help), kHelpContext);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, [] { platform::ui::showHelp(kHelpContext); });
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, platform::ui::showHelp);
 
     dialog.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())

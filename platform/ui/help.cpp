@@ -15,8 +15,7 @@ void setHelpFile(const QString& path) { helpFile = path; }
 
 void setHelpContext(QWidget& widget, int context) { widget.setProperty("helpContext", context); }
 
-// The desktop's viewers know no context numbers, so the whole file is opened.
-void showHelp(int /*context*/) {
+void showHelp() {
     if (!helpFile.isEmpty() && QFileInfo::exists(helpFile))
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath()));
 }

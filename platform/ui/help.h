@@ -1,6 +1,7 @@
 #pragma once
 // Help: the program names its help file; a help request opens it with the desktop's viewer when the
-// file exists. Windows and buttons carry their help context number in the property "helpContext".
+// file exists (such viewers know no context numbers). Windows and buttons carry their help context
+// number in the property "helpContext".
 
 #include <QString>
 
@@ -10,6 +11,6 @@ namespace platform::ui {
 
 void setHelpFile(const QString& path);
 void setHelpContext(QWidget& widget, int context);
-void showHelp(int context);
+void showHelp();
 
 }  // namespace platform::ui

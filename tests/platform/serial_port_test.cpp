@@ -44,6 +44,20 @@ TEST(SerialPort, OpensOnlyExistingFreeTerminalsAmongCom1ToCom9) {
     EXPECT_FALSE(SerialPort::open(10).isOpen());
 }
 
+TEST(SerialPort, FindingAPortFreeLeavesItsLineAlone) {
+    PseudoTerminal pty;
+    ComPortVariable com1(1, pty.slavePath());
+    const termios before = lineOf(pty);
+    ASSERT_NE(before.c_lflag & ICANON, 0u) << "a fresh pseudo-terminal is not raw";
+    EXPECT_TRUE(SerialPort::isFree(1));
+    EXPECT_EQ(lineOf(pty).c_lflag, before.c_lflag);
+    EXPECT_EQ(lineOf(pty).c_iflag, before.c_iflag);
+
+    const SerialPort held = SerialPort::open(1);
+    EXPECT_FALSE(SerialPort::isFree(1));
+    EXPECT_FALSE(SerialPort::isFree(2));
+}
+
 TEST(SerialPort, OpenIsExclusiveAndNotInherited) {
     PseudoTerminal pty;
     ComPortVariable com1(1, pty.slavePath());
