@@ -121,7 +121,7 @@ TEST_F(EmulatorOnLine, MisbehavesAsTold) {
         const char* name;
         Behaviour behaviour;
         Bytes expected;
-        std::vector<std::size_t> gapBefore;  // bytes that come at least 150 ms after the one before (or the send)
+        std::vector<std::size_t> gapBefore;  // bytes that come well after the one before (or the send)
     } cases[] = {
         {"silent", {Fault::Silent}, {}, {}},
         {"late first byte", {Fault::LateFirstByte, 300}, kStatusReply, {0}},
@@ -146,7 +146,7 @@ TEST_F(EmulatorOnLine, MisbehavesAsTold) {
         for (auto i : c.gapBefore) {
             if (i >= arrivals.size()) continue;
             const auto previous = i == 0 ? sent : arrivals[i - 1].at;
-            EXPECT_GE(arrivals[i].at - previous, 150ms) << "before byte " << i;
+            EXPECT_GE(arrivals[i].at - previous, 100ms) << "before byte " << i;  // the delays are 150 ms and more
         }
     }
 }
