@@ -4,6 +4,7 @@
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
 #include "platform/message_box.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
 
@@ -14,6 +15,7 @@
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
+using testing_support::failureText;
 using emulator::kBusy;
 using emulator::kWrongCommand;
 using emulator::kWrongSerialNumber;
@@ -46,14 +48,6 @@ protected:
         setProgramBehaviour(kExaminationBehaviour);
     }
 
-    std::string failureOf(const std::function<void()>& command) {
-        try {
-            command();
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "no failure";
-    }
     void configure(const std::function<void(emulator::PerimeterModel&)>& change) { emulator_.configure(change); }
     void spoilReplies(unsigned faults, std::optional<std::size_t> truncatedTo = std::nullopt,
                       std::size_t count = emulator::PerimeterModel::kEveryReply) {
@@ -97,11 +91,11 @@ TEST_F(PerimeterOnEmulator, ReplyChecksInTheirOrderAndTexts) {
         SCOPED_TRACE(c.name);
         spoilReplies(c.faults, c.truncatedTo);
         const std::size_t before = log().size();
-        EXPECT_EQ(failureOf([] { Perimeter->StopStimulus(); }), c.text);
+        EXPECT_EQ(failureText([] { Perimeter->StopStimulus(); }), c.text);
         EXPECT_EQ(log().size() - before, 3u) << "three tries";
     }
     spoilReplies(0);
-    EXPECT_EQ(failureOf([] { Perimeter->StopStimulus(); }), "no failure");
+    EXPECT_EQ(failureText([] { Perimeter->StopStimulus(); }), "no failure");
 }
 
 TEST_F(PerimeterOnEmulator, AFailedTryIsRepeatedWithTheSameBytes) {
@@ -123,7 +117,7 @@ TEST_F(PerimeterOnEmulator, ReplyWithoutTheDataReadFromItFailsAndLeavesNoOldValu
     EXPECT_TRUE(Perimeter->StatusBit1);
 
     spoilReplies(0, 4);  // the header alone, no status byte
-    EXPECT_EQ(failureOf([] { Perimeter->GetStatus(); }), kIncompleteText);
+    EXPECT_EQ(failureText([] { Perimeter->GetStatus(); }), kIncompleteText);
     spoilReplies(0);
 
     Perimeter->Mode = TPerimeter::kReactionTime;
@@ -132,7 +126,7 @@ TEST_F(PerimeterOnEmulator, ReplyWithoutTheDataReadFromItFailsAndLeavesNoOldValu
     EXPECT_EQ(Perimeter->Response, 250);
     spoilReplies(0, 5);  // one byte of the two of a reaction time
     const std::size_t before = log().size();
-    EXPECT_EQ(failureOf([] { Perimeter->Stimulus(); }), kIncompleteText);
+    EXPECT_EQ(failureText([] { Perimeter->Stimulus(); }), kIncompleteText);
     EXPECT_EQ(log().size() - before, 3u);
     EXPECT_EQ(Perimeter->Response, TPerimeter::kNoResponse);
 }
@@ -148,7 +142,7 @@ TEST_F(PerimeterOnEmulator, SilentDeviceGetsThreeTriesWithThePausesBetween) {
         setProgramBehaviour(c.behaviour);
         RSBlock->FirstByteTimeout = 100;
         const std::size_t before = log().size();
-        EXPECT_EQ(failureOf([] { Perimeter->GetStatus(); }), kFirstByteText);
+        EXPECT_EQ(failureText([] { Perimeter->GetStatus(); }), kFirstByteText);
         const auto blocks = log();
         ASSERT_EQ(blocks.size() - before, 3u);
         // Each try waits its first-byte time-out (plus 2 ms per byte sent at 4800 baud), then the pause;
@@ -311,13 +305,13 @@ TEST_F(PerimeterOnEmulator, IdentifyFailures) {
     RSBlock->FirstByteTimeout = 50;
     std::int32_t found = 0;
     spoilReplies(kBusy);
-    EXPECT_EQ(failureOf([&] { Perimeter->Identify(found); }), kBusyText);
+    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kBusyText);
     spoilReplies(kWrongCommand);
-    EXPECT_EQ(failureOf([&] { Perimeter->Identify(found); }), kCommandText);
+    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kCommandText);
     spoilReplies(0);
     emulator_.setBehaviour({emulator::Fault::Silent});
     const std::size_t before = log().size();
-    EXPECT_EQ(failureOf([&] { Perimeter->Identify(found); }), kFirstByteText);
+    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kFirstByteText);
     EXPECT_EQ(found, 4800);
     EXPECT_EQ(log().size() - before, 4u);
 }
@@ -393,10 +387,10 @@ TEST_F(PerimeterOnEmulator, DialogWrappersAskConfirmAndShowFailures) {
 TEST_F(PerimeterOnEmulator, Command8IsTriedOnceAndCommand40FailsRatherThanReturnFalse) {
     spoilReplies(kWrongCommand);
     std::size_t before = log().size();
-    EXPECT_EQ(failureOf([] { Perimeter->Command8(); }), kCommandText);
+    EXPECT_EQ(failureText([] { Perimeter->Command8(); }), kCommandText);
     EXPECT_EQ(log().size() - before, 1u);
     before = log().size();
-    EXPECT_EQ(failureOf([] { Perimeter->Command40(); }), kCommandText);
+    EXPECT_EQ(failureText([] { Perimeter->Command40(); }), kCommandText);
     EXPECT_EQ(log().size() - before, 3u);
 }
 
