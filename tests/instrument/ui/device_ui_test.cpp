@@ -291,6 +291,31 @@ private slots:
         QCOMPARE(y, 27);
     }
 
+    // Grabs of the dialogs in the build folder, for people to look at.
+    void dialogsAreGrabbedForALook() {
+        QDir().mkpath("screenshots");
+        TProgressForm progress;
+        progress.ProgressLabel->setText(QString::fromUtf8("Ожидание ответа устройства"));
+        progress.ProgressGauge->setProgress(40);
+        TMainParsDlg identity;
+        identity.EditDN->setText(QString::fromUtf8("Периметр"));
+        identity.MaskEditSN->setText("1");
+        TPasswDlg password;
+        password.Label1->setText(QString::fromUtf8("Данная команда будет выполняться только после ввода пароля!"));
+        password.MaskEdit1->setText("ZUL");
+        TTitleDlg title;
+        title.setLines({QString::fromUtf8("Глазная клиника"), QString::fromUtf8("Кабинет периметрии")});
+        TMemoDlg memo;
+        memo.Memo1->setPlainText(QString::fromUtf8("Смотрите на центральную точку.\nНажимайте кнопку, когда увидите свет."));
+        const std::pair<QWidget*, const char*> dialogs[] = {
+            {&progress, "progress"}, {&identity, "identity"}, {&password, "password"}, {&title, "title"}, {&memo, "memo"}};
+        for (const auto& [dialog, name] : dialogs) {
+            dialog->show();
+            QVERIFY(dialog->grab().save(QString("screenshots/%1.png").arg(name)));
+            dialog->hide();
+        }
+    }
+
     void instructionDialogShowsItsFileReadOnly() {
         const QString utf8 = QDir(folder_.path()).filePath("MemoR.txt");
         std::ofstream(utf8.toStdString()) << "Смотрите на центр.\nНажимайте кнопку.\n";
