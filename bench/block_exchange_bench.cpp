@@ -20,7 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kExchanges = 1000;
-const std::vector<std::uint8_t> kStatusCommand = {0x03, 0x01, 0x00, 0x01};
+// Stimulus off: its reply is its header alone, as long as the command.
+const std::vector<std::uint8_t> kEchoedCommand = {0x03, 0x01, 0x00, 0x07};
 
 double microsecondsPerExchange(Clock::duration total) {
     return std::chrono::duration<double, std::micro>(total).count() / kExchanges;
@@ -29,7 +30,7 @@ double microsecondsPerExchange(Clock::duration total) {
 // The peer: a bare client that writes the block and sleeps in poll until each reply byte is there.
 Clock::duration bareClientExchanges(const std::string& path) {
     emulator_test::LineClient client(path, B115200);
-    const auto block = emulator::encodeBlock(kStatusCommand);
+    const auto block = emulator::encodeBlock(kEchoedCommand);
     const auto start = Clock::now();
     for (int i = 0; i < kExchanges; ++i) {
         client.send(block);
@@ -39,16 +40,16 @@ Clock::duration bareClientExchanges(const std::string& path) {
     return Clock::now() - start;
 }
 
-void sendStatusCommand(TRS_Block& block) {
+void sendEchoedCommand(TRS_Block& block) {
     block.BeginBlock();
-    for (auto b : kStatusCommand) block.AddByte(b);
+    for (auto b : kEchoedCommand) block.AddByte(b);
     block.SendBlock();
 }
 
 Clock::duration blockExchanges(TRS_Block& block) {
     const auto start = Clock::now();
     for (int i = 0; i < kExchanges; ++i) {
-        sendStatusCommand(block);
+        sendEchoedCommand(block);
         block.Receive();
     }
     return Clock::now() - start;
@@ -87,7 +88,7 @@ int main() {
 
     perimeter.setBehaviour({emulator::Fault::Silent});
     block.FirstByteTimeout = 1500;  // the allowance is 0 at 115200 baud for this block
-    sendStatusCommand(block);
+    sendEchoedCommand(block);
     const auto waitStart = Clock::now();
     const double cpuStart = processorSeconds();
     try {

@@ -91,12 +91,50 @@ TEST(EmulatorProgram, ServesWhereItSaysLogsWhatItGetsAndEndsOnSigterm) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST(EmulatorProgram, PlaysThePerimeterItIsToldToAndDecodesItsLog) {
+    EmulatorProgram program({"--listen-baud", "9600", "--status", "6", "--reaction-times", "250"});
+    const std::string listening = program.readLine();
+    const std::string path = listening.substr(listening.find("/dev/"));
+    program.readLine();
+    {
+        emulator_test::LineClient slow(path, B4800);
+        slow.send({0x06, 0x00, 0x00, 0x00, 0x00, 0xFA});
+        EXPECT_TRUE(slow.receive(1, 300ms).empty()) << "the probe at another speed is not answered";
+    }
+    emulator_test::LineClient client(path, B9600);
+    client.send({0x06, 0x00, 0x00, 0x00, 0x00, 0xFA});
+    EXPECT_EQ(emulator_test::bytesOf(client.receive(6, 2s)), (Bytes{0x06, 0x03, 0x01, 0x00, 0x00, 0xF6}));
+    client.send({0x06, 0x03, 0x01, 0x00, 0x01, 0xF5});
+    EXPECT_EQ(emulator_test::bytesOf(client.receive(7, 2s)), (Bytes{0x07, 0x03, 0x01, 0x00, 0x01, 0x06, 0xEE}));
+    client.send({0x07, 0x03, 0x01, 0x00, 0x04, 0x03, 0xEE});
+    client.receive(6, 2s);
+    client.send({0x08, 0x03, 0x01, 0x00, 0x06, 0xC0, 0x06, 0x28});
+    EXPECT_EQ(emulator_test::bytesOf(client.receive(8, 2s)), (Bytes{0x08, 0x03, 0x01, 0x00, 0x06, 0xFA, 0x00, 0xF4}));
+
+    const std::vector<std::string> decoded = {
+        "= identification probe",
+        "= identification probe",
+        "= type 3, serial number 1: command 1 (status)",
+        "= type 3, serial number 1: command 4 (parameters): mode 3",
+        "= type 3, serial number 1: command 6 (stimulus) in mode 3: light 192, brightness code 6",
+    };
+    for (const auto& text : decoded) {
+        const std::string line = program.readLine();
+        EXPECT_NE(line.find(text), std::string::npos) << line;
+    }
+}
+
 TEST(EmulatorProgram, RefusesBadOptions) {
     for (std::vector<std::string> arguments : {std::vector<std::string>{"--device-type", "256"},
                                                {"--serial-number", "65536"},
                                                {"--serial-number", "12x"},
                                                {"--device-type"},
-                                               {"--speed", "9600"}}) {
+                                               {"--speed", "9600"},
+                                               {"--status", "256"},
+                                               {"--reaction-times", "200,,300"},
+                                               {"--patient", "400,200,10"},
+                                               {"--patient", "200,400"},
+                                               {"--patient", "200,400,101"}}) {
         EmulatorProgram program(arguments);
         EXPECT_EQ(program.readLine(), "") << arguments[0];  // ends at once, listening nowhere
         const int status = program.stop();

@@ -25,8 +25,9 @@ const std::string kFirstByteText =
 const std::string kInsideBlockText = "RS232. Ошибка задержки приема внутри блока.";
 const std::string kChecksumText = "RS232. Ошибка контрольной суммы.";
 
-const Bytes kStatusCommand = {0x03, 0x01, 0x00, 0x01};
-const Bytes kStatusReply = {0x06, 0x03, 0x01, 0x00, 0x01, 0xF5};
+// Stimulus off: a command without parameters whose reply is its header alone.
+const Bytes kEchoedCommand = {0x03, 0x01, 0x00, 0x07};
+const Bytes kEchoedReply = {0x06, 0x03, 0x01, 0x00, 0x07, 0xEF};
 
 class BlockProtocolAgainstEmulator : public ::testing::Test {
 protected:
@@ -113,7 +114,7 @@ TEST_F(BlockProtocolAgainstEmulator, EachFaultOfTheLineGivesItsText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         emulator_.setBehaviour(c.behaviour);
-        send(kStatusCommand);
+        send(kEchoedCommand);
         EXPECT_EQ(receiveFailure(), c.text);
         // Whatever the fault leaves on the line is purged before the next block goes out.
         const unsigned pauses = c.behaviour.fault == Fault::SlowBytes ? 6 : 1;
@@ -129,31 +130,31 @@ TEST_F(BlockProtocolAgainstEmulator, FaultsWithinTheTimeOutsAreTolerated) {
     };
     for (const auto& behaviour : cases) {
         emulator_.setBehaviour(behaviour);
-        send(kStatusCommand);
+        send(kEchoedCommand);
         EXPECT_EQ(receiveFailure(), "") << "fault " << int(behaviour.fault);
-        EXPECT_EQ(received(6), kStatusReply);
+        EXPECT_EQ(received(6), kEchoedReply);
     }
 }
 
 TEST_F(BlockProtocolAgainstEmulator, ALateByteInsideTheBlockFailsThoughTheRestComesLater) {
     emulator_.setBehaviour({Fault::PauseInsideBlock, 300, 3});
-    send(kStatusCommand);
+    send(kEchoedCommand);
     EXPECT_EQ(receiveFailure(), kInsideBlockText);
     EXPECT_EQ(received(3), (Bytes{0x06, 0x03, 0x01}));
 
     ASSERT_TRUE(bytesWaiting(2s));  // the rest of the old reply, purged before the next block
     emulator_.setBehaviour({});
-    send(kStatusCommand);
+    send(kEchoedCommand);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(6), kStatusReply);
+    EXPECT_EQ(received(6), kEchoedReply);
 }
 
 TEST_F(BlockProtocolAgainstEmulator, StrayBytesBeforeAnExchangeArePurged) {
     emulator_.sendUnsolicited({0x55, 0x00, 0xAA, 0x0A});
     ASSERT_TRUE(bytesWaiting(2s));
-    send(kStatusCommand);
+    send(kEchoedCommand);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(6), kStatusReply);
+    EXPECT_EQ(received(6), kEchoedReply);
 }
 
 TEST_F(BlockProtocolAgainstEmulator, FirstByteAllowanceFollowsTheSpeedAndTheBlockSent) {
@@ -171,7 +172,7 @@ TEST_F(BlockProtocolAgainstEmulator, FirstByteAllowanceFollowsTheSpeedAndTheBloc
     for (const auto& c : cases) {
         SCOPED_TRACE(c.baud);
         ASSERT_TRUE(block_->SetBaudRate(c.baud));
-        Bytes payload = kStatusCommand;
+        Bytes payload = kEchoedCommand;
         payload.resize(c.payload, 0x11);
 
         // A silent device is waited for the allowance and no less.
@@ -192,12 +193,12 @@ TEST_F(BlockProtocolAgainstEmulator, FirstByteAllowanceFollowsTheSpeedAndTheBloc
 }
 
 TEST_F(BlockProtocolAgainstEmulator, A254BytePayloadTravelsAsA256ByteBlock) {
-    Bytes payload = kStatusCommand;
+    Bytes payload = kEchoedCommand;
     payload.resize(254, 0xC3);
     send(payload);
     EXPECT_EQ(block_->TxLen, 255);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(6), kStatusReply);
+    EXPECT_EQ(received(6), kEchoedReply);
 
     ASSERT_TRUE(emulator_.waitForBlocks(1, 2s));
     const auto sent = emulator_.receivedBlocks().back();
@@ -209,16 +210,16 @@ TEST_F(BlockProtocolAgainstEmulator, A254BytePayloadTravelsAsA256ByteBlock) {
 
 TEST_F(BlockProtocolAgainstEmulator, LengthByteZeroReadsA256ByteReplyAndAShortOneAfterItLeavesNoTrace) {
     emulator_.setBehaviour({Fault::LengthByteZero});
-    send(kStatusCommand);
+    send(kEchoedCommand);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(5), (Bytes{0x00, 0x03, 0x01, 0x00, 0x01}));
+    EXPECT_EQ(received(5), (Bytes{0x00, 0x03, 0x01, 0x00, 0x07}));
     for (std::size_t i = 5; i < 255; ++i) ASSERT_EQ(block_->RxBuf[i], i - 1) << i;  // the emulator's filling
     EXPECT_TRUE(block_->RxChecksumOK());
 
     emulator_.setBehaviour({});
-    send(kStatusCommand);
+    send(kEchoedCommand);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(6), kStatusReply);
+    EXPECT_EQ(received(6), kEchoedReply);
     for (std::size_t i = 6; i < block_->RxBuf.size(); ++i) ASSERT_EQ(block_->RxBuf[i], 0) << i;
 }
 
