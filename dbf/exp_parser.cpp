@@ -282,6 +282,8 @@ private:
     }
 
     Node call(std::string_view name) {
+        // An unclosed argument list is refused before the name is looked up (and perhaps registered).
+        const std::string_view arguments = enclosed();
         TdzUserDefFunction* function = StandardFunctions().Find(name);
         if (!function && handler_.Link) {
             function = handler_.Link->FindFunction(name);
@@ -293,7 +295,7 @@ private:
             function = &handler_.Link->UnknownFunction(name);
         }
         std::vector<Node> nodes;
-        for (const std::string_view piece : splitArguments(enclosed())) {
+        for (const std::string_view piece : splitArguments(arguments)) {
             nodes.push_back(handler_.BuildTree(piece));
         }
         ++handler_.OperandCount;

@@ -88,6 +88,7 @@ TEST_F(ExpressionParsing, ReadsLiteralsAndRefusesMalformedText) {
         {"{1234567}", "convert:'1234567' is not a valid date"},
         {"(1", "error:Missing closing parentheses"},
         {"UPPER(1", "error:Missing closing parentheses"},
+        {"FOO(1", "error:Missing closing parentheses"},
         {"1)", "error:Unexpected closing parentheses found"},
         {"()", "type 1"},
         {"( )", "error:Expression cannot be evaluated"},
