@@ -231,8 +231,8 @@ int TdzDBFDate::DayOfWeekJulian(std::int32_t julian) const {
     if (julian <= 0) {
         return 0;
     }
-    // Julian day 0 was a Monday.
-    return (julian + 1) % 7 + 1;
+    // Julian day 0 was a Monday. In 64 bits, so the largest day number does not overflow.
+    return static_cast<int>((std::int64_t{julian} + 1) % 7 + 1);
 }
 
 std::string TdzDBFDate::JulianToDTOS(std::int32_t julian) const {

@@ -127,6 +127,7 @@ TEST(DbfDate, TextsOfJulianDays) {
     EXPECT_EQ(GlobalDBFDate.DayOfWeekJulian(2451546), 1);
     EXPECT_EQ(GlobalDBFDate.DayOfWeekJulian(0), 0);
     EXPECT_EQ(GlobalDBFDate.DayOfWeekJulian(-3), 0);
+    EXPECT_EQ(GlobalDBFDate.DayOfWeekJulian(2147483647), 3);  // the largest day number, without overflow
     EXPECT_EQ(GlobalDBFDate.JulianToDTOC(2451544), "31.12.1999");
     EXPECT_EQ(GlobalDBFDate.JulianToDTOC(0), std::string(10, ' '));
 }
