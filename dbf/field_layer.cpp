@@ -262,8 +262,9 @@ bool DZO_dBaseFld::NumberPut(std::int32_t field, double value) {
             }
             case 'Y': {
                 if (descriptor->length() < 8) return tooLarge();
-                // Currency keeps four decimals: the nearest ten-thousandth, not the one below.
-                const double units = std::nearbyint(value * 10000.0);
+                // Currency keeps four decimals: the nearest ten-thousandth, halves away from zero as
+                // in the number fields.
+                const double units = std::round(value * 10000.0);
                 if (!(std::fabs(units) < 9.2e18)) return tooLarge();
                 byte_order::putLe64(bytes, static_cast<std::uint64_t>(static_cast<std::int64_t>(units)));
                 break;

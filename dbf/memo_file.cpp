@@ -264,9 +264,9 @@ void DZobjMemo::WriteEndMark(std::uint8_t* position) {
 void DZobjMemo::ReleaseBlocks(std::int32_t) {}
 
 void DZobjMemo::SetLockProtocol(std::uint8_t protocol) {
-    if (!lock_protocol::isKnown(protocol)) return;
     LockProtocol = protocol;
-    MemoLockOffset = lock_protocol::regionsOf(protocol).appendLockOffset;
+    // An unknown protocol locks in the plain one-byte form at the offset it had.
+    if (lock_protocol::isKnown(protocol)) MemoLockOffset = lock_protocol::regionsOf(protocol).appendLockOffset;
 }
 
 void DZobjMemo::StoreBaseName(const std::string& tableName) {

@@ -212,6 +212,11 @@ TEST(VisualFoxFields, BinaryForms) {
     EXPECT_DOUBLE_EQ(table.NumberGet(2), 2.7183);
     EXPECT_TRUE(table.NumberPut(2, -1.00006));
     EXPECT_EQ(static_cast<std::int64_t>(byte_order::getLe64(record + 9)), -10001);
+    // 1/32 is an exact half of a ten-thousandth: away from zero, not to the even neighbour.
+    for (const double half : {0.03125, -0.03125}) {
+        EXPECT_TRUE(table.NumberPut(2, half));
+        EXPECT_EQ(static_cast<std::int64_t>(byte_order::getLe64(record + 9)), half > 0 ? 313 : -313);
+    }
 
     EXPECT_TRUE(table.NumberPut(3, -7.9));
     EXPECT_EQ(static_cast<std::int32_t>(byte_order::getLe32(record + 17)), -7);

@@ -318,7 +318,10 @@ TEST(MemoFile, WriteWaitsForTheLockRegionOfItsProtocol) {
     const std::vector<Case> cases = {
         {TdzLokProtocol::Default, 0x7FFFFFFDu, true},  {TdzLokProtocol::Default, 0x7FFFFFFEu, false},
         {TdzLokProtocol::DB4Lock, 0xEFFFFFFEu, true},  {TdzLokProtocol::DB4Lock, 0xEFFFFFFFu, true},
-        {TdzLokProtocol::DB4Lock, 0xEFFFFFFDu, false}, {TdzLokProtocol::ClipLock, 1000000000u, true},
+        {TdzLokProtocol::DB4Lock, 0xEFFFFFFDu, false},
+        // an unknown protocol keeps the offset of the one before, locked one byte wide
+        {static_cast<TdzLokProtocol>(7), 0xEFFFFFFFu, false}, {static_cast<TdzLokProtocol>(7), 0xEFFFFFFEu, true},
+        {TdzLokProtocol::ClipLock, 1000000000u, true},
         {TdzLokProtocol::ClipLock, 999999999u, false}, {TdzLokProtocol::FoxLock, 0x7FFFFFFDu, true},
     };
     for (const Case& c : cases) {
