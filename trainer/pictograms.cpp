@@ -23,12 +23,24 @@ void arrowhead(QPainter& painter, QPointF tip, double angle, double length) {
     painter.setBrush(Qt::NoBrush);
 }
 
-// The circle path with an arrow at the top running anticlockwise, clockwise or both ways.
+// The circle path as an arc open on the right, from 30 to 330 degrees anticlockwise, with an
+// arrowhead where the movement ends: at 330 degrees anticlockwise, at 30 degrees clockwise.
 void circlePath(QPainter& painter, QPointF centre, double radius, bool anticlockwise, bool clockwise, double head) {
-    painter.drawEllipse(centre, radius, radius);
-    const QPointF top = centre - QPointF(0, radius);
-    if (anticlockwise) arrowhead(painter, top - QPointF(head / 2, 0), std::numbers::pi, head);
-    if (clockwise) arrowhead(painter, top + QPointF(head / 2, 0), 0, head);
+    constexpr double kOpenFrom = 30;
+    constexpr double kOpenTo = 330;
+    painter.drawArc(QRectF(centre - QPointF(radius, radius), centre + QPointF(radius, radius)), int(kOpenFrom * 16),
+                    int((kOpenTo - kOpenFrom) * 16));
+    auto at = [&](double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        return centre + radius * QPointF(std::cos(a), -std::sin(a));
+    };
+    // The screen direction of anticlockwise movement at that angle.
+    auto anticlockwiseAt = [](double degrees) {
+        const double a = degrees * std::numbers::pi / 180;
+        return std::atan2(-std::cos(a), -std::sin(a));
+    };
+    if (anticlockwise) arrowhead(painter, at(kOpenTo), anticlockwiseAt(kOpenTo), head);
+    if (clockwise) arrowhead(painter, at(kOpenFrom), anticlockwiseAt(kOpenFrom) + std::numbers::pi, head);
 }
 
 }  // namespace
@@ -42,7 +54,7 @@ QPixmap programPictogram(std::uint8_t program, int side) {
     const QPointF centre(side / 2.0, side / 2.0);
     const double field = side / 2.0 - 1.5;
     const double radius = field * 0.8;
-    const double head = side / 5.0;
+    const double head = side / 4.0;
     painter.setPen(QPen(kFieldColour, 1));
     painter.drawEllipse(centre, field, field);
 
