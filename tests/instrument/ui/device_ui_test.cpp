@@ -12,6 +12,7 @@
 #include "platform/ui/qt_platform.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/temporary_settings.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -54,11 +55,8 @@ class DeviceUiTest : public QObject {
 
 private:
     QTemporaryDir folder_;
-    std::string iniPath() const { return QDir(folder_.path()).filePath("Varnex.ini").toStdString(); }
-    platform::IniFile settings(const std::string& text) {
-        std::ofstream(iniPath()) << text;
-        return platform::IniFile(iniPath());
-    }
+    testing_support::TemporarySettings file_;
+    platform::IniFile settings(const std::string& text) { return file_.with(text); }
 
 private slots:
     void initTestCase() {
@@ -213,9 +211,9 @@ private slots:
         platform::IniFile ini = settings("[Re]\nTitleLine(5)=old\n");
         title.SaveSettings(ini, "Re", "ReF");
         TProtocolTitle back;
-        back.LoadSettings(platform::IniFile(iniPath()), "Re", "ReF");
+        back.LoadSettings(platform::IniFile(file_.path()), "Re", "ReF");
         QCOMPARE(back.TitleLines, title.TitleLines);
-        QCOMPARE(platform::IniFile(iniPath()).readString("Re", "TitleLine(5)", ""), std::string("old"));
+        QCOMPARE(platform::IniFile(file_.path()).readString("Re", "TitleLine(5)", ""), std::string("old"));
 
         TProtocolTitle none;
         none.LoadSettings(settings("[Re]\nTitleLinesCount=-4\nTitleLine(0)=x\n"), "Re", "ReF");
@@ -291,6 +289,31 @@ private slots:
         y = 10;
         empty.DrawOnBitmap(blank, y);
         QCOMPARE(y, 27);
+    }
+
+    // Grabs of the dialogs in the build folder, for people to look at.
+    void dialogsAreGrabbedForALook() {
+        QDir().mkpath("screenshots");
+        TProgressForm progress;
+        progress.ProgressLabel->setText(QString::fromUtf8("Ожидание ответа устройства"));
+        progress.ProgressGauge->setProgress(40);
+        TMainParsDlg identity;
+        identity.EditDN->setText(QString::fromUtf8("Периметр"));
+        identity.MaskEditSN->setText("1");
+        TPasswDlg password;
+        password.Label1->setText(QString::fromUtf8("Данная команда будет выполняться только после ввода пароля!"));
+        password.MaskEdit1->setText("ZUL");
+        TTitleDlg title;
+        title.setLines({QString::fromUtf8("Глазная клиника"), QString::fromUtf8("Кабинет периметрии")});
+        TMemoDlg memo;
+        memo.Memo1->setPlainText(QString::fromUtf8("Смотрите на центральную точку.\nНажимайте кнопку, когда увидите свет."));
+        const std::pair<QWidget*, const char*> dialogs[] = {
+            {&progress, "progress"}, {&identity, "identity"}, {&password, "password"}, {&title, "title"}, {&memo, "memo"}};
+        for (const auto& [dialog, name] : dialogs) {
+            dialog->show();
+            QVERIFY(dialog->grab().save(QString("screenshots/%1.png").arg(name)));
+            dialog->hide();
+        }
     }
 
     void instructionDialogShowsItsFileReadOnly() {
