@@ -1,12 +1,10 @@
 // The trainer's totals and estimate, and its settings section.
+#include "tests/support/temporary_settings.h"
 #include "trainer/trainer_state.h"
 #include "trainer/training_time.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -42,20 +40,7 @@ TEST(TrainerState, TotalsAndEstimate) {
 
 class TrainerSettings : public ::testing::Test {
 protected:
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                  ("trainer-settings-" + std::to_string(::getpid()) + ".ini");
-    void TearDown() override { std::filesystem::remove(path_); }
-
-    platform::IniFile file(const std::string& text) {
-        std::ofstream(path_) << text;
-        return platform::IniFile(path_.string());
-    }
-    std::string text() const {
-        std::ifstream in(path_);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    testing_support::TemporarySettings settings_;
 };
 
 // A hand-edited or foreign file must not reach the light table with a size of 0 or 12 or a
@@ -82,7 +67,7 @@ TEST_F(TrainerSettings, ValuesAreBroughtWithinTheirControlsRanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TrainerState read;
-        read.ReadSettings(file(c.file));
+        read.ReadSettings(settings_.with(c.file));
         const TrainerState& e = c.expected;
         EXPECT_EQ(int(read.FProg), e.FProg);
         EXPECT_EQ(int(read.FSize), e.FSize);
@@ -99,12 +84,12 @@ TEST_F(TrainerSettings, WrittenInOrderBesideOtherSectionsAndReadBack) {
     written.FProg = 6, written.FSize = 11, written.FPosition = 3, written.FSpeed = 1;
     written.FQuant = 50, written.FAmpl = 1, written.FFon = 10;
     {
-        platform::IniFile ini = file("[RS232]\nPort=2\n");
+        platform::IniFile ini = settings_.with("[RS232]\nPort=2\n");
         written.WriteSettings(ini);
     }
-    EXPECT_EQ(text(), "[RS232]\nPort=2\n[QV]\nProg=6\nPrSize=11\nPrPosition=3\nPrSpeed=1\nPrQuant=50\naAmpl=1\naFon=10\n");
+    EXPECT_EQ(settings_.contents(), "[RS232]\nPort=2\n[QV]\nProg=6\nPrSize=11\nPrPosition=3\nPrSpeed=1\nPrQuant=50\naAmpl=1\naFon=10\n");
     TrainerState read;
-    read.ReadSettings(platform::IniFile(path_.string()));
+    read.ReadSettings(platform::IniFile(settings_.path()));
     EXPECT_EQ(read.FProg, 6);
     EXPECT_EQ(read.FSize, 11);
     EXPECT_EQ(read.FPosition, 3);

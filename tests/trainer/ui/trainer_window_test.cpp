@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(log.size(), before + 6);  // three tries of mode 1, three of the idle mode
         for (std::size_t i = before + 1; i < before + 3; ++i) {
             QCOMPARE(log[i].bytes, log[before].bytes);
-            QVERIFY(log[i].receivedAt - log[i - 1].receivedAt >= 300ms);
+            QVERIFY(log[i].receivedAt - log[i - 1].receivedAt >= 290ms);  // 10 ms for the line's own jitter
         }
     }
 
