@@ -167,6 +167,23 @@ private slots:
         QVERIFY(boxes_->boxes.empty());
     }
 
+    // A second copy ends before it touches the port; so does a program that finds no free port.
+    void secondCopyEndsSilentlyAndOpensNothing() {
+        start("");
+        TMainForm second;
+        QVERIFY(platform::terminateRequested());
+        QVERIFY(boxes_->boxes.empty());
+        QCOMPARE(device_->receivedBlocks().size(), std::size_t(1));
+    }
+
+    void noFreePortEndsTheStartUp() {
+        com1_.reset();
+        TMainForm form;
+        QVERIFY(platform::terminateRequested());
+        QCOMPARE(boxes_->texts(), std::vector<std::string>{"Нет свободного COM-порта!"});
+        QVERIFY(!Perimeter);
+    }
+
     void settingsComeBackIntoTheControls_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QList<int>>("shown");  // program, size, position, speed, cycles, level, background
