@@ -301,12 +301,17 @@ private slots:
         QCOMPARE(log.back().bytes, (std::vector<std::uint8_t>{7, 3, 1, 0, 4, 0, 0xF1}));
     }
 
-    void stopButtonThenNoGoesOn() {
+    // Enter and Escape act as the default and cancel buttons: Start and Stop.
+    void stopKeyThenNoGoesOn() {
         start("");
         choose(1, 1, 3, 10);
-        QTimer::singleShot(150, [&] { form_->BtnStop->click(); });
+        form_->show();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        form_->SSE->setFocus();
+        QTimer::singleShot(150, [&] { QTest::keyClick(form_->SSE, Qt::Key_Escape); });
         boxes_->answers = {platform::mrNo};
-        form_->BtnStart->click();
+        QTest::keyClick(form_->SSE, Qt::Key_Return);
 
         QCOMPARE(boxes_->texts(), (std::vector<std::string>{"Остановить? Вы уверены?", "Тренировка закончена."}));
         const auto log = device_->receivedBlocks();
