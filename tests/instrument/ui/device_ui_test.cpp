@@ -170,6 +170,12 @@ private slots:
         dialog.MaskEditSN->setText("12");
         dialog.EditDN->setFocus(Qt::TabFocusReason);
         QCOMPARE(boxes.boxes.size(), std::size_t(1));
+
+        // Going to Cancel drops the entry, so it is not checked.
+        dialog.MaskEditSN->setFocus();
+        dialog.MaskEditSN->setText("0");
+        dialog.Buttons->button(QDialogButtonBox::Cancel)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(boxes.boxes.size(), std::size_t(1));
     }
 
     void passwordDialogRefusesTheWrongCase() {
