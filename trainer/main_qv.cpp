@@ -51,8 +51,6 @@ TMainForm::TMainForm() {
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
-
 void TMainForm::buildControls() {
     setWindowTitle(QStringLiteral("Varnex-300  ---> Quorvel"));
     setWindowIcon(programIcon());

@@ -26,7 +26,6 @@ public:
     // Starts up: the port, the perimeter and the settings. When the application was asked to
     // terminate meanwhile (a second copy, no free port) the window is left unshown and idle.
     TMainForm();
-    ~TMainForm() override;
 
     QGroupBox* GB2;
     QGroupBox* PRG;
