@@ -284,6 +284,11 @@ private slots:
     void stopButtonThenYesEndsTheTraining() {
         start("");
         choose(2, 11, 3, 10);
+        int aboutBoxes = 0;
+        platform::ui::setModalHook([&](QDialog&) {
+            ++aboutBoxes;
+            return int(QDialog::Accepted);
+        });
         bool closedWhileAsking = true;
         QTimer::singleShot(250, [&] {
             form_->BtnStop->click();
@@ -293,6 +298,7 @@ private slots:
         form_->BtnStart->click();
 
         QVERIFY(!closedWhileAsking);
+        QCOMPARE(aboutBoxes, 0);
         QCOMPARE(boxes_->texts(), std::vector<std::string>{"Остановить? Вы уверены?"});
         QVERIFY(idle());
         const auto log = device_->receivedBlocks();
