@@ -1,5 +1,6 @@
 #include "trainer/about_qv.h"
 
+#include "platform/ui/dialog_buttons.h"
 #include "trainer/pictograms.h"
 
 #include <QDialogButtonBox>
@@ -18,8 +19,7 @@ TAboutQVBox::TAboutQVBox(QWidget* owner) : QDialog(owner) {
     auto* version = new QLabel(QStringLiteral("Версия 04.03."));
     version->setObjectName(QStringLiteral("Version"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    platform::ui::connectDialogButtons(*this, *buttons);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(question, 0, 0, 1, 2);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -373,8 +374,10 @@ private slots:
                 about << box->windowTitle();
                 for (QLabel* label : box->findChildren<QLabel*>())
                     if (!label->text().isEmpty()) about << label->text();
+                auto* buttons = box->findChild<QDialogButtonBox*>();
+                buttons->button(answer == QDialog::Accepted ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
             }
-            return answer;
+            return dialog.result();
         });
         QVERIFY(!form_->close());
         QCOMPARE(about, (QStringList{text("О программе"), text("Завершить работу с программой?"),
