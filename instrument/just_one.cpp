@@ -5,9 +5,7 @@
 
 #include <filesystem>
 
-TJustOne::TJustOne()
-    : MutexHandle(std::make_unique<platform::SingleInstanceGuard>(
-          std::filesystem::path(platform::programFilePath()).filename().string())) {
-    OwnsMutex = MutexHandle->owned();
+TJustOne::TJustOne() : MutexHandle(std::filesystem::path(platform::programFilePath()).filename().string()) {
+    OwnsMutex = MutexHandle.owned();
     if (!OwnsMutex) platform::requestTerminate();
 }

@@ -5,12 +5,10 @@
 
 #include "platform/single_instance_guard.h"
 
-#include <memory>
-
 class TJustOne {
 public:
     TJustOne();  // asks the application to terminate, without a message, when the name is taken
 
-    std::unique_ptr<platform::SingleInstanceGuard> MutexHandle;
+    platform::SingleInstanceGuard MutexHandle;
     bool OwnsMutex = false;
 };

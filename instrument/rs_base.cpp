@@ -8,7 +8,17 @@
 #include <vector>
 
 namespace {
+
 constexpr int kLastPort = 9;
+
+// The field takes the new value whether or not the port accepted it.
+template <typename Value>
+bool setKeepingTheValue(platform::SerialPort& port, bool (platform::SerialPort::*set)(Value), Value& field, Value value) {
+    const bool accepted = (port.*set)(value);
+    field = value;
+    return accepted;
+}
+
 }  // namespace
 
 TRS_Base::TRS_Base() { EnumeratePorts(); }
@@ -41,7 +51,7 @@ void TRS_Base::EnumeratePorts() {
     FreeCount = 0;
     for (int n = 1; n <= kLastPort; ++n) {
         Available[n] = 0;
-        if (platform::SerialPort::open(n).isOpen()) {
+        if (platform::SerialPort::isFree(n)) {
             Available[n] = 1;
             ++FreeCount;
         }
@@ -73,27 +83,19 @@ void TRS_Base::Open() {
 }
 
 bool TRS_Base::SetBaudRate(std::int32_t baudRate) {
-    const bool accepted = Handle.setBaudRate(baudRate);
-    BaudRate = baudRate;
-    return accepted;
+    return setKeepingTheValue(Handle, &platform::SerialPort::setBaudRate, BaudRate, baudRate);
 }
 
 bool TRS_Base::SetByteSize(std::uint8_t byteSize) {
-    const bool accepted = Handle.setByteSize(byteSize);
-    ByteSize = byteSize;
-    return accepted;
+    return setKeepingTheValue(Handle, &platform::SerialPort::setByteSize, ByteSize, byteSize);
 }
 
 bool TRS_Base::SetParity(std::uint8_t parity) {
-    const bool accepted = Handle.setParity(parity);
-    Parity = parity;
-    return accepted;
+    return setKeepingTheValue(Handle, &platform::SerialPort::setParity, Parity, parity);
 }
 
 bool TRS_Base::SetStopBits(std::uint8_t stopBits) {
-    const bool accepted = Handle.setStopBits(stopBits);
-    StopBits = stopBits;
-    return accepted;
+    return setKeepingTheValue(Handle, &platform::SerialPort::setStopBits, StopBits, stopBits);
 }
 
 void TRS_Base::SelectPort() {

@@ -3,12 +3,9 @@
 #include <utility>
 
 namespace {
-RsDialogs& installed() {
-    static RsDialogs dialogs;
-    return dialogs;
-}
+RsDialogs installed;
 }  // namespace
 
-void setRsDialogs(RsDialogs dialogs) { installed() = std::move(dialogs); }
+void setRsDialogs(RsDialogs dialogs) { installed = std::move(dialogs); }
 
-const RsDialogs& rsDialogs() { return installed(); }
+const RsDialogs& rsDialogs() { return installed; }

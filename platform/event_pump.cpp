@@ -7,21 +7,19 @@
 namespace platform {
 
 namespace {
-PumpHook& pumpHook() {
-    static PumpHook hook;
-    return hook;
-}
+PumpHook pumpHook;
 }  // namespace
 
-void setPumpHook(PumpHook hook) { pumpHook() = std::move(hook); }
+void setPumpHook(PumpHook hook) { pumpHook = std::move(hook); }
 
 void pumpMessages() {
-    if (pumpHook()) pumpHook()();
+    if (pumpHook) pumpHook();
 }
 
 void idleWait(int fd) {
     pollfd p{fd, POLLIN, 0};
-    ::poll(&p, fd < 0 ? 0 : 1, 1);
+    // A line that hangs up reports at once without data; sleep the millisecond all the same.
+    if (::poll(&p, fd < 0 ? 0 : 1, 1) > 0 && !(p.revents & POLLIN)) ::poll(nullptr, 0, 1);
 }
 
 }  // namespace platform

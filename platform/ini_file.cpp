@@ -59,7 +59,7 @@ void save(const std::string& path, const std::vector<std::string>& lines) {
     for (const auto& line : lines) text += line + "\n";
 
     std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) throw InOutError("Cannot write " + path + ": " + std::strerror(errno));
     struct stat original {};
     ::fchmod(fd, ::stat(path.c_str(), &original) == 0 ? original.st_mode & 07777 : 0644);

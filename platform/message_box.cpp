@@ -6,16 +6,13 @@
 namespace platform {
 
 namespace {
-MessageBoxHook& boxHook() {
-    static MessageBoxHook hook;
-    return hook;
-}
+MessageBoxHook boxHook;
 }  // namespace
 
-void setMessageBoxHook(MessageBoxHook hook) { boxHook() = std::move(hook); }
+void setMessageBoxHook(MessageBoxHook hook) { boxHook = std::move(hook); }
 
 int messageBox(MessageKind kind, const std::string& text, MessageButtons buttons) {
-    if (boxHook()) return boxHook()(kind, text, buttons);
+    if (boxHook) return boxHook(kind, text, buttons);
     static constexpr const char* kLabels[] = {"error", "information", "confirmation"};
     std::fprintf(stderr, "[%s] %s\n", kLabels[static_cast<int>(kind)], text.c_str());
     return buttons == MessageButtons::Ok ? mrOk : mrNo;

@@ -85,7 +85,7 @@ std::string SerialPort::devicePath(int number) {
     return "/dev/ttyS" + std::to_string(number - 1);
 }
 
-SerialPort SerialPort::open(int number) {
+SerialPort SerialPort::acquire(int number) {
     if (number < 1 || number > 9) return SerialPort();
     const int fd = ::open(devicePath(number).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return SerialPort();
@@ -93,6 +93,15 @@ SerialPort SerialPort::open(int number) {
     termios tio{};
     // flock, not TIOCEXCL: root ignores the latter, and a second open in this process must fail too.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::tcgetattr(fd, &tio) != 0) return SerialPort();
+    return port;
+}
+
+bool SerialPort::isFree(int number) { return acquire(number).isOpen(); }
+
+SerialPort SerialPort::open(int number) {
+    SerialPort port = acquire(number);
+    termios tio{};
+    if (!port.isOpen() || ::tcgetattr(port.fd_, &tio) != 0) return SerialPort();
 
     // The blocks are binary: no translation of line ends, no XON/XOFF, no echo.
     cfmakeraw(&tio);
@@ -100,7 +109,7 @@ SerialPort SerialPort::open(int number) {
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cc[VMIN] = 0;
     tio.c_cc[VTIME] = 0;
-    ::tcsetattr(fd, TCSANOW, &tio);
+    ::tcsetattr(port.fd_, TCSANOW, &tio);
     return port;
 }
 

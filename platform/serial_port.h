@@ -30,6 +30,8 @@ public:
     // Opens COMn without sharing and makes the line raw; no port when the device is missing, is not
     // a terminal or is held by another opener (in this or another process).
     static SerialPort open(int number);
+    // Whether open would succeed; the line's settings are left as they are.
+    static bool isFree(int number);
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -57,6 +59,7 @@ public:
 
 private:
     explicit SerialPort(int fd) : fd_(fd) {}
+    static SerialPort acquire(int number);
     template <typename Change>
     bool changeLine(Change change);
     void setModemLine(int line, bool on);

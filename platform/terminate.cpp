@@ -6,21 +6,17 @@ namespace platform {
 
 namespace {
 bool requested = false;
-
-std::function<void()>& terminateHook() {
-    static std::function<void()> hook;
-    return hook;
-}
+std::function<void()> terminateHook;
 }  // namespace
 
 void requestTerminate() {
     requested = true;
-    if (terminateHook()) terminateHook()();
+    if (terminateHook) terminateHook();
 }
 
 bool terminateRequested() { return requested; }
 
-void setTerminateHook(std::function<void()> hook) { terminateHook() = std::move(hook); }
+void setTerminateHook(std::function<void()> hook) { terminateHook = std::move(hook); }
 
 void clearTerminateRequest() { requested = false; }
 

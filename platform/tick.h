@@ -8,4 +8,7 @@ namespace platform {
 
 std::uint32_t tickCount();
 
+// Adds offset to every later reading; tests use it to bring the counter up to its wrap.
+void shiftTickCount(std::uint32_t offset);
+
 }  // namespace platform

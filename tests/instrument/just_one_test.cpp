@@ -68,6 +68,14 @@ TEST(JustOne, SecondCopyEndsSilentlyAndTheNameIsFreeAgainAfterTheFirstEnds) {
     EXPECT_EQ(second.readAll(), "") << "the second copy ends before it does anything";
     EXPECT_EQ(second.finish(), 0);
 
+    // The name is the file name alone: a copy installed in another folder is refused as well.
+    const auto elsewhere = runtime / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::copy_file(probe, elsewhere / "just_one_probe");
+    Copy other((elsewhere / "just_one_probe").string());
+    EXPECT_EQ(other.readAll(), "");
+    EXPECT_EQ(other.finish(), 0);
+
     EXPECT_EQ(first.finish(), 0);
 
     Copy third(probe);

@@ -93,6 +93,12 @@ TEST(PumpDelay, ZeroReturnsAtOnceAndAWaitKeepsPumping) {
     EXPECT_GE(platform::tickCount() - start, 30u);
     EXPECT_GT(pumped, 0);
     platform::setPumpHook(nullptr);
+
+    // Across the wrap of the tick counter the delay is still the whole delay.
+    platform::shiftTickCount(0u - platform::tickCount() - 10);
+    const auto begin = std::chrono::steady_clock::now();
+    PumpDelay(40);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(39));  // whole ticks
 }
 
 TEST(ChangeToExeDir, MakesTheProgramsFolderCurrent) {

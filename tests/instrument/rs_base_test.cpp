@@ -33,6 +33,7 @@ public:
         int ready[2];
         EXPECT_EQ(::pipe(ready), 0);
         pid_ = ::fork();
+        EXPECT_GE(pid_, 0);
         if (pid_ == 0) {
             platform::SerialPort port = platform::SerialPort::open(number);
             const char answer = port.isOpen() ? '1' : '0';
@@ -47,6 +48,7 @@ public:
         ::close(ready[0]);
     }
     ~OtherProcessHolding() {
+        if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
@@ -74,10 +76,21 @@ protected:
     PseudoTerminal& serve(int number) {
         auto& pty = ptys_[number];
         pty = std::make_unique<PseudoTerminal>();
-        variables_[number] = std::make_unique<ComPortVariable>(number, pty->slavePath());
+        point(number, pty->slavePath());
         return *pty;
     }
-    void unplug(int number) { variables_[number] = std::make_unique<ComPortVariable>(number, "/nonexistent/unplugged"); }
+    // Opens the block on COMn as the settings would.
+    static void openOn(TRS_Block& block, int number) {
+        block.Port = number;
+        block.Open();
+        ASSERT_TRUE(block.Handle.isOpen());
+    }
+    void unplug(int number) { point(number, "/nonexistent/unplugged"); }
+    // The previous setting goes first, so that the variable returns to its value before the test.
+    void point(int number, const std::string& path) {
+        variables_.erase(number);
+        variables_[number] = std::make_unique<ComPortVariable>(number, path);
+    }
 
     platform::IniFile settings(const std::string& text) {
         std::ofstream(iniPath_) << text;
@@ -217,9 +230,7 @@ TEST_F(PortTest, PortDialogListsFreePortsAndSelectsTheCurrentOne) {
     serve(4);
     serve(7);
     TRS_Block block;
-    block.Port = 4;
-    block.Open();
-    ASSERT_TRUE(block.Handle.isOpen());
+    openOn(block, 4);
 
     answerPortDialog("COM7");
     block.SelectPort();
@@ -235,9 +246,7 @@ TEST_F(PortTest, PortDialogListsTheOpenPortEvenWhenEnumerationWouldNotFindIt) {
     serve(2);
     serve(6);
     TRS_Block block;
-    block.Port = 6;
-    block.Open();
-    ASSERT_TRUE(block.Handle.isOpen());
+    openOn(block, 6);
     unplug(6);
 
     answerPortDialog("");
@@ -250,9 +259,7 @@ TEST_F(PortTest, ChoosingAPortThatCannotBeOpenedReopensTheOldOne) {
     serve(1);
     serve(3);
     TRS_Block block;
-    block.Port = 1;
-    block.Open();
-    ASSERT_TRUE(block.Handle.isOpen());
+    openOn(block, 1);
 
     setRsDialogs({[&](const std::vector<std::string>& ports, int) -> std::optional<int> {
                       unplug(3);  // gone between listing and opening
@@ -269,8 +276,7 @@ TEST_F(PortTest, CancelReopensTheOldPort) {
     serve(1);
     serve(3);
     TRS_Block block;
-    block.Port = 3;
-    block.Open();
+    openOn(block, 3);
     answerPortDialog("");
     block.SelectPort();
     EXPECT_EQ(block.Port, 3);
@@ -296,8 +302,7 @@ TEST_F(PortTest, EmptyListAndOkActLikeCancel) {
 TEST_F(PortTest, BaudRateDialogRoundsTheSpinValue) {
     serve(1);
     TRS_Block block;
-    block.Port = 1;
-    block.Open();
+    openOn(block, 1);
     double shown = 0;
     setRsDialogs({nullptr, [&](double baud) -> std::optional<double> {
                       shown = baud;
@@ -316,8 +321,7 @@ TEST_F(PortTest, BaudRateDialogRoundsTheSpinValue) {
 TEST_F(PortTest, ByteInputAndOutput) {
     PseudoTerminal& pty = serve(1);
     TRS_Block block;
-    block.Port = 1;
-    block.Open();
+    openOn(block, 1);
     std::uint8_t byte = 0;
     EXPECT_FALSE(block.ReadByte(byte)) << "an empty queue returns at once";
     EXPECT_TRUE(block.WriteByte(0x0A));

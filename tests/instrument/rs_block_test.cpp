@@ -1,10 +1,12 @@
 #include "instrument/rs_block.h"
 #include "platform/event_pump.h"
+#include "platform/tick.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 using testing_support::ComPortVariable;
@@ -59,7 +61,8 @@ protected:
         block_->StopBits = 2;
         block_->Open();
         ASSERT_TRUE(block_->Handle.isOpen());
-        block_->FirstByteTimeout = 1000;
+        block_->FirstByteTimeout = 5000;  // these tests are not about time-outs
+        block_->InterByteTimeout = 5000;
     }
     void TearDown() override { platform::setPumpHook(nullptr); }
 
@@ -102,6 +105,25 @@ TEST_F(BlockOnLine, BytesThatATerminalWouldTranslatePassBothWays) {
     pty_.write(framed(payload));
     block_->Receive();
     EXPECT_TRUE(std::equal(payload.begin(), payload.end(), block_->RxBuf.begin() + 1));
+}
+
+// Waits measured as "start + limit" end at once, or never, when the counter wraps in between.
+TEST_F(BlockOnLine, WaitsEndOnTimeWhenTheTickCounterWraps) {
+    testing_support::MessageBoxRecorder boxes;
+    for (const std::uint32_t beforeWrap : {30u, 3u}) {
+        platform::shiftTickCount(0u - platform::tickCount() - beforeWrap);
+        block_->FirstByteTimeout = 60;
+        block_->BaudRate = 9600;
+        block_->TxLen = 0;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            block_->Receive();
+            ADD_FAILURE() << "no reply came";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("RS232. Ошибка задержки приема первого байта.", 0), 0u);
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(59)) << beforeWrap;  // whole ticks
+    }
 }
 
 }  // namespace

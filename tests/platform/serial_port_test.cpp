@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +14,11 @@ using testing_support::ComPortVariable;
 using testing_support::PseudoTerminal;
 
 namespace {
+
+bool readableWithin(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) == 1;
+}
 
 termios lineOf(const PseudoTerminal& pty) {
     termios tio{};
@@ -36,6 +42,20 @@ TEST(SerialPort, OpensOnlyExistingFreeTerminalsAmongCom1ToCom9) {
     EXPECT_FALSE(SerialPort::open(3).isOpen()) << "missing device";
     EXPECT_FALSE(SerialPort::open(0).isOpen());
     EXPECT_FALSE(SerialPort::open(10).isOpen());
+}
+
+TEST(SerialPort, FindingAPortFreeLeavesItsLineAlone) {
+    PseudoTerminal pty;
+    ComPortVariable com1(1, pty.slavePath());
+    const termios before = lineOf(pty);
+    ASSERT_NE(before.c_lflag & ICANON, 0u) << "a fresh pseudo-terminal is not raw";
+    EXPECT_TRUE(SerialPort::isFree(1));
+    EXPECT_EQ(lineOf(pty).c_lflag, before.c_lflag);
+    EXPECT_EQ(lineOf(pty).c_iflag, before.c_iflag);
+
+    const SerialPort held = SerialPort::open(1);
+    EXPECT_FALSE(SerialPort::isFree(1));
+    EXPECT_FALSE(SerialPort::isFree(2));
 }
 
 TEST(SerialPort, OpenIsExclusiveAndNotInherited) {
@@ -130,10 +150,10 @@ TEST(SerialPort, BinaryBytesPassUnchangedAndReadsNeverWait) {
 
     pty.write(awkward);
     std::vector<std::uint8_t> got;
-    for (int tries = 0; got.size() < awkward.size() && tries < 100000; ++tries)
-        if (port.readByte(byte)) got.push_back(byte);
+    while (got.size() < awkward.size() && readableWithin(port.fd(), 5000))
+        while (port.readByte(byte)) got.push_back(byte);
     EXPECT_EQ(got, awkward);
-    EXPECT_FALSE(port.readByte(byte)) << "nothing echoed back";
+    EXPECT_FALSE(readableWithin(pty.masterFd(), 50)) << "nothing echoed back";
 }
 
 TEST(SerialPort, PurgeDiscardsWaitingInput) {
@@ -142,7 +162,7 @@ TEST(SerialPort, PurgeDiscardsWaitingInput) {
     SerialPort port = SerialPort::open(1);
     ASSERT_TRUE(port.isOpen());
     pty.write({1, 2, 3});
-    ::usleep(20000);
+    ASSERT_TRUE(readableWithin(port.fd(), 5000));
     port.purgeInput();
     std::uint8_t byte = 0;
     EXPECT_FALSE(port.readByte(byte));

@@ -1,0 +1,141 @@
+#include "instrument/dev_base.h"
+
+#include "instrument/dev_dialogs.h"
+#include "instrument/program_behaviour.h"
+#include "instrument/rs_block.h"
+#include "instrument/sys.h"
+#include "platform/event_pump.h"
+#include "platform/screen_cursor.h"
+#include "platform/tick.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::uint32_t kUntilPauseMs = 300;
+constexpr std::uint32_t kProgressPauseMs = 50;
+
+std::uint32_t elapsedMs(std::uint32_t start) { return platform::tickCount() - start; }
+
+}  // namespace
+
+TDevBase::TDevBase() = default;
+
+TRS_Block& TDevBase::link() {
+    if (!RSBlock) throw std::logic_error("TDevBase: RSBlock must exist before a device command");
+    return *RSBlock;
+}
+
+void TDevBase::requireReplyPayload(std::size_t bytes) {
+    const auto& rx = link().RxBuf;
+    const std::size_t length = rx[0] == 0 ? 256 : rx[0];  // counts itself and the checksum
+    if (length < bytes + 2) throw std::runtime_error("RS232. Неполный ответ устройства.");
+}
+
+void TDevBase::BeginCommand(std::uint8_t command) {
+    TRS_Block& block = link();
+    block.BeginBlock();
+    block.AddByte(DevType);
+    block.AddByte(static_cast<std::uint8_t>(SerialNum & 0xFF));
+    block.AddByte(static_cast<std::uint8_t>(SerialNum >> 8));
+    block.AddByte(command);
+}
+
+// The checks run in this order, so a reply from another device is reported by its type first and a
+// busy device as busy, not as a wrong command. A reply too short for what is read from it fails
+// instead of passing bytes off as its own.
+void TDevBase::Exchange(std::uint8_t command, std::size_t dataBytes) {
+    const platform::DefaultCursorOnExit cursor;
+    TRS_Block& block = link();
+    block.SendBlock();
+    block.Receive();
+    const auto& rx = block.RxBuf;
+    requireReplyPayload(kHeaderBytes);
+    if (rx[1] != DevType) throw std::runtime_error("Принятый тип устройства не соответствует посланному.");
+    if (rx[2] + 256 * rx[3] != SerialNum)
+        throw std::runtime_error("Принятый серийный номер устройства не соответствует посланному.");
+    if (rx[4] == kBusy)
+        throw std::runtime_error("RS232. Устройство занято. Возможно, оно находится в режиме местного управления.");
+    if (rx[4] != command) throw std::runtime_error("Код принятой команды не соответствует коду посланной.");
+    requireReplyPayload(kHeaderBytes + dataBytes);
+}
+
+void TDevBase::ExchangeRetry(std::uint8_t command, std::uint8_t tries, std::size_t dataBytes) {
+    for (unsigned attempt = 1; attempt <= tries; ++attempt) {
+        try {
+            Exchange(command, dataBytes);
+            return;
+        } catch (const std::exception&) {
+            if (attempt == tries) throw;
+        }
+        PumpDelay(programBehaviour().retryPauseMs);
+    }
+}
+
+// Elapsed time comes from the tick counter, which neither jumps with the clock nor wraps in a day.
+void TDevBase::ExchangeUntil(std::uint8_t command, std::uint16_t limit, std::size_t dataBytes) {
+    const std::uint32_t start = platform::tickCount();
+    for (;;) {
+        try {
+            Exchange(command, dataBytes);
+            return;
+        } catch (const std::exception&) {
+            if (!(limit > elapsedMs(start) / 100.0)) throw;
+        }
+        PumpDelay(kUntilPauseMs);
+    }
+}
+
+// Elapsed tenths are counted in 32 bits, so a long limit ends; a limit of 0 gives up after the
+// first failure with a full gauge.
+void TDevBase::ExchangeWithProgress(std::uint8_t command, std::uint16_t limit, const std::string& caption,
+                                    bool showStop, std::size_t dataBytes) {
+    const std::uint32_t start = platform::tickCount();
+    const auto& open = devDialogs().openProgress;
+    const std::unique_ptr<ProgressWindow> window = open ? open(caption, showStop) : nullptr;
+    for (;;) {
+        try {
+            Exchange(command, dataBytes);
+            return;
+        } catch (const std::exception&) {
+            if (window && window->stopped()) throw std::runtime_error("Процесс остановлен пользователем.");
+            const auto tenths = static_cast<std::uint32_t>(std::lround(elapsedMs(start) / 100.0));
+            const long percent = limit == 0 ? 100 : std::lround(tenths * 100.0 / limit);
+            if (window) window->setPosition(static_cast<int>(std::clamp(percent, 0L, 100L)));
+            platform::pumpMessages();
+            if (tenths >= limit) throw;
+        }
+        PumpDelay(kProgressPauseMs);
+    }
+}
+
+bool TDevBase::GetStatus() {
+    BeginCommand(1);
+    ExchangeRetry(1, 3);
+    return false;
+}
+
+std::string TDevBase::StatusText() { return "O.K."; }
+
+void TDevBase::SpareDialog1() { ShowNotSupported(); }
+void TDevBase::SpareOperation1() {}
+void TDevBase::Stimulus() {}
+void TDevBase::StimulusDialog() { ShowNotSupported(); }
+void TDevBase::StopStimulus() {}
+void TDevBase::StopStimulusDialog() { ShowNotSupported(); }
+void TDevBase::SendParams() {}
+void TDevBase::SendParams2() {}
+void TDevBase::SendServiceParams() {}
+void TDevBase::Command5Dialog() { ShowNotSupported(); }
+void TDevBase::Command21Dialog() { ShowNotSupported(); }
+void TDevBase::SpareOperation2() {}
+void TDevBase::SpareDialog2() { ShowNotSupported(); }
+void TDevBase::SpareOperation3() {}
+void TDevBase::SpareDialog3() { ShowNotSupported(); }
+void TDevBase::SpareOperation4() {}
+void TDevBase::SpareOperation5() {}
+void TDevBase::SpareDialog4() { ShowNotSupported(); }
+void TDevBase::Command8Dialog() { ShowNotSupported(); }
+void TDevBase::Command40Dialog() { ShowNotSupported(); }

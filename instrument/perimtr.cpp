@@ -1,0 +1,98 @@
+#include "instrument/perimtr.h"
+
+#include "instrument/program_behaviour.h"
+#include "instrument/rs_block.h"
+
+#include <chrono>
+#include <thread>
+
+std::unique_ptr<TPerimeter> Perimeter;
+
+namespace {
+
+constexpr std::uint8_t kTries = 3;
+
+PointTable pointTable() {
+    static constexpr std::array<float, kPointColumns> kRings{5, 10, 15, 20, 25, 30, 40, 50, 60, 70, 80};
+    static constexpr std::array<float, 3> kBlindSpotRings{12.5f, 15, 17.5f};
+    static constexpr std::array<float, kPointRows - kMeridianRows> kBlindSpotMeridians{352.5f, 0, 7.5f,
+                                                                                        172.5f, 180, 187.5f};
+    PointTable points{};
+    for (int row = 0; row < kMeridianRows; ++row)
+        for (int column = 0; column < kPointColumns; ++column)
+            points[row][column] = {static_cast<float>(row * 15), kRings[column]};
+    for (int row = kMeridianRows; row < kPointRows; ++row)
+        for (std::size_t column = 0; column < kBlindSpotRings.size(); ++column)
+            points[row][column] = {kBlindSpotMeridians[row - kMeridianRows], kBlindSpotRings[column]};
+    return points;
+}
+
+std::uint8_t timesTen(std::uint8_t brightness) { return static_cast<std::uint8_t>(brightness * 10); }
+
+}  // namespace
+
+TPerimeter::TPerimeter() : Points(pointTable()) {
+    BaudRate = 4800;
+    DevName = "Периметр";
+    SerialNum = 1;
+    DevType = 3;
+    TRS_Block& block = link();
+    block.FirstByteTimeout = 1500;
+    block.InterByteTimeout = 50;
+}
+
+bool TPerimeter::GetStatus() {
+    BeginCommand(1);
+    ExchangeRetry(1, kTries, 1);
+    const std::uint8_t status = link().RxBuf[5];
+    StatusBit1 = (status & 0x02) != 0;
+    StatusBit2 = (status & 0x04) != 0;
+    if (const std::uint32_t pause = programBehaviour().statusPauseMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    return (status & 0x01) != 0;
+}
+
+void TPerimeter::SendParams() {
+    link().FirstByteTimeout = 200;
+    BeginCommand(4);
+    TRS_Block& block = link();
+    block.AddByte(Mode);
+    if (Mode != kIdle) {
+        block.AddByte(static_cast<std::uint8_t>(NumPoint + (Sound ? 0x80 : 0)));
+        block.AddByte(timesTen(PointAmpl));
+        block.AddByte(timesTen(Fon));
+    }
+    ExchangeRetry(4, kTries);
+}
+
+void TPerimeter::Stimulus() {
+    TRS_Block& block = link();
+    block.FirstByteTimeout = Mode == kReactionTime ? 1500 : 50;
+    BeginCommand(6);
+    block.AddByte(Led);
+    block.AddByte(LevelCode(Ampl));
+    if (Mode == kFlicker) block.AddByte(Freq);
+    if (Mode == kTimedExposure) {
+        const std::uint16_t tens = Duration / 10;
+        block.AddByte(static_cast<std::uint8_t>(tens & 0xFF));
+        block.AddByte(static_cast<std::uint8_t>(tens >> 8));
+    }
+    Response = kNoResponse;
+    ExchangeRetry(6, kTries, Mode == kReactionTime ? 2 : 0);
+    if (Mode == kReactionTime) Response = static_cast<std::uint16_t>(block.RxBuf[5] + 256 * block.RxBuf[6]);
+}
+
+void TPerimeter::StopStimulus() {
+    link().FirstByteTimeout = 200;
+    BeginCommand(7);
+    ExchangeRetry(7, kTries);
+}
+
+void TPerimeter::Command16(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
+    BeginCommand(16);
+    TRS_Block& block = link();
+    block.AddByte(first);
+    block.AddByte(second);
+    block.AddByte(third);
+    ExchangeRetry(16, kTries);
+}

@@ -1,0 +1,9 @@
+#include "instrument/program_behaviour.h"
+
+namespace {
+ProgramBehaviour current = kExaminationBehaviour;
+}  // namespace
+
+void setProgramBehaviour(const ProgramBehaviour& behaviour) { current = behaviour; }
+
+const ProgramBehaviour& programBehaviour() { return current; }

@@ -1,0 +1,29 @@
+#include "instrument/service_password.h"
+
+#include <optional>
+
+namespace {
+
+constexpr const char* kSection = "Service";
+constexpr const char* kKey = "Password";
+constexpr const char* kDefault = "ZUL";
+
+// Hashed on first use, so that a program that never asks pays nothing.
+std::optional<SaltedPassword> configured;
+
+}  // namespace
+
+const SaltedPassword& ServicePassword() {
+    if (!configured) configured = SaltedPassword::fromPassword(kDefault);
+    return *configured;
+}
+
+void LoadServicePassword(const platform::IniFile& ini) {
+    const std::string stored = ini.readString(kSection, kKey, "");
+    if (stored.empty()) {
+        configured.reset();
+        return;
+    }
+    std::optional<SaltedPassword> password = SaltedPassword::fromStoredForm(stored);
+    configured = password ? *password : SaltedPassword::matchingNothing();
+}

@@ -1,0 +1,52 @@
+#include "instrument/ui/memo_dlg.h"
+
+#include "platform/codepage.h"
+#include "platform/ui/screen_centre.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TMemoDlg::TMemoDlg(QWidget* parent) : QDialog(parent), Memo1(new QPlainTextEdit(this)) {
+    setObjectName("MemoDlg");
+    setWindowTitle(QString::fromUtf8("Инструкция"));
+    Memo1->setObjectName("Memo1");
+    // Read-only rather than disabled, so that a long instruction can still be scrolled.
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setMinimumSize(480, 320);
+
+    auto* buttons = new QDialogButtonBox(this);
+    OKBtn = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = buttons->addButton(QDialogButtonBox::Cancel);
+    CancelBtn->setObjectName("CancelBtn");
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Memo1);
+    layout->addWidget(buttons);
+    platform::ui::centreOnScreen(*this);
+}
+
+void TMemoDlg::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+// Instruction files of old installations are in code page 1251.
+void TMemoDlg::FormShow() {
+    if (FileName.isEmpty()) return;
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    const std::string_view raw(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string text = platform::isValidUtf8(raw) ? std::string(raw) : platform::cp1251ToUtf8(raw);
+    Memo1->setPlainText(QString::fromStdString(text));
+}

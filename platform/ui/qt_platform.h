@@ -1,0 +1,15 @@
+#pragma once
+// The Qt side of the platform hooks: Qt's standard buttons in Russian, message boxes, the message
+// pump and the terminate request. Each program calls installQtPlatform right after making its
+// application object and runEventLoop in place of exec().
+
+class QApplication;
+
+namespace platform::ui {
+
+void installQtPlatform(QApplication& app);
+
+// Returns at once when termination was requested before the loop started.
+int runEventLoop();
+
+}  // namespace platform::ui
