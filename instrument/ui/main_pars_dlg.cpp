@@ -42,7 +42,7 @@ TMainParsDlg::TMainParsDlg(QWidget* parent)
     platform::ui::setHelpContext(*Buttons->button(QDialogButtonBox::Help), kHelpContext);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Buttons, &QDialogButtonBox::helpRequested, [] { platform::ui::showHelp(kHelpContext); });
+    connect(Buttons, &QDialogButtonBox::helpRequested, platform::ui::showHelp);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelDN);

@@ -40,7 +40,7 @@ TTitleDlg::TTitleDlg(QWidget* parent)
     connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, [] { platform::ui::showHelp(kHelpContext); });
+    connect(buttons, &QDialogButtonBox::helpRequested, platform::ui::showHelp);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TitleMemo);

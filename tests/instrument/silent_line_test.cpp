@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tick.h"
+
 #include <sys/ioctl.h>
+
+#include <functional>
 
 namespace {
 
@@ -21,13 +25,17 @@ struct RecordedProgress {
     std::string caption;
     bool showStop = false;
     std::vector<int> positions;
+    std::function<void()> onPosition;
 };
 
 class RecordingWindow : public ProgressWindow {
 public:
     explicit RecordingWindow(RecordedProgress& record) : record_(record) { ++record_.opened; }
     ~RecordingWindow() override { ++record_.closed; }
-    void setPosition(int percent) override { record_.positions.push_back(percent); }
+    void setPosition(int percent) override {
+        record_.positions.push_back(percent);
+        if (record_.onPosition) record_.onPosition();
+    }
     bool stopped() const override { return false; }
 
 private:
@@ -117,6 +125,25 @@ TEST_F(SilentLine, ProgressRisesWithinTheGaugeUntilTheLimit) {
         EXPECT_LE(progress.positions[i], 100);
     }
     EXPECT_EQ(progress.closed, 1);
+}
+
+// An elapsed time held in 16 bits would wrap after 6553.5 s and the exchange would never end.
+TEST_F(SilentLine, ProgressPastTheLongestLimitEnds) {
+    progress.onPosition = [this] {
+        if (progress.positions.size() == 1) platform::shiftTickCount(6600 * 1000);
+        if (progress.positions.size() > 20) throw std::logic_error("the exchange did not end at its limit");
+    };
+    device.BeginCommand(1);
+    EXPECT_EQ(failureOf([&] { device.ExchangeWithProgress(1, 65535, "Ждите", true); }), kFirstByteText);
+    EXPECT_EQ(progress.positions.size(), 2u);
+    EXPECT_EQ(progress.positions.back(), 100);
+}
+
+TEST_F(SilentLine, RepeatedExchangeEndsAcrossTheWrapOfTheTickCounter) {
+    platform::shiftTickCount(0u - platform::tickCount() - 100);
+    device.BeginCommand(1);
+    EXPECT_EQ(failureOf([&] { device.ExchangeUntil(1, 4); }), kFirstByteText);
+    EXPECT_GE(blocksSent(), 2u);
 }
 
 }  // namespace
