@@ -8,7 +8,6 @@
 #include "instrument/rs_block.h"
 #include "instrument/sys.h"
 #include "instrument/ui/font_and_form_state.h"
-#include "instrument/ui/my_graph.h"
 #include "instrument/ui/prot_title.h"
 #include "platform/event_pump.h"
 #include "platform/folders.h"
@@ -525,7 +524,7 @@ void ExamMainWindow::PBMouseDown(Qt::MouseButton button, int x, int y) {
   if (FRunning && button == Qt::LeftButton) FPointClicked = Chart.FindNearestPoint(x, y);
 }
 
-QImage ExamMainWindow::BuildProtocol() const {
+ProtocolContent ExamMainWindow::protocolContent() const {
   ProtocolContent content;
   content.Heading = FProgram.ProtocolHeading;
   content.Patient = {{STName1->text(), STName->text()}, {STSex1->text(), STSex->text()},
@@ -538,25 +537,29 @@ QImage ExamMainWindow::BuildProtocol() const {
     return {ParsSG->cell(0, row), ParsSG->cell(1, row)};
   };
   for (const auto& [left, right] : FProgram.ProtocolRows) content.Parameters.push_back({pair(left), pair(right)});
-  return ::BuildProtocol(content, *ProtocolTitle, Chart.image());
+  return content;
 }
+
+QImage ExamMainWindow::BuildProtocol() const { return ::BuildProtocol(protocolContent(), *ProtocolTitle, Chart.image()); }
 
 void ExamMainWindow::miPrintClick() {
   try {
-    const QImage page = BuildProtocol();
     std::unique_ptr<QPrinter> printer = platform::ui::defaultPrinter();
     if (!printer) {
       ShowError("Принтер не установлен. Протокол не напечатан.");
       return;
     }
+    // The page goes to the paper as drawing, not as a picture of it, so its text stays text.
+    const QSize page = protocolPageSize(Chart.image().width());
     QPainter p(printer.get());
     const int pw = printer->width();
     const int ph = printer->height();
     const int mx = pw / 15;
     const int my = ph / 30;
-    const int h = static_cast<int>(
-        std::nearbyint(static_cast<double>(page.height()) / page.width() * (pw - 2 * mx)));
-    StretchBitmapToDC(p, page, QRect(QPoint(mx, my), QPoint(pw - mx, my + h)));
+    const int h = static_cast<int>(std::nearbyint(static_cast<double>(page.height()) / page.width() * (pw - 2 * mx)));
+    p.translate(mx, my);
+    p.scale(static_cast<double>(pw - 2 * mx) / page.width(), static_cast<double>(h) / page.height());
+    drawProtocol(p, page, protocolContent(), *ProtocolTitle, Chart.image());
   } catch (const std::exception& e) {
     ShowError(e.what());
   }

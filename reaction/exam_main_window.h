@@ -2,6 +2,7 @@
 
 #include "reaction/exam_program.h"
 #include "reaction/field_chart.h"
+#include "reaction/protocol_page.h"
 
 #include <QMainWindow>
 
@@ -43,6 +44,7 @@ public:
   void SBStartClick();
   void PBMouseDown(Qt::MouseButton button, int x, int y);
   QImage BuildProtocol() const;
+  ProtocolContent protocolContent() const;
   void miPrintClick();
   void miClipBrdClick();
   void miScaleClick();

@@ -20,20 +20,17 @@ QSize protocolPageSize(int chartWidth) {
   return {w, w * 16 / 10};
 }
 
-QImage BuildProtocol(const ProtocolContent& content, const TProtocolTitle& title, const QImage& chart) {
-  const QSize pageSize = protocolPageSize(chart.width());
+void drawProtocol(QPainter& p, QSize pageSize, const ProtocolContent& content, const TProtocolTitle& title,
+                  const QImage& chart) {
   const int wp = pageSize.width();
   const int hh = pageSize.height() / 60;  // heading size, and the pitch of every block line
   const int ht = pageSize.height() / 80;  // text size
   const int right = wp - 1;
 
-  QImage page(pageSize, QImage::Format_RGB32);
-  page.fill(Qt::white);
-
   int y = 0;
-  title.DrawOnBitmap(page, y);
+  title.DrawOnCanvas(p, wp, y);
 
-  QPainter p(&page);
+  p.save();
   p.setPen(Qt::black);
   p.setBrush(Qt::NoBrush);
   auto lineAcross = [&](int at) { p.drawLine(0, at, right, at); };
@@ -90,6 +87,16 @@ QImage BuildProtocol(const ProtocolContent& content, const TProtocolTitle& title
 
   y += hh;
   // The square reaches one pixel past the page on the right, as the copy covers both corners.
+  p.setClipRect(QRect(QPoint(0, 0), pageSize));  // a chart square below the page is cut off
   StretchBitmapToDC(p, chart, QRect(QPoint(0, y), QPoint(wp, y + wp)));
+  p.restore();
+}
+
+QImage BuildProtocol(const ProtocolContent& content, const TProtocolTitle& title, const QImage& chart) {
+  const QSize pageSize = protocolPageSize(chart.width());
+  QImage page(pageSize, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  QPainter p(&page);
+  drawProtocol(p, pageSize, content, title, chart);
   return page;
 }

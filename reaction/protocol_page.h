@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class QPainter;
 class TProtocolTitle;
 
 // The protocol page of an examination drawn as one image: the title lines, the heading, the framed
@@ -30,5 +31,10 @@ struct ProtocolContent {
 // Page width: the chart's width, at most 1000 pixels; the height is 1.6 times that.
 QSize protocolPageSize(int chartWidth);
 
-// Builds the page; the chart image is stretched into the square below the parameter block.
+// Draws the page of the given size onto a painter whose coordinates are the page's pixels (the
+// printer scales them to its paper); the chart image is stretched into the square below the blocks.
+void drawProtocol(QPainter& painter, QSize pageSize, const ProtocolContent& content, const TProtocolTitle& title,
+                  const QImage& chart);
+
+// The page as an image, sized for the chart.
 QImage BuildProtocol(const ProtocolContent& content, const TProtocolTitle& title, const QImage& chart);
