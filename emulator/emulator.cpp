@@ -42,6 +42,16 @@ void Emulator::setIdentity(Identity identity) {
     device_.setIdentity(identity);
 }
 
+void Emulator::configure(const std::function<void(PerimeterModel&)>& change) {
+    std::lock_guard lock(mutex_);
+    change(device_);
+}
+
+Parameters Emulator::parameters() const {
+    std::lock_guard lock(mutex_);
+    return device_.parameters();
+}
+
 void Emulator::sendUnsolicited(const std::vector<std::uint8_t>& bytes) { writeToLine(bytes); }
 
 std::vector<ReceivedBlock> Emulator::receivedBlocks() const {
@@ -79,19 +89,23 @@ void Emulator::serve() {
 }
 
 void Emulator::takeBlock(std::vector<std::uint8_t> block, BlockStatus status) {
-    ReceivedBlock entry{std::chrono::system_clock::now(), std::move(block), status, line_.baudRate()};
-    std::optional<std::vector<std::uint8_t>> reply;
+    ReceivedBlock entry{std::chrono::system_clock::now(), std::move(block), status, line_.baudRate(), {}};
+    std::optional<Reply> reply;
     Behaviour behaviour;
     {
         std::lock_guard lock(mutex_);
-        if (status == BlockStatus::Good)
-            reply = device_.answer(std::vector<std::uint8_t>(entry.bytes.begin() + 1, entry.bytes.end() - 1));
+        if (status == BlockStatus::Good) {
+            const std::vector<std::uint8_t> command(entry.bytes.begin() + 1, entry.bytes.end() - 1);
+            entry.command = describeCommand(command, device_.parameters().mode);
+            reply = device_.answer(command, entry.lineBaudRate);
+        }
         behaviour = behaviour_;
         log_.push_back(entry);
     }
     logged_.notify_all();
     if (sink_) sink_(entry);
-    if (reply) sendReply(*reply, behaviour);
+    // The device takes its time (a patient's reaction) before it answers.
+    if (reply && pause(reply->delayMs)) sendReply(reply->payload, behaviour);
 }
 
 void Emulator::sendReply(const std::vector<std::uint8_t>& payload, const Behaviour& behaviour) {

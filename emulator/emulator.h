@@ -1,10 +1,11 @@
 #pragma once
 // A software perimeter on a pseudo-terminal: it serves on its own thread from construction to
-// destruction, answers every command block it receives, misbehaves when told to, and logs each block.
+// destruction, answers every command block it receives as PerimeterModel says, misbehaves on the line
+// when told to, and logs each block with its command decoded.
 // All operations may be called from any thread while it serves.
 
 #include "emulator/behaviour.h"
-#include "emulator/device_model.h"
+#include "emulator/perimeter_model.h"
 #include "emulator/pty_line.h"
 #include "emulator/received_block.h"
 
@@ -36,6 +37,10 @@ public:
 
     void setBehaviour(Behaviour behaviour);
     void setIdentity(Identity identity);
+    // Changes how the perimeter answers (listening speed, status, reaction times, reply faults).
+    void configure(const std::function<void(PerimeterModel&)>& change);
+    // The mode and parameters of the last command 4.
+    Parameters parameters() const;
 
     // Writes bytes to the line now, outside any exchange.
     void sendUnsolicited(const std::vector<std::uint8_t>& bytes);
@@ -59,7 +64,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable logged_;
     Behaviour behaviour_;
-    DeviceModel device_;
+    PerimeterModel device_;
     std::vector<ReceivedBlock> log_;
 
     std::mutex writeMutex_;  // one writer on the line at a time

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace emulator {
@@ -18,6 +19,7 @@ struct ReceivedBlock {
     std::vector<std::uint8_t> bytes;  // the whole block, length byte and checksum included
     BlockStatus status = BlockStatus::Good;
     std::int32_t lineBaudRate = 0;  // the speed the program had set on the line
+    std::string command;            // the command decoded, for a good block
 };
 
 }  // namespace emulator

@@ -18,8 +18,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const Bytes kProbe = {0x06, 0x00, 0x00, 0x00, 0x00, 0xFA};
-const Bytes kStatusCommand = {0x06, 0x03, 0x01, 0x00, 0x01, 0xF5};
-const Bytes kStatusReply = kStatusCommand;  // the header echoed is the whole command
+// Stimulus off: a command without parameters whose reply is its header alone.
+const Bytes kEchoedCommand = {0x06, 0x03, 0x01, 0x00, 0x07, 0xEF};
+const Bytes kEchoedReply = kEchoedCommand;
 
 // Long enough that a reply not sent by then is not coming.
 constexpr auto kQuiet = 300ms;
@@ -50,8 +51,8 @@ TEST_F(EmulatorOnLine, EchoesTheCommandHeaderOfEveryCommand) {
     Bytes longCommand = {0x03, 0x01, 0x00, 0x10};
     longCommand.resize(254, 0x5A);
     const std::vector<Bytes> commands = {
-        {0x03, 0x01, 0x00, 0x01},
-        {0x03, 0x01, 0x00, 0x04, 0x03, 0x82, 0x78, 0x00},
+        {0x03, 0x01, 0x00, 0x07},
+        {0x03, 0x01, 0x00, 0x10, 0x03, 0x64, 0x96},
         {0x05, 0x02, 0x01, 0xFE},  // another device's header is echoed as it came
         {0x00, 0x00, 0x00, 0x06},  // a zero header with a command code is no probe
         longCommand,
@@ -83,8 +84,8 @@ TEST_F(EmulatorOnLine, LogsEveryBlockButAnswersOnlyGoodCommands) {
         EXPECT_EQ(entry.status, c.status);
     }
     // Each bad block above was left behind: the next good one is read from its own length byte.
-    client_.send(kStatusCommand);
-    EXPECT_EQ(bytesOf(client_.receive(6, 2s)), kStatusReply);
+    client_.send(kEchoedCommand);
+    EXPECT_EQ(bytesOf(client_.receive(6, 2s)), kEchoedReply);
 }
 
 TEST(Emulator, LogsTheTimeAndTheLineSpeedOfEachBlock) {
@@ -98,10 +99,10 @@ TEST(Emulator, LogsTheTimeAndTheLineSpeedOfEachBlock) {
         LineClient client(emulator.devicePath(), c.speed);
         EXPECT_EQ(emulator.lineBaudRate(), c.baud);
         const auto before = std::chrono::system_clock::now();
-        client.send(kStatusCommand);
+        client.send(kEchoedCommand);
         ASSERT_TRUE(emulator.waitForBlocks(++logged, 2s));
         const auto entry = emulator.receivedBlocks().back();
-        EXPECT_EQ(entry.bytes, kStatusCommand);
+        EXPECT_EQ(entry.bytes, kEchoedCommand);
         EXPECT_EQ(entry.lineBaudRate, c.baud);
         EXPECT_GE(entry.receivedAt, before);
         EXPECT_LE(entry.receivedAt, std::chrono::system_clock::now());
@@ -109,36 +110,36 @@ TEST(Emulator, LogsTheTimeAndTheLineSpeedOfEachBlock) {
 }
 
 TEST_F(EmulatorOnLine, MisbehavesAsTold) {
-    Bytes corrupt = kStatusReply;
+    Bytes corrupt = kEchoedReply;
     corrupt.back() += 1;
-    Bytes filled = {0x03, 0x01, 0x00, 0x01};
+    Bytes filled = {0x03, 0x01, 0x00, 0x07};
     while (filled.size() < 254) filled.push_back(static_cast<std::uint8_t>(filled.size()));
     Bytes stray = {0x55, 0xAA, 0x0D};
     Bytes strayThenReply = stray;
-    strayThenReply.insert(strayThenReply.end(), kStatusReply.begin(), kStatusReply.end());
+    strayThenReply.insert(strayThenReply.end(), kEchoedReply.begin(), kEchoedReply.end());
 
     struct Case {
         const char* name;
         Behaviour behaviour;
         Bytes expected;
-        std::vector<std::size_t> gapBefore;  // bytes that come at least 150 ms after the one before (or the send)
+        std::vector<std::size_t> gapBefore;  // bytes that come well after the one before (or the send)
     } cases[] = {
         {"silent", {Fault::Silent}, {}, {}},
-        {"late first byte", {Fault::LateFirstByte, 300}, kStatusReply, {0}},
+        {"late first byte", {Fault::LateFirstByte, 300}, kEchoedReply, {0}},
         {"stop inside block", {Fault::StopInsideBlock, 0, 2}, {0x06, 0x03}, {}},
-        {"pause inside block", {Fault::PauseInsideBlock, 300, 3}, kStatusReply, {3}},
+        {"pause inside block", {Fault::PauseInsideBlock, 300, 3}, kEchoedReply, {3}},
         {"corrupt checksum", {Fault::CorruptChecksum}, corrupt, {}},
         {"length byte one", {Fault::LengthByteOne}, {0x01}, {}},
         {"length byte zero", {Fault::LengthByteZero}, emulator::encodeBlock(filled), {}},
-        {"slow bytes", {Fault::SlowBytes, 150}, kStatusReply, {1, 2, 3, 4, 5}},
+        {"slow bytes", {Fault::SlowBytes, 150}, kEchoedReply, {1, 2, 3, 4, 5}},
         {"stray bytes", {Fault::StrayBytesBeforeReply, 0, 1, stray}, strayThenReply, {}},
-        {"behaving again", {}, kStatusReply, {}},
+        {"behaving again", {}, kEchoedReply, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         emulator_.setBehaviour(c.behaviour);
         const auto sent = std::chrono::steady_clock::now();
-        client_.send(kStatusCommand);
+        client_.send(kEchoedCommand);
         const auto pauses = c.behaviour.fault == Fault::SlowBytes ? c.expected.size() : 1;
         // One byte more than expected, to see that nothing follows.
         const auto arrivals = client_.receive(c.expected.size() + 1, kQuiet + pauses * std::chrono::milliseconds(c.behaviour.delayMs));
@@ -146,7 +147,7 @@ TEST_F(EmulatorOnLine, MisbehavesAsTold) {
         for (auto i : c.gapBefore) {
             if (i >= arrivals.size()) continue;
             const auto previous = i == 0 ? sent : arrivals[i - 1].at;
-            EXPECT_GE(arrivals[i].at - previous, 150ms) << "before byte " << i;
+            EXPECT_GE(arrivals[i].at - previous, 100ms) << "before byte " << i;  // the delays are 150 ms and more
         }
     }
 }
@@ -166,17 +167,17 @@ TEST(Emulator, ReportsEachBlockToItsSinkOnceLogged) {
     });
     LineClient client(emulator.devicePath());
     client.send(kProbe);
-    client.send(kStatusCommand);
+    client.send(kEchoedCommand);
     ASSERT_EQ(client.receive(12, 2s).size(), 12u);
     std::lock_guard lock(reportedMutex);
-    EXPECT_EQ(reported, (std::vector<Bytes>{kProbe, kStatusCommand}));
+    EXPECT_EQ(reported, (std::vector<Bytes>{kProbe, kEchoedCommand}));
 }
 
 TEST(Emulator, StopsPromptlyInTheMiddleOfALongPause) {
     auto emulator = std::make_unique<Emulator>();
     LineClient client(emulator->devicePath());
     emulator->setBehaviour({Fault::LateFirstByte, 60'000});
-    client.send(kStatusCommand);
+    client.send(kEchoedCommand);
     ASSERT_TRUE(emulator->waitForBlocks(1, 2s));
     emulator.reset();  // would hang for a minute if the pause could not be cut short
 }

@@ -1,32 +1,18 @@
 #include "instrument/dev_base.h"
 #include "instrument/dev_dialogs.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/temporary_settings.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <unistd.h>
 
 namespace {
 
 class IdentityTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        setDevDialogs({});
-        std::filesystem::remove(path_);
-    }
-    platform::IniFile settings(const std::string& text) {
-        std::ofstream(path_) << text;
-        return platform::IniFile(path_);
-    }
-    std::string contents() const {
-        std::ifstream in(path_);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void TearDown() override { setDevDialogs({}); }
+    platform::IniFile settings(const std::string& text) { return file_.with(text); }
 
-    std::string path_ = std::filesystem::temp_directory_path() / ("identity-" + std::to_string(::getpid()) + ".ini");
+    testing_support::TemporarySettings file_;
     TDevBase device;
 };
 
@@ -57,9 +43,9 @@ TEST_F(IdentityTest, SavedInTheirOrderAndReadBack) {
     device.DevLogTypeNum = 4;
     platform::IniFile ini = settings(" \n");
     device.SaveIdentity(ini, "Dev");
-    EXPECT_EQ(contents(), " \n[Dev]\nDevName=Периметр\nLogicNum=9\nDevLogTypeNum=4\nSerialNum=40000\n");
+    EXPECT_EQ(file_.contents(), " \n[Dev]\nDevName=Периметр\nLogicNum=9\nDevLogTypeNum=4\nSerialNum=40000\n");
     TDevBase back;
-    back.LoadIdentity(platform::IniFile(path_), "Dev");
+    back.LoadIdentity(platform::IniFile(file_.path()), "Dev");
     EXPECT_EQ(back.SerialNum, 40000);
     EXPECT_EQ(back.LogicNum, 9);
 }

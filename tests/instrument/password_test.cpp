@@ -4,13 +4,9 @@
 #include "instrument/salted_password.h"
 #include "instrument/service_password.h"
 #include "tests/support/message_box_recorder.h"
+#include "tests/support/temporary_settings.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -61,7 +57,6 @@ TEST(SaltedPassword, TextsThatAreNoStoredFormAreRefused) {
 class ServicePasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(path_) << " \n";
         setProgramBehaviour(kExaminationBehaviour);
         setDevDialogs({nullptr, [this](const std::string& prompt) -> std::optional<std::string> {
                            prompts.push_back(prompt);
@@ -75,12 +70,10 @@ protected:
     void TearDown() override {
         setDevDialogs({});
         setProgramBehaviour(kExaminationBehaviour);
-        std::ofstream(path_) << " \n";
-        LoadServicePassword(platform::IniFile(path_));  // back to the default for the next test
-        std::filesystem::remove(path_);
+        LoadServicePassword(file_.with(" \n"));  // back to the default for the next test
     }
 
-    std::string path_ = std::filesystem::temp_directory_path() / ("service-" + std::to_string(::getpid()) + ".ini");
+    testing_support::TemporarySettings file_;
     std::vector<std::string> entries;
     std::vector<std::string> prompts;
     testing_support::MessageBoxRecorder boxes;
@@ -114,18 +107,14 @@ TEST_F(ServicePasswordTest, OnlyTheTrainerRemembersACorrectEntry) {
 }
 
 TEST_F(ServicePasswordTest, ASettingReplacesTheDefault) {
-    platform::IniFile ini(path_);
-    ini.writeString("Service", "Password", SaltedPassword::fromPassword("Q7x").storedForm());
-    LoadServicePassword(platform::IniFile(path_));
+    LoadServicePassword(file_.with("[Service]\nPassword=" + SaltedPassword::fromPassword("Q7x").storedForm() + "\n"));
     entries = {"ZUL", "Q7x"};
     EXPECT_FALSE(device.CheckServicePassword());
     EXPECT_TRUE(device.CheckServicePassword());
 }
 
 TEST_F(ServicePasswordTest, APasswordWrittenInTheClearLocksInsteadOfOpening) {
-    platform::IniFile ini(path_);
-    ini.writeString("Service", "Password", "ABC");
-    LoadServicePassword(platform::IniFile(path_));
+    LoadServicePassword(file_.with("[Service]\nPassword=ABC\n"));
     entries = {"ABC", "ZUL"};
     EXPECT_FALSE(device.CheckServicePassword());
     EXPECT_FALSE(device.CheckServicePassword());

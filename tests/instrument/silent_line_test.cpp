@@ -3,6 +3,7 @@
 #include "instrument/dev_dialogs.h"
 #include "instrument/rs_block.h"
 #include "platform/screen_cursor.h"
+#include "tests/support/failure_text.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
 
@@ -71,15 +72,6 @@ protected:
         return static_cast<std::size_t>(waiting) / 6;
     }
 
-    std::string failureOf(const std::function<void()>& exchange) {
-        try {
-            exchange();
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
-        return "no failure";
-    }
-
     testing_support::PseudoTerminal line_;
     testing_support::ComPortVariable com1_{1, line_.slavePath()};
     testing_support::MessageBoxRecorder boxes_;
@@ -96,17 +88,17 @@ TEST_F(SilentLine, ZeroTriesSendNothingAndSucceed) {
 
 TEST_F(SilentLine, EveryTryIsSentAndTheCursorIsRestoredAfterEach) {
     device.BeginCommand(1);
-    EXPECT_EQ(failureOf([&] { device.ExchangeRetry(1, 3); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeRetry(1, 3); }), kFirstByteText);
     EXPECT_EQ(blocksSent(), 3u);
     EXPECT_EQ(cursorRestored, 3);
 }
 
 TEST_F(SilentLine, ZeroLimitsMakeOneAttemptAndAFullGauge) {
     device.BeginCommand(1);
-    EXPECT_EQ(failureOf([&] { device.ExchangeUntil(1, 0); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeUntil(1, 0); }), kFirstByteText);
     EXPECT_EQ(blocksSent(), 1u);
 
-    EXPECT_EQ(failureOf([&] { device.ExchangeWithProgress(1, 0, "Ждите", false); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 0, "Ждите", false); }), kFirstByteText);
     EXPECT_EQ(blocksSent(), 2u);
     EXPECT_EQ(progress.positions, std::vector<int>{100});
     EXPECT_EQ(progress.caption, "Ждите");
@@ -117,7 +109,7 @@ TEST_F(SilentLine, ZeroLimitsMakeOneAttemptAndAFullGauge) {
 
 TEST_F(SilentLine, ProgressRisesWithinTheGaugeUntilTheLimit) {
     device.BeginCommand(1);
-    EXPECT_EQ(failureOf([&] { device.ExchangeWithProgress(1, 3, "Ждите", true); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 3, "Ждите", true); }), kFirstByteText);
     ASSERT_GE(progress.positions.size(), 2u);
     EXPECT_EQ(progress.positions.back(), 100);
     for (std::size_t i = 1; i < progress.positions.size(); ++i) {
@@ -134,7 +126,7 @@ TEST_F(SilentLine, ProgressPastTheLongestLimitEnds) {
         if (progress.positions.size() > 20) throw std::logic_error("the exchange did not end at its limit");
     };
     device.BeginCommand(1);
-    EXPECT_EQ(failureOf([&] { device.ExchangeWithProgress(1, 65535, "Ждите", true); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 65535, "Ждите", true); }), kFirstByteText);
     EXPECT_EQ(progress.positions.size(), 2u);
     EXPECT_EQ(progress.positions.back(), 100);
 }
@@ -142,7 +134,7 @@ TEST_F(SilentLine, ProgressPastTheLongestLimitEnds) {
 TEST_F(SilentLine, RepeatedExchangeEndsAcrossTheWrapOfTheTickCounter) {
     platform::shiftTickCount(0u - platform::tickCount() - 100);
     device.BeginCommand(1);
-    EXPECT_EQ(failureOf([&] { device.ExchangeUntil(1, 4); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeUntil(1, 4); }), kFirstByteText);
     EXPECT_GE(blocksSent(), 2u);
 }
 

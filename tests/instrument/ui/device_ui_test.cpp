@@ -12,6 +12,7 @@
 #include "platform/ui/qt_platform.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/temporary_settings.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -54,11 +55,8 @@ class DeviceUiTest : public QObject {
 
 private:
     QTemporaryDir folder_;
-    std::string iniPath() const { return QDir(folder_.path()).filePath("Varnex.ini").toStdString(); }
-    platform::IniFile settings(const std::string& text) {
-        std::ofstream(iniPath()) << text;
-        return platform::IniFile(iniPath());
-    }
+    testing_support::TemporarySettings file_;
+    platform::IniFile settings(const std::string& text) { return file_.with(text); }
 
 private slots:
     void initTestCase() {
@@ -213,9 +211,9 @@ private slots:
         platform::IniFile ini = settings("[Re]\nTitleLine(5)=old\n");
         title.SaveSettings(ini, "Re", "ReF");
         TProtocolTitle back;
-        back.LoadSettings(platform::IniFile(iniPath()), "Re", "ReF");
+        back.LoadSettings(platform::IniFile(file_.path()), "Re", "ReF");
         QCOMPARE(back.TitleLines, title.TitleLines);
-        QCOMPARE(platform::IniFile(iniPath()).readString("Re", "TitleLine(5)", ""), std::string("old"));
+        QCOMPARE(platform::IniFile(file_.path()).readString("Re", "TitleLine(5)", ""), std::string("old"));
 
         TProtocolTitle none;
         none.LoadSettings(settings("[Re]\nTitleLinesCount=-4\nTitleLine(0)=x\n"), "Re", "ReF");
