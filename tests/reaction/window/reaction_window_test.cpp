@@ -30,6 +30,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -56,6 +57,32 @@ void writeIni(const QString& text) {
   QFile f(programFile(QStringLiteral("Varnex.ini")));
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(text.toUtf8());
+}
+
+// Steps of a script that runs inside the examination's own event processing: each is tried every
+// few milliseconds until it reports done, then the next one follows.
+class RunScript : public QObject {
+public:
+  using Step = std::function<bool()>;
+
+  explicit RunScript(std::vector<Step> steps) : FSteps(std::move(steps)) {
+    FTimer.setInterval(5);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (FNext < FSteps.size() && FSteps[FNext]()) ++FNext;
+    });
+    FTimer.start();
+  }
+  bool finished() const { return FNext == FSteps.size(); }
+
+private:
+  std::vector<Step> FSteps;
+  std::size_t FNext = 0;
+  QTimer FTimer;
+};
+
+std::vector<emulator::ReceivedBlock> commandBlocks(const emulator::Emulator& e, std::size_t from) {
+  auto blocks = e.receivedBlocks();
+  return {blocks.begin() + static_cast<std::ptrdiff_t>(from), blocks.end()};
 }
 
 }  // namespace
@@ -356,6 +383,136 @@ private slots:
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
     QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
     QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
+  }
+  void aWholeExaminationOnTheWireAndOnTheScreen() {
+    TMainForm& w = start();
+    w.show();
+    w.resize(800, 600);
+    QTRY_VERIFY(w.PB->width() > 300);
+    FEmulator->configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
+    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
+    const std::size_t from = FEmulator->receivedBlocks().size();
+    // 0 degrees at 30 degrees (light 3), and the blind-spot point at 12.5 degrees (light 213).
+    auto a = [&] { return w.Chart.FPointXY30[1][6]; };
+    auto b = [&] { return w.Chart.FPointXY30[26][1]; };
+    int closeRefusals = 0;
+    RunScript script({
+        [&] { return w.FRunning && FDialogs.size() == 1; },
+        [&] {
+          QTest::mouseClick(w.PB, Qt::RightButton, {}, a());  // another button than the left does nothing
+          return !w.FPointClicked;
+        },
+        [&] {
+          QTest::mouseClick(w.PB, Qt::LeftButton, {}, a());
+          return true;
+        },
+        [&] { return w.ResSG->cell(1, 4) == QStringLiteral("400"); },  // 300, 400, (1200), 500
+        [&] {
+          w.grab().save(QStringLiteral("reaction_window_running.png"));
+          closeRefusals += !w.close();
+          QTest::mouseClick(w.PB, Qt::LeftButton, {}, b());
+          return true;
+        },
+        [&] { return w.FResults.result(26, 1).has_value(); },
+        [&] {
+          w.SBStart->click();  // Stop
+          return true;
+        },
+    });
+    w.SBStart->click();
+    QVERIFY(script.finished());
+    QCOMPARE(closeRefusals, 1);
+    QCOMPARE(FDialogs.size(), qsizetype(1));  // no exit question during the run
+
+    // The stimulus after the click still went to the first point (250); the list starts again at B.
+    QCOMPARE(w.FResults.result(1, 6), 383);
+    QCOMPARE(w.FResults.result(26, 1), 300);  // Stop added nothing to the last point
+    QVERIFY(!w.FExamDate.isEmpty());
+    QVERIFY(w.ResSG->isHidden());
+    QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
+
+    const auto blocks = commandBlocks(*FEmulator, from);
+    // Mode 3 with fixation 1, fixation brightness 100, background 0.
+    QCOMPARE(std::vector<std::uint8_t>(blocks[0].bytes.begin() + 4, blocks[0].bytes.end() - 1),
+             (std::vector<std::uint8_t>{4, 3, 1, 100, 0}));
+    std::vector<std::uint8_t> lights;
+    for (std::size_t i = 1; i + 1 < blocks.size(); i += 2) {
+      QCOMPARE(int(blocks[i].bytes[4]), 1);  // status, then the stimulus
+      QCOMPARE(int(blocks[i + 1].bytes[4]), 6);
+      QCOMPARE(int(blocks[i + 1].bytes[6]), 63);  // level 10
+      lights.push_back(blocks[i + 1].bytes[5]);
+      if (i > 1 && i < 9) {  // the click cut the fifth pause short
+        // The pause runs from the previous answer: the reaction time, then 1000 to 2999 ms.
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(blocks[i].receivedAt -
+                                                                              blocks[i - 1].receivedAt);
+        QVERIFY2(gap.count() >= 1000 + 250 && gap.count() <= 1200 + 2999 + 300, qPrintable(QString::number(gap.count())));
+      }
+    }
+    QCOMPARE(lights, (std::vector<std::uint8_t>{3, 3, 3, 3, 3, 213}));
+    QCOMPARE(std::vector<std::uint8_t>(blocks.back().bytes.begin() + 4, blocks.back().bytes.end() - 1),
+             (std::vector<std::uint8_t>{4, 0}));  // idle mode at the end
+    QCOMPARE(blocks.size(), std::size_t(1 + 2 * 6 + 1));
+
+    // The results are drawn: red outlines where the two points lie.
+    const QImage chart = w.Chart.image();
+    chart.save(QStringLiteral("reaction_chart_results.png"));
+    auto redNear = [&](QPoint p) {
+      int n = 0;
+      for (int dy = -12; dy <= 12; ++dy)
+        for (int dx = -16; dx <= 16; ++dx) {
+          const QRgb c = chart.pixel(p + QPoint(dx, dy));
+          n += qRed(c) > 200 && qGreen(c) < 80;
+        }
+      return n;
+    };
+    QVERIFY(redNear(a()) > 0);
+    QVERIFY(redNear(b()) > 0);
+  }
+
+  void statusBitOneGivesNoStimulus() {
+    TMainForm& w = start();
+    w.show();
+    FEmulator->configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
+    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    const std::size_t from = FEmulator->receivedBlocks().size();
+    RunScript script({
+        [&] { return w.FRunning && FDialogs.size() == 1; },
+        [&] {
+          QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.Chart.FPointXY30[7][3]);
+          return true;
+        },
+        [&] {
+          int statuses = 0;
+          for (const auto& b : commandBlocks(*FEmulator, from)) statuses += b.bytes[4] == 1;
+          return statuses >= 2;  // two rounds, each with its own pause
+        },
+        [&] {
+          w.SBStart->click();
+          return true;
+        },
+    });
+    w.SBStart->click();
+    QVERIFY(script.finished());
+    for (const auto& b : commandBlocks(*FEmulator, from)) QVERIFY(b.bytes[4] != 6);
+    QCOMPARE(w.FResults.result(7, 3), std::nullopt);
+  }
+
+  void stopWhileWaitingForTheFirstPointChangesNoCell() {
+    TMainForm& w = start();
+    w.show();
+    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    RunScript script({
+        [&] { return w.FRunning && FDialogs.size() == 1; },
+        [&] {
+          w.miStart->trigger();  // the menu item stops as the button does
+          return true;
+        },
+    });
+    w.SBStart->click();
+    QVERIFY(script.finished());
+    for (int row = 1; row <= 30; ++row)
+      for (int col = 1; col <= 11; ++col) QCOMPARE(w.FResults.result(row, col), std::nullopt);
+    QVERIFY(!w.FExamDate.isEmpty());
   }
 };
 
