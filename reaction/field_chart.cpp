@@ -51,6 +51,7 @@ void FieldChart::setSize(QSize size) {
 }
 
 void FieldChart::PBPaint() {
+  if (FImage.isNull()) return;  // not laid out yet
   FImage.fill(Qt::white);
   if (!FPoints) return;
   QPainter p(&FImage);

@@ -386,8 +386,9 @@ private slots:
   }
   void aWholeExaminationOnTheWireAndOnTheScreen() {
     TMainForm& w = start();
+    w.setWindowState(Qt::WindowNoState);
     w.show();
-    w.resize(800, 600);
+    w.resize(1000, 750);
     QTRY_VERIFY(w.PB->width() > 300);
     FEmulator->configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
     FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
