@@ -6,6 +6,7 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
+#include "platform/tick.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/radio_group.h"
@@ -263,6 +264,25 @@ private slots:
     QCOMPARE(w.ParsSG->cell(1, 2), text);
   }
 
+  void examinationClockCountsAcrossTheCounterWrap() {
+    TMainForm& w = start();
+    const std::uint32_t now = platform::tickCount();
+    platform::shiftTickCount(0xFFFFFFFFu - now - 500);  // half a second before the wrap
+    w.FStartTime = platform::tickCount();
+    platform::shiftTickCount(61'000);
+    w.UpdateElapsedTime();
+    QCOMPARE(w.FElapsedSec, 61);
+    QCOMPARE(w.ParsSG->cell(1, 2), QStringLiteral("2 мин."));
+  }
+
+  void scaleFromTheMenuAndTheButton() {
+    TMainForm& w = start();
+    w.miScale->trigger();
+    QVERIFY(w.SBScale->isChecked() && w.FScaleFlag);
+    w.SBScale->click();
+    QVERIFY(!w.SBScale->isChecked() && !w.FScaleFlag);
+  }
+
   void closing() {
     TMainForm& w = start();
     w.show();
@@ -427,7 +447,9 @@ private slots:
 
     // The stimulus after the click still went to the first point (250); the list starts again at B.
     QCOMPARE(w.FResults.result(1, 6), 383);
-    QCOMPARE(w.FResults.result(26, 1), 300);  // Stop added nothing to the last point
+    QCOMPARE(w.FResults.result(26, 1), 300);
+    // Stop came at the top of a round: the last answer is not taken a second time.
+    QCOMPARE(w.FResults.lastTimes(), (std::array<std::uint16_t, 3>{300, 1000, 1000}));
     QVERIFY(!w.FExamDate.isEmpty());
     QVERIFY(w.ResSG->isHidden());
     QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
