@@ -5,12 +5,9 @@
 #include "emulator/block_frame.h"
 #include "emulator/emulator.h"
 #include "instrument/rs_block.h"
+#include "tests/emulator/line_client.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,32 +27,17 @@ double microsecondsPerExchange(Clock::duration total) {
     return std::chrono::duration<double, std::micro>(total).count() / kExchanges;
 }
 
-// The peer: a client that writes the block and sleeps in poll until each reply byte is there.
+// The peer: a bare client that writes the block and sleeps in poll until each reply byte is there.
 Clock::duration bareClientExchanges(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("cannot open " + path);
-    termios tio{};
-    ::tcgetattr(fd, &tio);
-    ::cfmakeraw(&tio);
-    ::cfsetspeed(&tio, B115200);
-    ::tcsetattr(fd, TCSANOW, &tio);
+    emulator_test::LineClient client(path, B115200);
     const auto block = emulator::encodeBlock(kEchoedCommand);
     const auto start = Clock::now();
     for (int i = 0; i < kExchanges; ++i) {
-        if (::write(fd, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
-            throw std::runtime_error("write failed");
-        std::size_t got = 0;
-        std::uint8_t reply[8];
-        while (got < block.size()) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 2000) != 1) throw std::runtime_error("no reply");
-            const ssize_t n = ::read(fd, reply + got, sizeof reply - got);
-            if (n > 0) got += static_cast<std::size_t>(n);
-        }
+        client.send(block);
+        if (client.receive(block.size(), std::chrono::seconds(2)).size() != block.size())
+            throw std::runtime_error("no reply");
     }
-    const auto elapsed = Clock::now() - start;
-    ::close(fd);
-    return elapsed;
+    return Clock::now() - start;
 }
 
 void sendEchoedCommand(TRS_Block& block) {
@@ -90,12 +72,9 @@ int main() {
     const double bare = microsecondsPerExchange(bareClientExchanges(perimeter.devicePath()));
 
     TRS_Block block;
-    block.Port = 1;
-    block.BaudRate = 115200;
-    block.ByteSize = 8;
-    block.StopBits = 0;
-    block.Open();
-    if (!block.Handle.isOpen()) {
+    platform::IniFile noSettings("/nonexistent/Varnex.ini");
+    block.LoadSettings(noSettings);  // the first free port, COM1
+    if (!block.Handle.isOpen() || !block.SetBaudRate(115200)) {
         std::fprintf(stderr, "cannot open the emulator's line %s\n", perimeter.devicePath().c_str());
         return 1;
     }

@@ -54,8 +54,9 @@ bool TRS_Block::waitForByte(std::uint8_t& byte, std::uint32_t limitMs) {
         const bool got = ReadByte(byte);
         platform::pumpMessages();
         if (got) return true;
-        if (platform::tickCount() - start > limitMs) return false;
-        platform::idleWait(Handle.fd());
+        const std::uint32_t elapsed = platform::tickCount() - start;
+        if (elapsed > limitMs) return false;
+        platform::idleWait(Handle.fd(), limitMs - elapsed + 1);
     }
 }
 

@@ -8,8 +8,8 @@ void ChangeToExeDir() { platform::changeCurrentFolder(platform::programFolder())
 
 void PumpDelay(std::uint32_t ms) {
     const std::uint32_t start = platform::tickCount();
-    while (platform::tickCount() - start < ms) {
+    for (std::uint32_t elapsed = 0; elapsed < ms; elapsed = platform::tickCount() - start) {
         platform::pumpMessages();
-        platform::idleWait();
+        platform::idleWait(-1, ms - elapsed);
     }
 }

@@ -151,7 +151,8 @@ std::optional<std::int32_t> parseInteger(const std::string& text) {
         base = 16;
         s.remove_prefix(2);
     }
-    if (s.empty()) return std::nullopt;
+    // from_chars takes a sign of its own, which would let "--5" or "$-5" pass for numbers.
+    if (s.empty() || s.front() == '-') return std::nullopt;
     std::int64_t magnitude = 0;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
     if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;

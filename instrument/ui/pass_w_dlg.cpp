@@ -37,7 +37,9 @@ TPasswDlg::TPasswDlg(QWidget* parent)
     layout->addWidget(Label1);
     layout->addWidget(MaskEdit1);
     layout->addWidget(buttons);
-    setMinimumWidth(300);
+    // The dialog follows the prompt, which the caller sets after construction.
+    Label1->setMinimumWidth(280);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     platform::ui::centreOnScreen(*this);
     MaskEdit1->setFocus();
 }

@@ -32,13 +32,13 @@ const Bytes kEchoedReply = {0x06, 0x03, 0x01, 0x00, 0x07, 0xEF};
 class BlockProtocolAgainstEmulator : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Started as a program starts: no settings yet, so the first free port (the emulator's
+        // COM1, the only one) at the default speed of 9600 baud.
         block_ = std::make_unique<TRS_Block>();
-        block_->Port = 1;
-        block_->BaudRate = 9600;
-        block_->ByteSize = 8;
-        block_->StopBits = 0;
-        block_->Open();
+        platform::IniFile noSettings("/nonexistent/Varnex.ini");
+        block_->LoadSettings(noSettings);
         ASSERT_TRUE(block_->Handle.isOpen());
+        ASSERT_EQ(emulator_.lineBaudRate(), 9600);
         ASSERT_TRUE(boxes_.boxes.empty());
         block_->FirstByteTimeout = 300;
         block_->InterByteTimeout = 50;

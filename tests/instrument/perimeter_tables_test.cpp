@@ -55,10 +55,19 @@ TEST(PerimeterTables, NormalBoundaryIsTheMirrorOfTheOtherEye) {
         EXPECT_EQ(NormalBoundary.left[i], NormalBoundary.right[(36 - i) % kMeridianRows]) << i * 15;
 }
 
-TEST(PerimeterTables, PointGeometry) {
+TEST(PerimeterTables, ThePerimeterSetsUpTheLinkAndItsPoints) {
     testing_support::MessageBoxRecorder boxes;  // no port is free here
     RSBlock = std::make_unique<TRS_Block>();
     const TPerimeter perimeter;
+    EXPECT_EQ(RSBlock->FirstByteTimeout, 1500);
+    EXPECT_EQ(RSBlock->InterByteTimeout, 50);
+    EXPECT_EQ(perimeter.BaudRate, 4800);
+    EXPECT_EQ(perimeter.DevType, 3);
+    EXPECT_EQ(perimeter.SerialNum, 1);
+    EXPECT_EQ(perimeter.DevName, "Периметр");
+    EXPECT_EQ(perimeter.Freq, 30);
+    EXPECT_EQ(perimeter.Response, 0);
+
     struct Case {
         int row, column;  // counted from 1
         float meridian, eccentricity;

@@ -43,13 +43,14 @@ TEST_F(IniFileTest, SectionsAndKeysAreFoundWithoutRegardToCase) {
 
 TEST_F(IniFileTest, IntegerAndBooleanReads) {
     put("[S]\nDec=42\nBlanks=  -17  \nDollar=$1F\nHex=0x1f\nWord=abc\nTrailing=12a\nEmpty=\nHuge=99999999999\n"
-        "Zero=0\nFive=5\n");
+        "Zero=0\nFive=5\nTwoSigns=--5\nPlusMinus=+-5\nDollarMinus=$-5\nHexMinus=0x-5\n");
     IniFile ini(path_);
     struct Case {
         const char* key;
         int expected;
     } cases[] = {{"Dec", 42},      {"Blanks", -17},   {"Dollar", 31},  {"Hex", 31},      {"Word", -1},
-                 {"Trailing", -1}, {"Empty", -1},     {"Huge", -1},    {"Missing", -1}};
+                 {"Trailing", -1}, {"Empty", -1},     {"Huge", -1},    {"Missing", -1},
+                 {"TwoSigns", -1}, {"PlusMinus", -1}, {"DollarMinus", -1}, {"HexMinus", -1}};
     for (const auto& c : cases) EXPECT_EQ(ini.readInteger("S", c.key, -1), c.expected) << c.key;
 
     EXPECT_FALSE(ini.readBool("S", "Zero", true));

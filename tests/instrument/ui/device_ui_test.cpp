@@ -170,6 +170,12 @@ private slots:
         dialog.MaskEditSN->setText("12");
         dialog.EditDN->setFocus(Qt::TabFocusReason);
         QCOMPARE(boxes.boxes.size(), std::size_t(1));
+
+        // Going to Cancel drops the entry, so it is not checked.
+        dialog.MaskEditSN->setFocus();
+        dialog.MaskEditSN->setText("0");
+        dialog.Buttons->button(QDialogButtonBox::Cancel)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(boxes.boxes.size(), std::size_t(1));
     }
 
     void passwordDialogRefusesTheWrongCase() {
@@ -289,6 +295,31 @@ private slots:
         y = 10;
         empty.DrawOnBitmap(blank, y);
         QCOMPARE(y, 27);
+    }
+
+    // Grabs of the dialogs in the build folder, for people to look at.
+    void dialogsAreGrabbedForALook() {
+        QDir().mkpath("screenshots");
+        TProgressForm progress;
+        progress.ProgressLabel->setText(QString::fromUtf8("Ожидание ответа устройства"));
+        progress.ProgressGauge->setProgress(40);
+        TMainParsDlg identity;
+        identity.EditDN->setText(QString::fromUtf8("Периметр"));
+        identity.MaskEditSN->setText("1");
+        TPasswDlg password;
+        password.Label1->setText(QString::fromUtf8("Данная команда будет выполняться только после ввода пароля!"));
+        password.MaskEdit1->setText("ZUL");
+        TTitleDlg title;
+        title.setLines({QString::fromUtf8("Глазная клиника"), QString::fromUtf8("Кабинет периметрии")});
+        TMemoDlg memo;
+        memo.Memo1->setPlainText(QString::fromUtf8("Смотрите на центральную точку.\nНажимайте кнопку, когда увидите свет."));
+        const std::pair<QWidget*, const char*> dialogs[] = {
+            {&progress, "progress"}, {&identity, "identity"}, {&password, "password"}, {&title, "title"}, {&memo, "memo"}};
+        for (const auto& [dialog, name] : dialogs) {
+            dialog->show();
+            QVERIFY(dialog->grab().save(QString("screenshots/%1.png").arg(name)));
+            dialog->hide();
+        }
     }
 
     void instructionDialogShowsItsFileReadOnly() {
