@@ -64,6 +64,8 @@ void save(const std::string& path, const std::vector<std::string>& lines) {
     struct stat original {};
     ::fchmod(fd, ::stat(path.c_str(), &original) == 0 ? original.st_mode & 07777 : 0644);
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    // On disk before the rename, so a power cut leaves the old file or the new one, never an empty one.
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
