@@ -480,7 +480,7 @@ void ExamMainWindow::setStartLook(bool running) {
 
 void ExamMainWindow::pumpAndWait() {
   platform::pumpMessages();
-  platform::idleWait();
+  platform::idleWait(-1, 1);
 }
 
 void ExamMainWindow::SBStartClick() {
