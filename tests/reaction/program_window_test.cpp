@@ -49,7 +49,7 @@ private slots:
 
   void closesTheWindowWithThatTitle() {
     QProcess video;
-    video.start(QCoreApplication::applicationDirPath() + QStringLiteral("/VarnexVideo"));
+    video.start(QStringLiteral(VARNEX_VIDEO_PROGRAM));
     QVERIFY(video.waitForReadyRead(5000));
     QCOMPARE(video.readLine().trimmed(), QByteArray("ready"));
     QVERIFY(platform::ui::closeWindowByTitle(kTitle));
@@ -58,7 +58,7 @@ private slots:
   }
 
   void startedProgramIsClosedByItsTitle() {
-    platform::ui::startProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/VarnexVideo"));
+    platform::ui::startProgram(QStringLiteral(VARNEX_VIDEO_PROGRAM));
     QVERIFY(closeWhenShown());
     QTRY_VERIFY_WITH_TIMEOUT(!platform::ui::closeWindowByTitle(kTitle), 5000);  // the window is gone
   }

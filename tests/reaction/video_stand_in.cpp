@@ -1,5 +1,6 @@
 // A stand-in for the video program: an X11 window titled as the video window, which ends when it is
-// asked to close. It prints "ready" once its window is shown. Its exit code is 0 after a close request, 1 when the display goes away.
+// asked to close. It prints "ready" once its window is shown, and on a close request creates the file
+// named by VARNEX_VIDEO_CLOSED_MARK, when that is set. Its exit code is 0 after a close request, 1 when the display goes away.
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -47,6 +48,8 @@ int main() {
     std::free(event);
     if (close) {
       xcb_disconnect(c);
+      // Tells a test that started it through a program that it was asked to close.
+      if (const char* mark = std::getenv("VARNEX_VIDEO_CLOSED_MARK")) std::fclose(std::fopen(mark, "w"));
       return 0;
     }
   }

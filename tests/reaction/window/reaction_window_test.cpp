@@ -375,6 +375,30 @@ private slots:
     QCOMPARE(FBoxes->boxes[0].kind, platform::MessageKind::Information);
   }
 
+  void videoProgramStartsWithTheWindowAndClosesByItsTitle() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) QSKIP("Xvfb is not installed");
+    QProcess xvfb;
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    QVERIFY(xvfb.waitForReadyRead(10000));
+    qputenv("DISPLAY", ":" + xvfb.readLine().trimmed());
+    QTemporaryDir dir;
+    const QString mark = dir.filePath(QStringLiteral("closed"));
+    qputenv("VARNEX_VIDEO_CLOSED_MARK", mark.toLocal8Bit());
+
+    writeIni(QStringLiteral("[Re]\nFlagVideoAuto=1\n"));
+    TMainForm& w = start();  // starts "VarnexVideo" beside the program
+    QVERIFY(w.miVideoAuto->isChecked());
+    // Until its window is up there is nothing to close; the command may be given again.
+    QTRY_VERIFY_WITH_TIMEOUT((w.miVideoClose->trigger(), QFile::exists(mark)), 10000);
+
+    qunsetenv("VARNEX_VIDEO_CLOSED_MARK");
+    qunsetenv("DISPLAY");
+    xvfb.terminate();
+    xvfb.waitForFinished();
+  }
+
   void aSilentInstrumentEndsTheRunWithTheFirstByteText() {
     TMainForm& w = start();
     FEmulator->setBehaviour({emulator::Fault::Silent});
