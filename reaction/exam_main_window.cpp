@@ -18,6 +18,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/printer.h"
 #include "platform/ui/radio_group.h"
+#include "platform/ui/screen_centre.h"
 #include "platform/ui/program_window.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
@@ -33,14 +34,12 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
-#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTime>
@@ -94,8 +93,7 @@ ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
   new QShortcut(QKeySequence::HelpContents, this, &platform::ui::showHelp);
 
   resize(FProgram.DesignSize);
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  platform::ui::centreOnScreen(*this);
   if (FProgram.StartMaximized) setWindowState(Qt::WindowMaximized);
 }
 
