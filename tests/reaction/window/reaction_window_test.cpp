@@ -328,7 +328,10 @@ private slots:
     writeIni(QStringLiteral("[Re]\nTitleLinesCount=2\nTitleLine(0)=Глазная клиника №1\nTitleLine(1)=Кабинет периметрии\n"
                             "PatientName=Кузнецова Анна\nPatientAge=47\nDiagnosys=Подозрение на глаукому\n"));
     TMainForm& w = start();
+    w.setWindowState(Qt::WindowNoState);
     w.show();
+    w.resize(1000, 750);
+    QTRY_VERIFY(w.PB->width() > 500);  // a page wide enough for the title lines
     w.SBPrint->click();
     QVERIFY(FBoxes->boxes.empty());
     QProcess text;
