@@ -249,7 +249,7 @@ void ExamMainWindow::createPanel(QWidget* body) {
   patient->setColumnStretch(2, 1);
   column->addLayout(patient);
 
-  const int rows = static_cast<int>(FProgram.ParameterCaptions.size()) + 1;
+  const int rows = FProgram.ParameterRows;
   ParsSG = new platform::ui::StringGrid(3, rows, 2, FInfoPanel);
   ParsSG->setObjectName(QStringLiteral("ParsSG"));
   ParsSG->setColWidth(0, 176);

@@ -18,6 +18,7 @@ struct ExamProgram {
   bool HasPause = false;      // the mean pause and the sound switch are parameters of the run
   QString AboutMode;          // the examination's name in the about box
   QString ProtocolHeading;
+  int ParameterRows = 0;             // rows of the parameter grid; row 3 is a narrow gap
   QList<QString> ParameterCaptions;  // column 0 of the parameter grid, from row 0
   int ProtocolValueZeros = 32;
   // Pairs of parameter grid rows shown side by side in the protocol; -1 leaves a half empty.

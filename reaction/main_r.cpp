@@ -23,6 +23,7 @@ ExamProgram TMainForm::reactionProgram() {
   p.HasPause = true;
   p.AboutMode = QStringLiteral("Сенсомоторная реакция");
   p.ProtocolHeading = QStringLiteral("Сенсомоторная реакция");
+  p.ParameterRows = 9;
   p.ParameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
                          QStringLiteral("Длит. обследования"),       QString(),
                          QStringLiteral("Яркость свечения стимула"), QStringLiteral("Яркость подсветки экрана"),
