@@ -163,6 +163,68 @@ private slots:
     w.grab().save(QStringLiteral("reaction_window.png"));
   }
 
+  void menuItems_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("help");
+    QTest::addColumn<QKeySequence>("shortcut");
+    auto row = [](const char* name, const char* text, int help, QKeySequence shortcut = {}) {
+      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << help << shortcut;
+    };
+    row("miNew", "Новое обследование", 100);
+    row("miStart", "Начать обследование", 110, QKeySequence(Qt::Key_Return));
+    row("miPrint", "Печать протокола", 120);
+    row("miClipBrd", "Протокол в буфер обмена", 130);
+    row("miExit", "Выход", 300, QKeySequence(Qt::ALT | Qt::Key_X));
+    row("miSetOptions", "Параметры управления", 400);
+    row("miScale", "Масштаб изображения", 410);
+    row("miSetTitle", "Заголовок протокола обследования", 420);
+    row("miRS232", "Выбрать СОМ-порт", 430);  // a Cyrillic "СОМ"
+    row("miVideoAuto", "Открывать окно видео при запуске", 500);
+    row("miVideoOpen", "Открыть окно видео", 510);
+    row("miVideoClose", "Закрыть окно видео", 520);
+    row("miSaveOptions", "Сохранить настройки", 490);
+  }
+
+  void menuItems() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(int, help);
+    QFETCH(QKeySequence, shortcut);
+    TMainForm& w = start();
+    auto* action = w.findChild<QAction*>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), text);
+    QCOMPARE(action->property("helpContext").toInt(), help);
+    QCOMPARE(action->shortcut(), shortcut);
+  }
+
+  void toolbarButtons_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<int>("help");
+    auto row = [](const char* name, const char* hint, int help) {
+      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(hint) << help;
+    };
+    row("SBNew", "Новое обследование", 100);
+    row("SBStart", "Начать/закончить обследование", 110);
+    row("SBPrint", "Печать протокола", 120);
+    row("SBSetOptions", "Параметры управления", 400);
+    row("SBScale", "Масштаб изображения", 410);
+    row("SBExit", "Выход", 300);
+  }
+
+  void toolbarButtons() {
+    QFETCH(QString, name);
+    QFETCH(QString, hint);
+    QFETCH(int, help);
+    TMainForm& w = start();
+    auto* button = w.findChild<QToolButton*>(name);
+    QVERIFY(button);
+    QCOMPARE(button->toolTip(), hint);
+    QCOMPARE(button->property("helpContext").toInt(), help);
+  }
+
   void settingsOutOfRangeAreHeldToTheControls() {
     writeIni(QStringLiteral("[Re]\naAmpl=200\naFon=-3\naPointAmpl=11\nPDelay=0\naNumPoint=7\nPatientName=Сидоров\n"));
     TMainForm& w = start();
