@@ -1,7 +1,7 @@
 #include "instrument/ui/main_pars_dlg.h"
 
 #include "instrument/messages.h"
-#include "platform/ui/help.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/screen_centre.h"
 
 #include <QApplication>
@@ -38,11 +38,7 @@ TMainParsDlg::TMainParsDlg(QWidget* parent)
     Buttons->setObjectName("Buttons");
     Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
-    platform::ui::setHelpContext(*this, kHelpContext);
-    platform::ui::setHelpContext(*Buttons->button(QDialogButtonBox::Help), kHelpContext);
-    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Buttons, &QDialogButtonBox::helpRequested, platform::ui::showHelp);
+    platform::ui::connectDialogButtons(*this, *Buttons, kHelpContext);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelDN);

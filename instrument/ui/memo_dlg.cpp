@@ -1,6 +1,7 @@
 #include "instrument/ui/memo_dlg.h"
 
 #include "platform/codepage.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/screen_centre.h"
 
 #include <QDialogButtonBox>
@@ -26,8 +27,7 @@ TMemoDlg::TMemoDlg(QWidget* parent) : QDialog(parent), Memo1(new QPlainTextEdit(
     OKBtn->setDefault(true);
     CancelBtn = buttons->addButton(QDialogButtonBox::Cancel);
     CancelBtn->setObjectName("CancelBtn");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    platform::ui::connectDialogButtons(*this, *buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Memo1);

@@ -1,5 +1,6 @@
 #include "instrument/ui/pass_w_dlg.h"
 
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/screen_centre.h"
 
 #include <QDialogButtonBox>
@@ -30,8 +31,7 @@ TPasswDlg::TPasswDlg(QWidget* parent)
     OKBtn->setObjectName("OKBtn");
     CancelBtn = buttons->button(QDialogButtonBox::Cancel);
     CancelBtn->setObjectName("CancelBtn");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    platform::ui::connectDialogButtons(*this, *buttons);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);

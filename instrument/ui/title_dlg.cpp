@@ -1,6 +1,6 @@
 #include "instrument/ui/title_dlg.h"
 
-#include "platform/ui/help.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/screen_centre.h"
 
@@ -32,15 +32,12 @@ TTitleDlg::TTitleDlg(QWidget* parent)
     BitBtn1->setObjectName("BitBtn1");
     BitBtn2 = buttons->addButton(QDialogButtonBox::Cancel);
     BitBtn2->setObjectName("BitBtn2");
-    BitBtn3 = buttons->addButton("Help", QDialogButtonBox::HelpRole);
+    BitBtn3 = buttons->addButton(QDialogButtonBox::Help);
+    BitBtn3->setText("Help");
     BitBtn3->setObjectName("BitBtn3");
 
-    platform::ui::setHelpContext(*this, kHelpContext);
-    platform::ui::setHelpContext(*BitBtn3, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
     connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(); });
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, platform::ui::showHelp);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TitleMemo);

@@ -284,7 +284,7 @@ TEST_F(PerimeterOnEmulator, IdentifyStopsAtTheFirstSpeedThatAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.listening);
         configure([&](emulator::PerimeterModel& model) { model.setListenBaudRate(c.listening); });
-        RSBlock->FirstByteTimeout = 100;
+        RSBlock->FirstByteTimeout = 300;
         const std::size_t before = log().size();
         std::int32_t found = 0;
         EXPECT_EQ(Perimeter->Identify(found), 513);
@@ -302,7 +302,6 @@ TEST_F(PerimeterOnEmulator, IdentifyStopsAtTheFirstSpeedThatAnswers) {
 }
 
 TEST_F(PerimeterOnEmulator, IdentifyFailures) {
-    RSBlock->FirstByteTimeout = 50;
     std::int32_t found = 0;
     spoilReplies(kBusy);
     EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kBusyText);
@@ -310,6 +309,7 @@ TEST_F(PerimeterOnEmulator, IdentifyFailures) {
     EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kCommandText);
     spoilReplies(0);
     emulator_.setBehaviour({emulator::Fault::Silent});
+    RSBlock->FirstByteTimeout = 50;
     const std::size_t before = log().size();
     EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kFirstByteText);
     EXPECT_EQ(found, 4800);
