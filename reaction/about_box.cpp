@@ -1,5 +1,7 @@
 #include "reaction/about_box.h"
 
+#include "platform/ui/dialog_buttons.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -35,8 +37,7 @@ TAboutBox::TAboutBox(const QString& mode, QWidget* parent) : QDialog(parent) {
   auto* question = new QLabel(QStringLiteral("Завершить работу с программой?"), this);
   question->setAlignment(Qt::AlignCenter);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  platform::ui::connectDialogButtons(*this, *buttons);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(panel);

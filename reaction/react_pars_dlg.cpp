@@ -1,6 +1,6 @@
 #include "reaction/react_pars_dlg.h"
 
-#include "platform/ui/help.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
 
@@ -21,7 +21,6 @@ constexpr int kHelpContext = 2100;
 TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ReactParsDlg"));
   setWindowTitle(QStringLiteral("Параметры управления"));
-  platform::ui::setHelpContext(*this, kHelpContext);
   setFixedSize(540, withPauseAndSound ? 371 : 335);
 
   auto named = [](auto* widget, const char* name) {
@@ -88,10 +87,7 @@ TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
   buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  platform::ui::setHelpContext(*buttons->button(QDialogButtonBox::Help), kHelpContext);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, &platform::ui::showHelp);
+  platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(patient);
