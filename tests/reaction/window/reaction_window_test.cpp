@@ -287,6 +287,24 @@ private slots:
     QVERIFY(!again.FLeftEye);
   }
 
+  void spinEditsChangeThroughTheirArrowsOnly() {
+    TReactParsDlg dlg(true);
+    dlg.show();
+    dlg.ASE->setValue(10);
+    dlg.ASE->setFocus();
+    QTest::keyClicks(dlg.ASE, QStringLiteral("3"));
+    QCOMPARE(dlg.ASE->value(), 10.0);
+    dlg.ASE->stepUp();
+    dlg.ASE->stepUp();  // held at its upper limit
+    QCOMPARE(dlg.ASE->value(), 11.0);
+    dlg.PSE->setValue(1);
+    QCOMPARE(dlg.PSE->value(), 2.0);
+    QCOMPARE(dlg.size(), QSize(540, 371));
+    TReactParsDlg withoutPause(false);
+    QVERIFY(!withoutPause.PSE && !withoutPause.SCB);
+    QCOMPARE(withoutPause.size(), QSize(540, 335));
+  }
+
   void sizeRules_data() {
     QTest::addColumn<QSize>("asked");
     QTest::addColumn<QSize>("got");
