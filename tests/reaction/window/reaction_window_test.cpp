@@ -599,6 +599,35 @@ private slots:
     QVERIFY(redNear(b()) > 0);
   }
 
+  void aDeviceFailureInTheRunKeepsTheResults() {
+    TMainForm& w = start();
+    w.show();
+    FEmulator->configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
+    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+    RunScript script({
+        [&] { return w.FRunning && FDialogs.size() == 1; },
+        [&] {
+          QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.Chart.FPointXY30[13][2]);
+          return true;
+        },
+        [&] {
+          if (!w.FResults.result(13, 2)) return false;
+          FEmulator->setBehaviour({emulator::Fault::Silent});  // the line goes dead
+          return true;
+        },
+    });
+    w.SBStart->click();
+    QVERIFY(script.finished());
+    QCOMPARE(FBoxes->boxes.size(), std::size_t(1));
+    QCOMPARE(FBoxes->boxes[0].kind, platform::MessageKind::Error);
+    QVERIFY(FBoxes->boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
+    QCOMPARE(w.FResults.result(13, 2), 320);
+    QVERIFY(w.FUnsaved);
+    QVERIFY(w.FExamDate.isEmpty());
+    QVERIFY(!w.FRunning && w.ResSG->isHidden());
+    QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+  }
+
   void statusBitOneGivesNoStimulus() {
     TMainForm& w = start();
     w.show();
