@@ -444,8 +444,14 @@ private slots:
     w.show();
     w.resize(800, 600);
     QTRY_VERIFY(w.PB->width() > 100);
+    w.Chart.FCurPoint = {1, 6};
+    w.Chart.DrawCurrentPointMarker(true);  // what the chart shows goes into the page, marker included
     w.miClipBrd->trigger();
     const QImage page = QGuiApplication::clipboard()->image();
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) red += qRed(page.pixel(x, y)) > 200 && qGreen(page.pixel(x, y)) < 60;
+    QVERIFY(red > 10);
     QCOMPARE(page.width(), std::min(w.PB->width(), 1000));
     QCOMPARE(page.height(), page.width() * 16 / 10);
     page.save(QStringLiteral("reaction_protocol.png"));
