@@ -160,6 +160,10 @@ private slots:
     const auto blocks = FEmulator->receivedBlocks();
     QVERIFY(!blocks.empty());
     QCOMPARE(blocks.back().bytes, (std::vector<std::uint8_t>{7, 3, 1, 0, 4, 0, 0xF1}));
+    w.setWindowState(Qt::WindowNoState);
+    w.show();
+    w.resize(1000, 750);
+    QTRY_VERIFY(w.PB->width() > 300);
     w.grab().save(QStringLiteral("reaction_window.png"));
   }
 
