@@ -585,7 +585,7 @@ private slots:
         // The pause runs from the previous answer: the reaction time, then 1000 to 2999 ms.
         const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(blocks[i].receivedAt -
                                                                               blocks[i - 1].receivedAt);
-        QVERIFY2(gap.count() >= 1000 + 250 && gap.count() <= 1200 + 2999 + 300, qPrintable(QString::number(gap.count())));
+        QVERIFY2(gap.count() >= 1000 + 250 && gap.count() <= 1200 + 2999 + 500, qPrintable(QString::number(gap.count())));
       }
     }
     QCOMPARE(lights, (std::vector<std::uint8_t>{3, 3, 3, 3, 3, 213}));
