@@ -1,13 +1,11 @@
 #include "instrument/ui/port_dialog_frame.h"
 
-#include "platform/ui/help.h"
+#include "platform/ui/dialog_buttons.h"
+#include "platform/ui/screen_centre.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,15 +23,8 @@ QDialogButtonBox* buildPortDialogFrame(QDialog& dialog, const QString& caption, 
     layout->setSizeConstraint(QLayout::SetFixedSize);
     label->setBuddy(field);
 
-    platform::ui::setHelpContext(dialog, kHelpContext);
-    platform::ui::setHelpContext(*buttons->button(QDialogButtonBox::Help), kHelpContext);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::helpRequested, platform::ui::showHelp);
-
-    dialog.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+    platform::ui::connectDialogButtons(dialog, *buttons, kHelpContext);
+    platform::ui::centreOnScreen(dialog);
     field->setFocus();
     return buttons;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/event_pump.h"
 #include "platform/message_box.h"
+#include "platform/screen_cursor.h"
 #include "platform/terminate.h"
 #include "platform/ui/modal.h"
 
@@ -43,6 +44,9 @@ void installQtPlatform(QApplication& app) {
     setPumpHook([] { QCoreApplication::processEvents(); });
     setMessageBoxHook(showMessageBox);
     setTerminateHook([] { QCoreApplication::exit(0); });
+    setDefaultCursorHook([] {
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    });
 }
 
 int runEventLoop() { return terminateRequested() ? 0 : QApplication::exec(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The Qt side of the platform hooks: Qt's standard buttons in Russian, message boxes, the message
-// pump and the terminate request. Each program calls installQtPlatform right after making its
-// application object and runEventLoop in place of exec().
+// pump, the terminate request and the default cursor. Each program calls installQtPlatform right
+// after making its application object and runEventLoop in place of exec().
 
 class QApplication;
 

@@ -93,6 +93,7 @@ private slots:
             form->BitBtn1->click();
         });
         device.BeginCommand(1);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QString failure;
         try {
             device.ExchangeWithProgress(1, 600, "Ожидание устройства", true);
@@ -100,6 +101,7 @@ private slots:
             failure = QString::fromUtf8(e.what());
         }
         QCOMPARE(failure, QString::fromUtf8("Процесс остановлен пользователем."));
+        QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(label, QString::fromUtf8("Ожидание устройства"));
         QCOMPARE(caption, QString("Progress..."));
         QVERIFY(stopShown);
