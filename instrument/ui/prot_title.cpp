@@ -49,13 +49,19 @@ void TProtocolTitle::Edit() {
 
 void TProtocolTitle::DrawOnBitmap(QImage& bitmap, int& y) const {
     QPainter canvas(&bitmap);
+    DrawOnCanvas(canvas, bitmap.width(), y);
+}
+
+void TProtocolTitle::DrawOnCanvas(QPainter& canvas, int width, int& y) const {
+    canvas.save();
     canvas.setFont(TitleFont.face);
     canvas.setPen(TitleFont.color);
-    const QFontMetrics metrics(TitleFont.face, &bitmap);
+    const QFontMetrics metrics(TitleFont.face, canvas.device());
     std::vector<int> widths;
     for (const QString& line : TitleLines) widths.push_back(metrics.horizontalAdvance(line));
-    const TitleLayout layout = LayoutTitle(widths, bitmap.width(), QFontInfo(TitleFont.face).pixelSize(), y);
+    const TitleLayout layout = LayoutTitle(widths, width, QFontInfo(TitleFont.face).pixelSize(), y);
     for (int i = 0; i < TitleLines.size(); ++i)
         canvas.drawText(layout.lines[i].x, layout.lines[i].y + metrics.ascent(), TitleLines[i]);
+    canvas.restore();
     y = layout.nextY;
 }

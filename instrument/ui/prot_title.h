@@ -14,6 +14,7 @@
 #include <string>
 
 class QImage;
+class QPainter;
 
 class TProtocolTitle {
 public:
@@ -31,6 +32,8 @@ public:
     virtual void Edit();
     // Draws the lines centred from y down and moves y below them and one empty line.
     void DrawOnBitmap(QImage& bitmap, int& y) const;
+    // The same on any canvas whose page is width pixels wide (a printer's page).
+    void DrawOnCanvas(QPainter& canvas, int width, int& y) const;
 };
 
 extern std::unique_ptr<TProtocolTitle> ProtocolTitle;

@@ -1,5 +1,7 @@
 #include "platform/ui/help.h"
 
+#include "platform/message_box.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
@@ -18,6 +20,9 @@ void setHelpContext(QWidget& widget, int context) { widget.setProperty("helpCont
 void showHelp() {
     if (!helpFile.isEmpty() && QFileInfo::exists(helpFile))
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath()));
+    else
+        messageBox(MessageKind::Information,
+                   "Файл справки " + QFileInfo(helpFile).fileName().toStdString() + " не найден.", MessageButtons::Ok);
 }
 
 }  // namespace platform::ui

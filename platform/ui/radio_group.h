@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QStringList>
+
+class QButtonGroup;
+
+namespace platform::ui {
+
+// A framed group of radio buttons of which one (or none) is chosen, read and set by its index.
+class RadioGroup : public QGroupBox {
+  Q_OBJECT
+public:
+  RadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
+
+  int itemIndex() const;  // -1 when none is chosen
+  void setItemIndex(int index);
+
+private:
+  QButtonGroup* FButtons;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// The results of a reaction-time examination: per stimulus point a done flag and the mean of the
+// last three answers below 1000 ms, and the last three answers of the point being examined.
+class ReactionTimes {
+public:
+  static constexpr std::uint16_t kNoTime = 1000;  // an empty time: an answer of 1000 ms or more
+
+  struct Cell {
+    std::uint8_t Done = 0;
+    std::uint16_t Time = kNoTime;
+    bool operator==(const Cell&) const = default;
+  };
+
+  // Rows 1..30 and columns 1..11 of the stimulus point grid.
+  const Cell& cell(int row, int col) const { return FResults[row][col]; }
+  std::optional<int> result(int row, int col) const;
+
+  void ClearResults();
+  void ClearCurrentPoint(int row, int col);
+  // Takes one answer for the point; false when it was ignored (1000 ms or more).
+  bool AddReactionTime(int row, int col, std::uint16_t t);
+
+  // Entry 0 the newest; kNoTime marks an empty entry.
+  const std::array<std::uint16_t, 3>& lastTimes() const { return FLastTimes; }
+
+private:
+  std::array<std::array<Cell, 12>, 31> FResults{};
+  std::array<std::uint16_t, 3> FLastTimes{kNoTime, kNoTime, kNoTime};
+};

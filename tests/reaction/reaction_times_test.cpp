@@ -1,0 +1,65 @@
+#include "reaction/reaction_times.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct AveragingCase {
+  const char* name;
+  std::vector<std::uint16_t> answers;
+  std::array<std::uint16_t, 3> last;
+  ReactionTimes::Cell cell;
+};
+
+class Averaging : public ::testing::TestWithParam<AveragingCase> {};
+
+TEST_P(Averaging, KeepsTheMeanOfTheLastThreeAnswersBelow1000) {
+  ReactionTimes times;
+  times.ClearResults();
+  times.ClearCurrentPoint(3, 4);
+  for (std::uint16_t t : GetParam().answers) times.AddReactionTime(3, 4, t);
+  EXPECT_EQ(times.lastTimes(), GetParam().last);
+  EXPECT_EQ(times.cell(3, 4), GetParam().cell);
+}
+
+constexpr std::uint16_t kNone = ReactionTimes::kNoTime;
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Averaging,
+    ::testing::Values(
+        AveragingCase{"no_answer", {}, {kNone, kNone, kNone}, {0, kNone}},
+        AveragingCase{"late_answer_ignored", {300, 400, 1200, 500}, {500, 400, 300}, {1, 400}},
+        AveragingCase{"fourth_answer_drops_oldest", {300, 400, 1200, 500, 401}, {401, 500, 400}, {1, 434}},
+        AveragingCase{"half_down_to_even", {250, 251}, {251, 250, kNone}, {1, 250}},
+        AveragingCase{"half_up_to_even", {251, 252}, {252, 251, kNone}, {1, 252}},
+        AveragingCase{"exactly_1000_ignored", {1000}, {kNone, kNone, kNone}, {0, kNone}},
+        AveragingCase{"999_accepted", {999}, {999, kNone, kNone}, {1, 999}},
+        AveragingCase{"zero_accepted", {0}, {0, kNone, kNone}, {1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReactionTimes, AnswerIsReportedAsTakenOrIgnored) {
+  ReactionTimes times;
+  EXPECT_TRUE(times.AddReactionTime(1, 1, 999));
+  EXPECT_FALSE(times.AddReactionTime(1, 1, 1000));
+  EXPECT_FALSE(times.AddReactionTime(1, 1, 65535));
+}
+
+TEST(ReactionTimes, TakingAPointAgainStartsItEmpty) {
+  ReactionTimes times;
+  times.ClearCurrentPoint(2, 5);
+  times.AddReactionTime(2, 5, 300);
+  times.ClearCurrentPoint(2, 6);
+  times.AddReactionTime(2, 6, 700);
+  times.AddReactionTime(2, 6, 702);
+  times.ClearCurrentPoint(2, 5);
+  EXPECT_EQ(times.cell(2, 5), (ReactionTimes::Cell{0, kNone}));
+  EXPECT_EQ(times.lastTimes(), (std::array<std::uint16_t, 3>{kNone, kNone, kNone}));
+  EXPECT_EQ(times.result(2, 6), 701);
+  EXPECT_EQ(times.result(2, 5), std::nullopt);
+  times.ClearResults();
+  EXPECT_EQ(times.result(2, 6), std::nullopt);
+}
+
+}  // namespace
