@@ -14,16 +14,22 @@ cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Fuzz targets: clang's libFuzzer under ASan and UBSan, each for a bounded time from its seeds.
+# Fuzz targets: clang's libFuzzer under ASan and UBSan, each for a bounded time from its seeds. Their
+# chatter goes to a log; a finding prints its end and fails the run.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_UI=OFF
-cmake --build build-fuzz -j "$jobs" --target expression_fuzz
-mkdir -p build-fuzz/corpus/expression
-build-fuzz/fuzz/expression_fuzz build-fuzz/corpus/expression fuzz/expression_seeds \
-  -max_total_time=60 -max_len=512 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 </dev/null
-cmake --build build-fuzz -j "$jobs" --target table_fuzz
-mkdir -p build-fuzz/corpus/table
-build-fuzz/fuzz/table_fuzz build-fuzz/corpus/table fuzz/table_seeds \
-  -max_total_time=60 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 </dev/null
+cmake --build build-fuzz -j "$jobs" --target expression_fuzz table_fuzz
+fuzz() {
+  local name=$1 max_len=$2
+  mkdir -p "build-fuzz/corpus/$name"
+  if ! "build-fuzz/fuzz/${name}_fuzz" "build-fuzz/corpus/$name" "fuzz/${name}_seeds" -max_total_time=60 \
+      -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 >"build-fuzz/$name.log" 2>&1 </dev/null; then
+    tail -n 60 "build-fuzz/$name.log"
+    return 1
+  fi
+  echo "fuzz $name: $(grep -c . "build-fuzz/$name.log") log lines, no finding"
+}
+fuzz expression 512
+fuzz table 8192
 
 # Every test; the release run comes last, so its summary closes the output.
 ctest --test-dir build-asan --output-on-failure -j "$jobs" </dev/null
