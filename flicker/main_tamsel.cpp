@@ -2,9 +2,7 @@
 
 #include "instrument/messages.h"
 #include "instrument/perimtr.h"
-#include "instrument/ui/memo_dlg.h"
 #include "platform/message_box.h"
-#include "platform/ui/modal.h"
 #include "platform/ui/spin_edit.h"
 
 #include <QGridLayout>
@@ -119,25 +117,7 @@ void TMainForm::RunExamination() {
   FFlickerOn = false;
   showFlickerButton();
   FreqSE->setValue(Perimeter->Freq);
-  UpdateElapsedTime();
-  Perimeter->Mode = 2;
-  Perimeter->NumPoint = FNumPoint;
-  Perimeter->PointAmpl = FPointAmpl;
-  Perimeter->Fon = FFon;
-  Perimeter->Sound = FFlagSound;
-  Perimeter->Ampl = FAmpl;
-  Perimeter->SendParams();
-
-  TMemoDlg memo(this);
-  memo.setWindowTitle(QStringLiteral("Инструкция по проведению обследования"));
-  memo.FileName = program().InstructionFile;
-  if (platform::ui::execModal(memo) != QDialog::Accepted) return;
-
-  while (!FPointClicked) {
-    pumpAndWait();
-    if (!FRunning) return;
-    UpdateElapsedTime();
-  }
+  if (!openRun(2)) return;
   takeClickedPoint();
   setFreqControlsVisible(true);
 
