@@ -12,6 +12,7 @@
 #include "reaction/chart_view.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/run_script.h"
 
 #include "platform/ui/string_grid.h"
 
@@ -30,33 +31,13 @@
 
 using testing_support::ComPortVariable;
 using testing_support::MessageBoxRecorder;
+using testing_support::RunScript;
 
 namespace {
 
 QString programFile(const QString& name) {
   return QString::fromStdString(platform::programFolder()) + QLatin1Char('/') + name;
 }
-
-// Steps run inside the examination's own event processing, each tried every few milliseconds until
-// it reports done.
-class RunScript : public QObject {
-public:
-  using Step = std::function<bool()>;
-
-  explicit RunScript(std::vector<Step> steps) : FSteps(std::move(steps)) {
-    FTimer.setInterval(5);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      if (FNext < FSteps.size() && FSteps[FNext]()) ++FNext;
-    });
-    FTimer.start();
-  }
-  bool finished() const { return FNext == FSteps.size(); }
-
-private:
-  std::vector<Step> FSteps;
-  std::size_t FNext = 0;
-  QTimer FTimer;
-};
 
 // The command bytes of the blocks received since `from`: command number and its parameters.
 std::vector<std::vector<std::uint8_t>> commandsSince(const emulator::Emulator& e, std::size_t from) {
