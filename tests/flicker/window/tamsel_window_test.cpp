@@ -244,6 +244,21 @@ private slots:
     QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
   }
 
+  void theReactionSectionsStayAndThePortIsShared() {
+    QFile ini(programFile(QStringLiteral("Varnex.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Re]\naAmpl=3\n[MainR]\nWidth=900\n");
+    ini.close();
+    TMainForm& w = start();
+    QCOMPARE(int(w.FAmpl), 10);  // the reaction program's brightness is not this program's
+    w.SaveSettings();
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    for (const char* kept : {"[Re]", "aAmpl=3", "[MainR]", "[Tamsel]", "[MainT]", "[RS232]"})
+      QVERIFY2(text.contains(QLatin1String(kept)), kept);
+    QVERIFY(!text.contains(QStringLiteral("PDelay")));
+  }
+
   void theFrequencyLastsForTheSessionOnly() {
     {
       TMainForm& w = start();
