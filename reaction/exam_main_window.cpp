@@ -8,6 +8,7 @@
 #include "instrument/rs_block.h"
 #include "instrument/sys.h"
 #include "instrument/ui/font_and_form_state.h"
+#include "instrument/ui/memo_dlg.h"
 #include "instrument/ui/prot_title.h"
 #include "platform/event_pump.h"
 #include "platform/folders.h"
@@ -615,4 +616,27 @@ void ExamMainWindow::resizeEvent(QResizeEvent* event) {
   const int h = std::max(height(), 600);
   const int w = static_cast<int>(std::nearbyint(h / 600.0 * 800));
   if (w != width() || h != height()) resize(w, h);
+}
+
+bool ExamMainWindow::openRun(std::uint8_t mode) {
+  UpdateElapsedTime();
+  Perimeter->Mode = mode;
+  Perimeter->NumPoint = FNumPoint;
+  Perimeter->PointAmpl = FPointAmpl;
+  Perimeter->Fon = FFon;
+  Perimeter->Sound = FFlagSound;
+  Perimeter->Ampl = FAmpl;
+  Perimeter->SendParams();
+
+  TMemoDlg memo(this);
+  memo.setWindowTitle(QStringLiteral("Инструкция по проведению обследования"));
+  memo.FileName = FProgram.InstructionFile;
+  if (platform::ui::execModal(memo) != QDialog::Accepted) return false;
+
+  while (!FPointClicked) {
+    pumpAndWait();
+    if (!FRunning) return false;
+    UpdateElapsedTime();
+  }
+  return true;
 }

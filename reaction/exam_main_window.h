@@ -133,6 +133,9 @@ protected:
   QVBoxLayout* programArea() const { return FProgramArea; }
   // Waits for window events for at most a millisecond and handles them.
   void pumpAndWait();
+  // The opening of every run: the parameters sent with the mode, the instruction, then the wait for
+  // the first point. False when the instruction was cancelled or Stop came first.
+  bool openRun(std::uint8_t mode);
 
   bool scaleFlag() const override { return FScaleFlag; }
   bool leftEye() const override { return FLeftEye; }

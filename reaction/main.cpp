@@ -1,25 +1,4 @@
-#include "instrument/messages.h"
-#include "platform/terminate.h"
-#include "platform/ui/qt_platform.h"
 #include "reaction/main_r.h"
+#include "reaction/exam_program_main.h"
 
-#include <QApplication>
-
-#include <exception>
-#include <memory>
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  platform::ui::installQtPlatform(app);
-  std::unique_ptr<TMainForm> MainForm;
-  try {
-    MainForm = std::make_unique<TMainForm>();
-  } catch (const std::exception& e) {
-    ShowError(e.what());  // a program folder that cannot be made current or written to
-    return 1;
-  }
-  // A second copy, or no free port, ends the program before its window is shown.
-  if (platform::terminateRequested()) return 0;
-  MainForm->show();
-  return platform::ui::runEventLoop();
-}
+int main(int argc, char** argv) { return runExamProgram<TMainForm>(argc, argv); }

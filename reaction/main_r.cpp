@@ -1,9 +1,7 @@
 #include "reaction/main_r.h"
 
 #include "instrument/perimtr.h"
-#include "instrument/ui/memo_dlg.h"
 #include "platform/tick.h"
-#include "platform/ui/modal.h"
 #include "platform/ui/string_grid.h"
 
 #include <QVBoxLayout>
@@ -103,25 +101,7 @@ bool TMainForm::waitPause() {
 }
 
 void TMainForm::RunExamination() {
-  UpdateElapsedTime();
-  Perimeter->Mode = 3;
-  Perimeter->NumPoint = FNumPoint;
-  Perimeter->PointAmpl = FPointAmpl;
-  Perimeter->Fon = FFon;
-  Perimeter->Sound = FFlagSound;
-  Perimeter->Ampl = FAmpl;
-  Perimeter->SendParams();
-
-  TMemoDlg memo(this);
-  memo.setWindowTitle(QStringLiteral("Инструкция по проведению обследования"));
-  memo.FileName = program().InstructionFile;
-  if (platform::ui::execModal(memo) != QDialog::Accepted) return;
-
-  while (!FPointClicked) {
-    pumpAndWait();
-    if (!FRunning) return;
-    UpdateElapsedTime();
-  }
+  if (!openRun(3)) return;
   takeClickedPoint();
 
   for (;;) {

@@ -18,6 +18,7 @@
 #include "reaction/react_pars_dlg.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/run_script.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,7 @@
 
 using testing_support::ComPortVariable;
 using testing_support::MessageBoxRecorder;
+using testing_support::RunScript;
 
 namespace {
 
@@ -59,27 +61,6 @@ void writeIni(const QString& text) {
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(text.toUtf8());
 }
-
-// Steps of a script that runs inside the examination's own event processing: each is tried every
-// few milliseconds until it reports done, then the next one follows.
-class RunScript : public QObject {
-public:
-  using Step = std::function<bool()>;
-
-  explicit RunScript(std::vector<Step> steps) : FSteps(std::move(steps)) {
-    FTimer.setInterval(5);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] {
-      if (FNext < FSteps.size() && FSteps[FNext]()) ++FNext;
-    });
-    FTimer.start();
-  }
-  bool finished() const { return FNext == FSteps.size(); }
-
-private:
-  std::vector<Step> FSteps;
-  std::size_t FNext = 0;
-  QTimer FTimer;
-};
 
 std::vector<emulator::ReceivedBlock> commandBlocks(const emulator::Emulator& e, std::size_t from) {
   auto blocks = e.receivedBlocks();

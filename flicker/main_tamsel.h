@@ -1,0 +1,42 @@
+#pragma once
+
+#include "flicker/flicker_results.h"
+#include "reaction/exam_main_window.h"
+
+class QLabel;
+class QPushButton;
+
+namespace platform::ui {
+class SpinEdit;
+}
+
+// The main window of the Tamsel program: the flicker-fusion examination in the examination frame.
+class TMainForm : public ExamMainWindow {
+  Q_OBJECT
+public:
+  explicit TMainForm(QWidget* parent = nullptr);
+
+  static ExamProgram tamselProgram();
+
+  void RunExamination() override;
+  void ClearResults() override;
+  void ConfirmPointResult();
+  void FreqBtnClick();
+  void FreqSEChange(double value);
+
+  QLabel* FreqL = nullptr;
+  QPushButton* FreqBtn = nullptr;
+  platform::ui::SpinEdit* FreqSE = nullptr;
+  FlickerResults FResults;
+  bool FFlickerOn = false;
+
+protected:
+  std::optional<int> cellResult(int row, int col) const override;
+  void beforeRun() override;
+  void afterRun() override;
+
+private:
+  void showFlickerButton();
+  void takeClickedPoint();
+  void setFreqControlsVisible(bool visible);
+};

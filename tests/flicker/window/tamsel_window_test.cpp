@@ -1,0 +1,308 @@
+// The Tamsel main window against the emulator on a pseudo-terminal: the flicker-fusion examination
+// on the wire and in its results.
+#include "emulator/emulator.h"
+#include "flicker/main_tamsel.h"
+#include "instrument/perimtr.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/terminate.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/qt_platform.h"
+#include "platform/ui/spin_edit.h"
+#include "reaction/chart_view.h"
+#include "tests/support/message_box_recorder.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/run_script.h"
+
+#include "platform/ui/string_grid.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using testing_support::ComPortVariable;
+using testing_support::MessageBoxRecorder;
+using testing_support::RunScript;
+
+namespace {
+
+QString programFile(const QString& name) {
+  return QString::fromStdString(platform::programFolder()) + QLatin1Char('/') + name;
+}
+
+// The command bytes of the blocks received since `from`: command number and its parameters.
+std::vector<std::vector<std::uint8_t>> commandsSince(const emulator::Emulator& e, std::size_t from) {
+  std::vector<std::vector<std::uint8_t>> out;
+  const auto blocks = e.receivedBlocks();
+  for (std::size_t i = from; i < blocks.size(); ++i)
+    out.emplace_back(blocks[i].bytes.begin() + 4, blocks[i].bytes.end() - 1);
+  return out;
+}
+
+using Commands = std::vector<std::vector<std::uint8_t>>;
+
+}  // namespace
+
+class TamselWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<emulator::Emulator> FEmulator;
+  std::unique_ptr<ComPortVariable> FCom1;
+  std::unique_ptr<MessageBoxRecorder> FBoxes;
+  std::unique_ptr<TMainForm> FForm;
+  int FInstructions = 0;
+
+  TMainForm& start() {
+    FForm = std::make_unique<TMainForm>();
+    FForm->show();
+    return *FForm;
+  }
+
+  QPoint pointAt(int row, int col) const { return FForm->Chart.FPointXY30[row][col]; }
+  void click(int row, int col) { QTest::mouseClick(FForm->PB, Qt::LeftButton, {}, pointAt(row, col)); }
+
+private slots:
+  void init() {
+    QFile::remove(programFile(QStringLiteral("Varnex.ini")));
+    QDir(programFile(QStringLiteral("DBase"))).removeRecursively();
+    platform::clearTerminateRequest();
+    FEmulator = std::make_unique<emulator::Emulator>();
+    FCom1 = std::make_unique<ComPortVariable>(1, FEmulator->devicePath());
+    FBoxes = std::make_unique<MessageBoxRecorder>();
+    FInstructions = 0;
+    platform::ui::setModalHook([this](QDialog&) {
+      ++FInstructions;
+      return int(QDialog::Accepted);
+    });
+  }
+
+  void cleanup() {
+    FForm.reset();
+    platform::ui::setModalHook(nullptr);
+    FBoxes.reset();
+    FCom1.reset();
+    FEmulator.reset();
+  }
+
+  void theWindowIsTheFlickerProgramsOwn() {
+    TMainForm& w = start();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний"));
+    QVERIFY(!(w.windowState() & Qt::WindowMaximized));
+    QCOMPARE(w.ParsSG->rowCount(), 7);
+    QVERIFY(w.FreqBtn->isHidden() && w.FreqSE->isHidden() && w.FreqL->isHidden());
+    QCOMPARE(w.FreqSE->minimum(), 1.0);
+    QCOMPARE(w.FreqSE->maximum(), 60.0);
+    QCOMPARE(w.FreqSE->value(), 30.0);
+  }
+
+  // On and off, frequency steps while on and off, a point change while on with "Нет", a revisit
+  // with "Да", and Stop at a point asking once.
+  void anExaminationOnTheWire() {
+    TMainForm& w = start();
+    std::size_t from = 0;
+    QStringList buttonTexts;
+    RunScript script({
+        [&] { return w.FRunning && FInstructions == 1; },
+        [&] {
+          click(1, 6);  // light 3
+          return true;
+        },
+        [&] { return w.FreqBtn->isVisible(); },
+        [&] {
+          from = FEmulator->receivedBlocks().size();
+          buttonTexts << w.FreqBtn->text();
+          w.FreqBtn->click();
+          return true;
+        },
+        [&] { return FEmulator->receivedBlocks().size() == from + 1; },
+        [&] {
+          buttonTexts << w.FreqBtn->text();
+          w.FreqSE->stepUp();
+          return true;
+        },
+        [&] { return FEmulator->receivedBlocks().size() == from + 2; },
+        [&] {
+          w.FreqSE->stepUp();
+          return true;
+        },
+        [&] { return FEmulator->receivedBlocks().size() == from + 3; },
+        [&] {
+          w.FreqSE->stepUp();
+          return true;
+        },
+        [&] { return FEmulator->receivedBlocks().size() == from + 4; },
+        [&] {
+          w.grab().save(QStringLiteral("tamsel_window_flickering.png"));
+          FBoxes->answers.push_back(platform::mrNo);
+          click(26, 1);  // light 213, still on
+          return true;
+        },
+        [&] { return FEmulator->receivedBlocks().size() == from + 5; },
+        [&] {
+          w.FreqBtn->click();  // off
+          return true;
+        },
+        [&] { return FEmulator->receivedBlocks().size() == from + 6; },
+        [&] {
+          w.FreqSE->stepUp();  // 34 while off: nothing goes out
+          w.FreqSE->stepDown();
+          FBoxes->answers.push_back(platform::mrYes);
+          click(1, 6);
+          return true;
+        },
+        [&] { return w.FResults.result(26, 1).has_value(); },
+        [&] {
+          FBoxes->answers.push_back(platform::mrNo);
+          click(26, 1);
+          return true;
+        },
+        [&] { return FBoxes->boxes.size() == 3; },
+        [&] {
+          FBoxes->answers.push_back(platform::mrYes);
+          w.FreqSE->setValue(41);
+          click(1, 6);
+          return true;
+        },
+        [&] { return FBoxes->boxes.size() == 4; },
+        [&] {
+          FBoxes->answers.push_back(platform::mrYes);
+          w.SBStart->click();  // Stop at (1, 6)
+          return true;
+        },
+    });
+    w.SBStart->click();
+    QVERIFY(script.finished());
+    QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Включить"), QStringLiteral("Выключить")}));
+    QCOMPARE(FBoxes->boxes.size(), std::size_t(5));
+    for (const auto& b : FBoxes->boxes) QCOMPARE(b.text, std::string("Зафиксировать результат?"));
+    QCOMPARE(w.FResults.result(26, 1), 41);  // "Да" at a revisit replaced 33
+    QCOMPARE(w.FResults.result(1, 6), 41);
+    QVERIFY(w.FUnsaved);
+    QVERIFY(w.FreqBtn->isHidden());
+    const Commands sent = commandsSince(*FEmulator, from);
+    QCOMPARE(sent, (Commands{{6, 3, 63, 30},
+                             {6, 3, 63, 31},
+                             {6, 3, 63, 32},
+                             {6, 3, 63, 33},
+                             {6, 213, 63, 33},
+                             {7},
+                             {4, 0}}));
+    w.Chart.image().save(QStringLiteral("tamsel_chart_results.png"));
+  }
+
+  void stopBeforeAPointAsksNothing() {
+    TMainForm& w = start();
+    RunScript script({
+        [&] { return w.FRunning && FInstructions == 1; },
+        [&] {
+          w.SBStart->click();
+          return true;
+        },
+    });
+    w.SBStart->click();
+    QVERIFY(script.finished());
+    QVERIFY(FBoxes->boxes.empty());
+    QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));
+  }
+
+  void aDeviceFailureKeepsTheRecordedCells() {
+    TMainForm& w = start();
+    RunScript script({
+        [&] { return w.FRunning && FInstructions == 1; },
+        [&] {
+          click(13, 2);
+          return true;
+        },
+        [&] { return w.FreqBtn->isVisible(); },
+        [&] {
+          FBoxes->answers.push_back(platform::mrYes);
+          click(1, 6);
+          return true;
+        },
+        [&] { return w.FResults.result(13, 2).has_value(); },
+        [&] {
+          FEmulator->setBehaviour({emulator::Fault::Silent});
+          w.FreqBtn->click();
+          return true;
+        },
+    });
+    w.SBStart->click();
+    QVERIFY(script.finished());
+    QCOMPARE(FBoxes->boxes.back().kind, platform::MessageKind::Error);
+    QCOMPARE(w.FResults.result(13, 2), 30);
+    QVERIFY(w.FExamDate.isEmpty());
+    QVERIFY(!w.FRunning && w.FreqBtn->isHidden());
+    QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+  }
+
+  void theReactionSectionsStayAndThePortIsShared() {
+    QFile ini(programFile(QStringLiteral("Varnex.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Re]\naAmpl=3\n[MainR]\nWidth=900\n");
+    ini.close();
+    TMainForm& w = start();
+    QCOMPARE(int(w.FAmpl), 10);  // the reaction program's brightness is not this program's
+    w.SaveSettings();
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    for (const char* kept : {"[Re]", "aAmpl=3", "[MainR]", "[Tamsel]", "[MainT]", "[RS232]"})
+      QVERIFY2(text.contains(QLatin1String(kept)), kept);
+    QVERIFY(!text.contains(QStringLiteral("PDelay")));
+  }
+
+  void theFrequencyLastsForTheSessionOnly() {
+    {
+      TMainForm& w = start();
+      RunScript script({
+          [&] { return w.FRunning && FInstructions == 1; },
+          [&] {
+            click(1, 6);
+            return true;
+          },
+          [&] { return w.FreqSE->isVisible(); },
+          [&] {
+            w.FreqSE->setValue(44);
+            w.SBStart->click();
+            return true;
+          },
+      });
+      w.SBStart->click();
+      QVERIFY(script.finished());
+      FInstructions = 0;
+      double shownAgain = 0;
+      RunScript again({
+          [&] { return w.FRunning && FInstructions == 1; },
+          [&] {
+            shownAgain = w.FreqSE->value();
+            w.SBStart->click();
+            return true;
+          },
+      });
+      w.SBStart->click();
+      QVERIFY(again.finished());
+      QCOMPARE(shownAgain, 44.0);
+      FForm.reset();
+    }
+    Perimeter.reset();
+    TMainForm& w = start();
+    QCOMPARE(w.FreqSE->value(), 30.0);
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  platform::ui::installQtPlatform(app);
+  TamselWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tamsel_window_test.moc"
