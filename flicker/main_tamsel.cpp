@@ -1,5 +1,7 @@
 #include "flicker/main_tamsel.h"
 
+#include "flicker/tamsel_pars.h"
+
 #include "instrument/messages.h"
 #include "instrument/perimtr.h"
 #include "platform/message_box.h"
@@ -105,6 +107,8 @@ void TMainForm::beforeRun() {
 }
 
 void TMainForm::afterRun() { setFreqControlsVisible(false); }
+
+std::unique_ptr<TReactParsDlg> TMainForm::newParsDlg() { return std::make_unique<TTamselParsDlg>(this); }
 
 void TMainForm::takeClickedPoint() {
   Chart.FCurPoint = Chart.FClickedPoint;

@@ -34,6 +34,7 @@ protected:
   std::optional<int> cellResult(int row, int col) const override;
   void beforeRun() override;
   void afterRun() override;
+  std::unique_ptr<TReactParsDlg> newParsDlg() override;
 
 private:
   void showFlickerButton();

@@ -372,8 +372,13 @@ void ExamMainWindow::SaveSettings() {
   }
 }
 
+std::unique_ptr<TReactParsDlg> ExamMainWindow::newParsDlg() {
+  return std::make_unique<TReactParsDlg>(FProgram.HasPause, this);
+}
+
 void ExamMainWindow::EditParameters() {
-  TReactParsDlg dlg(FProgram.HasPause, this);
+  const std::unique_ptr<TReactParsDlg> owned = newParsDlg();
+  TReactParsDlg& dlg = *owned;
   if (FProgram.HasPause) {
     dlg.SCB->setChecked(FFlagSound);
     dlg.PSE->setValue(FPDelay);

@@ -7,8 +7,10 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <memory>
 
 class ChartView;
+class TReactParsDlg;
 class QAction;
 class QLabel;
 class QMenu;
@@ -128,6 +130,8 @@ protected:
   // Prepares the window for a run and restores it afterwards (the program's own controls).
   virtual void beforeRun() {}
   virtual void afterRun() {}
+  // The program's parameter dialog.
+  virtual std::unique_ptr<TReactParsDlg> newParsDlg();
 
   // The panel below the parameter grid, where a program adds its own controls.
   QVBoxLayout* programArea() const { return FProgramArea; }

@@ -7,7 +7,8 @@
 namespace platform::ui {
 
 void centreOnScreen(QWidget& window) {
-    window.adjustSize();
+    // A window given its size keeps it; others take the size their layout asks for.
+    if (!window.testAttribute(Qt::WA_Resized)) window.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Places a window in the middle of the screen, as the dialogs open.
+// Places a window in the middle of the screen, as the dialogs open; a window not yet resized first
+// takes the size its layout asks for.
 
 class QWidget;
 

@@ -186,6 +186,27 @@ private slots:
     QCOMPARE(countPixels(small.image(), QRect(485, 240, 15, 20), isRed), 0);
   }
 
+  // The flicker program sizes its markers on two digits: its highest frequency still fits inside.
+  void aTwoDigitResultStaysInsideItsMarker() {
+    FState.scale80 = true;
+    FieldChart wide(FState, QStringLiteral("000"));
+    FieldChart c(FState, QStringLiteral("00"));
+    for (FieldChart* each : {&wide, &c}) {
+      each->setPoints(&FPerimeter->Points);
+      each->setSize(QSize(500, 500));
+    }
+    QVERIFY(c.FMarkerRX < wide.FMarkerRX);
+    const QImage before = c.image();
+    FState.results = {{{1, 6}, 60}};
+    c.DrawPointResult(1, 6);
+    const QPoint at = c.FLabelXY80[1][6];
+    const QRect box(at - QPoint(c.FMarkerRX, c.FMarkerRY), at + QPoint(c.FMarkerRX, c.FMarkerRY));
+    QVERIFY(countPixels(c.image(), box, isDark) > 3);
+    for (int y = 0; y < before.height(); ++y)
+      for (int x = 0; x < before.width(); ++x)
+        if (c.image().pixel(x, y) != before.pixel(x, y)) QVERIFY2(box.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+  }
+
   void eyeAndScaleLabelsStandOnOppositeSides_data() {
     QTest::addColumn<bool>("left");
     QTest::newRow("left eye: OS at the upper left") << true;

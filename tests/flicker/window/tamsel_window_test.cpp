@@ -2,6 +2,7 @@
 // on the wire and in its results.
 #include "emulator/emulator.h"
 #include "flicker/main_tamsel.h"
+#include "flicker/tamsel_pars.h"
 #include "instrument/perimtr.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -17,10 +18,15 @@
 #include "platform/ui/string_grid.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -49,6 +55,12 @@ std::vector<std::vector<std::uint8_t>> commandsSince(const emulator::Emulator& e
 }
 
 using Commands = std::vector<std::vector<std::uint8_t>>;
+
+void writeIni(const QString& text) {
+  QFile f(programFile(QStringLiteral("Varnex.ini")));
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(text.toUtf8());
+}
 
 }  // namespace
 
@@ -104,12 +116,87 @@ private slots:
     QCOMPARE(w.FreqSE->value(), 30.0);
   }
 
-  // On and off, frequency steps while on and off, a point change while on with "Нет", a revisit
-  // with "Да", and Stop at a point asking once.
+  void theWindowKeepsItsSizeAndProportion_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QSize>("size");
+    // The designed 1010 x 682 is brought to 4:3 at once; a saved size of that proportion stays.
+    QTest::newRow("designed") << QString() << QSize(909, 682);
+    QTest::newRow("saved") << QStringLiteral("[MainT]\nState=0\nWidth=1000\nHeight=750\n") << QSize(1000, 750);
+  }
+
+  void theWindowKeepsItsSizeAndProportion() {
+    QFETCH(QString, settings);
+    QFETCH(QSize, size);
+    if (!settings.isEmpty()) writeIni(settings);
+    TMainForm& w = start();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(w.size(), size);
+    QVERIFY(!(w.windowState() & Qt::WindowMaximized));
+  }
+
+  void theParameterDialogHasNoPauseAndNoSound() {
+    TMainForm& w = start();
+    QString title;
+    QSize size;
+    bool withoutPauseAndSound = false;
+    platform::ui::setModalHook([&](QDialog& d) {
+      auto& dlg = dynamic_cast<TTamselParsDlg&>(d);
+      title = dlg.windowTitle();
+      size = dlg.size();
+      withoutPauseAndSound = !dlg.PSE && !dlg.SCB && !dlg.findChild<QCheckBox*>();
+      dlg.ASE->setValue(5);
+      dlg.NE->setText(QStringLiteral("Петров Иван"));
+      return int(QDialog::Accepted);
+    });
+    w.SBSetOptions->click();
+    QCOMPARE(title, QStringLiteral("Параметры управления"));
+    QCOMPARE(size, QSize(540, 335));
+    QVERIFY(withoutPauseAndSound);
+    QCOMPARE(int(w.FAmpl), 5);
+    QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("5"));
+    QCOMPARE(w.STName->text(), QStringLiteral("Петров Иван"));
+  }
+
+  void theProtocolPageHasTheFlickerHeadingAndThreeParameterRows() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils are missing");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
+    qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
+    writeIni(QStringLiteral("[Tamsel]\naAmpl=7\naFon=3\naPointAmpl=4\n"));
+    TMainForm& w = start();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.SBPrint->click();
+    qunsetenv("VARNEX_PRINT_PDF");
+    QVERIFY(FBoxes->boxes.empty());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(10000));
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+    auto lineWith = [&](const QString& words) {
+      for (const QString& l : lines)
+        if (l.contains(words)) return l;
+      return QString();
+    };
+    QVERIFY(!lineWith(QStringLiteral("Критическая частота слияния мерцаний")).isEmpty());
+    // Each parameter row holds its two captions side by side.
+    const QString second = lineWith(QStringLiteral("Длит. обследования"));
+    QVERIFY2(second.contains(QStringLiteral("Яркость свечения стимула")) && second.contains(QLatin1String("7")),
+             qPrintable(second));
+    const QString third = lineWith(QStringLiteral("Яркость подсветки экрана"));
+    QVERIFY2(third.contains(QStringLiteral("Яркость точки фиксации")) && third.contains(QLatin1String("3")) &&
+                 third.contains(QLatin1String("4")),
+             qPrintable(third));
+    QVERIFY(lineWith(QStringLiteral("Дата обследования")).contains(QStringLiteral("Время обследования")));
+    QVERIFY(lineWith(QStringLiteral("паузы")).isEmpty());
+  }
+
+  // On and off, frequency steps while on and off, a point change while on with "Нет", "Нет" at a
+  // recorded point, a revisit with "Да", and Stop at a point asking once.
   void anExaminationOnTheWire() {
     TMainForm& w = start();
     std::size_t from = 0;
     QStringList buttonTexts;
+    std::optional<int> keptByNo;
     RunScript script({
         [&] { return w.FRunning && FInstructions == 1; },
         [&] {
@@ -167,12 +254,26 @@ private slots:
         },
         [&] { return FBoxes->boxes.size() == 3; },
         [&] {
+          FBoxes->answers.push_back(platform::mrNo);  // at (26, 1), which holds 33
+          w.FreqSE->setValue(37);
+          click(1, 6);
+          return true;
+        },
+        [&] { return FBoxes->boxes.size() == 4; },
+        [&] {
+          keptByNo = w.FResults.result(26, 1);
+          FBoxes->answers.push_back(platform::mrNo);
+          click(26, 1);
+          return true;
+        },
+        [&] { return FBoxes->boxes.size() == 5; },
+        [&] {
           FBoxes->answers.push_back(platform::mrYes);
           w.FreqSE->setValue(41);
           click(1, 6);
           return true;
         },
-        [&] { return FBoxes->boxes.size() == 4; },
+        [&] { return FBoxes->boxes.size() == 6; },
         [&] {
           FBoxes->answers.push_back(platform::mrYes);
           w.SBStart->click();  // Stop at (1, 6)
@@ -182,7 +283,8 @@ private slots:
     w.SBStart->click();
     QVERIFY(script.finished());
     QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Включить"), QStringLiteral("Выключить")}));
-    QCOMPARE(FBoxes->boxes.size(), std::size_t(5));
+    QCOMPARE(FBoxes->boxes.size(), std::size_t(7));
+    QCOMPARE(keptByNo, 33);  // "Нет" left the recorded cell as it was
     for (const auto& b : FBoxes->boxes) QCOMPARE(b.text, std::string("Зафиксировать результат?"));
     QCOMPARE(w.FResults.result(26, 1), 41);  // "Да" at a revisit replaced 33
     QCOMPARE(w.FResults.result(1, 6), 41);
@@ -270,7 +372,9 @@ private slots:
           },
           [&] { return w.FreqSE->isVisible(); },
           [&] {
-            w.FreqSE->setValue(44);
+            auto* text = w.FreqSE->findChild<QLineEdit*>();
+            text->selectAll();
+            QTest::keyClicks(text, QStringLiteral("44"));  // typed rather than stepped
             w.SBStart->click();
             return true;
           },

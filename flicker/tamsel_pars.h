@@ -1,0 +1,11 @@
+#pragma once
+
+#include "reaction/react_pars_dlg.h"
+
+// The parameter dialog of the Tamsel program: the reaction program's dialog without the pause and
+// the sound switch, since the flicker examination has neither.
+class TTamselParsDlg : public TReactParsDlg {
+  Q_OBJECT
+public:
+  explicit TTamselParsDlg(QWidget* parent = nullptr);
+};
