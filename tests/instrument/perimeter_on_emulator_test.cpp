@@ -4,6 +4,7 @@
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
 #include "platform/message_box.h"
+#include "tests/support/link_on_com1.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
@@ -35,11 +36,7 @@ class PerimeterOnEmulator : public ::testing::Test {
 protected:
     void SetUp() override {
         setProgramBehaviour(kExaminationBehaviour);
-        RSBlock = std::make_unique<TRS_Block>();
-        RSBlock->Port = 1;
-        RSBlock->BaudRate = 4800;
-        RSBlock->Open();
-        ASSERT_TRUE(RSBlock->Handle.isOpen());
+        ASSERT_TRUE(testing_support::openLinkOnCom1(4800));
         Perimeter = std::make_unique<TPerimeter>();
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 #include "instrument/dev_dialogs.h"
 #include "instrument/rs_block.h"
 #include "platform/screen_cursor.h"
+#include "tests/support/link_on_com1.h"
 #include "tests/support/failure_text.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
@@ -46,11 +47,7 @@ private:
 class SilentLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        RSBlock = std::make_unique<TRS_Block>();
-        RSBlock->Port = 1;
-        RSBlock->BaudRate = 115200;
-        RSBlock->Open();
-        ASSERT_TRUE(RSBlock->Handle.isOpen());
+        ASSERT_TRUE(testing_support::openLinkOnCom1(115200));
         RSBlock->FirstByteTimeout = 20;
         platform::setDefaultCursorHook([this] { ++cursorRestored; });
         setDevDialogs({nullptr, nullptr, [this](const std::string& caption, bool showStop) {

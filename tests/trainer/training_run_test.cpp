@@ -4,6 +4,7 @@
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
 #include "platform/event_pump.h"
+#include "tests/support/link_on_com1.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
 #include "trainer/training_run.h"
@@ -55,11 +56,7 @@ class TrainingRun : public ::testing::Test {
 protected:
     void SetUp() override {
         setProgramBehaviour(kTrainerBehaviour);
-        RSBlock = std::make_unique<TRS_Block>();
-        RSBlock->Port = 1;
-        RSBlock->BaudRate = 4800;
-        RSBlock->Open();
-        ASSERT_TRUE(RSBlock->Handle.isOpen());
+        ASSERT_TRUE(testing_support::openLinkOnCom1(4800));
         Perimeter = std::make_unique<TPerimeter>();
         // The window's Stop button, clicked once the perimeter has received so many blocks.
         platform::setPumpHook([this] {

@@ -11,8 +11,7 @@
 #include "platform/ui/qt_platform.h"
 #include "platform/ui/spin_edit.h"
 #include "reaction/chart_view.h"
-#include "tests/support/message_box_recorder.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
 
 #include "platform/ui/string_grid.h"
@@ -35,15 +34,12 @@
 #include <functional>
 #include <memory>
 
-using testing_support::ComPortVariable;
-using testing_support::MessageBoxRecorder;
+using testing_support::ProgramWindowFixture;
+using testing_support::readProgramSettings;
+using testing_support::writeProgramSettings;
 using testing_support::RunScript;
 
 namespace {
-
-QString programFile(const QString& name) {
-  return QString::fromStdString(platform::programFolder()) + QLatin1Char('/') + name;
-}
 
 // The command bytes of the blocks received since `from`: command number and its parameters.
 std::vector<std::vector<std::uint8_t>> commandsSince(const emulator::Emulator& e, std::size_t from) {
@@ -56,20 +52,12 @@ std::vector<std::vector<std::uint8_t>> commandsSince(const emulator::Emulator& e
 
 using Commands = std::vector<std::vector<std::uint8_t>>;
 
-void writeIni(const QString& text) {
-  QFile f(programFile(QStringLiteral("Varnex.ini")));
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(text.toUtf8());
-}
-
 }  // namespace
 
 class TamselWindowTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<emulator::Emulator> FEmulator;
-  std::unique_ptr<ComPortVariable> FCom1;
-  std::unique_ptr<MessageBoxRecorder> FBoxes;
+  std::unique_ptr<ProgramWindowFixture> FFixture;
   std::unique_ptr<TMainForm> FForm;
   int FInstructions = 0;
 
@@ -84,12 +72,7 @@ class TamselWindowTest : public QObject {
 
 private slots:
   void init() {
-    QFile::remove(programFile(QStringLiteral("Varnex.ini")));
-    QDir(programFile(QStringLiteral("DBase"))).removeRecursively();
-    platform::clearTerminateRequest();
-    FEmulator = std::make_unique<emulator::Emulator>();
-    FCom1 = std::make_unique<ComPortVariable>(1, FEmulator->devicePath());
-    FBoxes = std::make_unique<MessageBoxRecorder>();
+    FFixture = std::make_unique<ProgramWindowFixture>();
     FInstructions = 0;
     platform::ui::setModalHook([this](QDialog&) {
       ++FInstructions;
@@ -100,9 +83,7 @@ private slots:
   void cleanup() {
     FForm.reset();
     platform::ui::setModalHook(nullptr);
-    FBoxes.reset();
-    FCom1.reset();
-    FEmulator.reset();
+    FFixture.reset();
   }
 
   void theWindowIsTheFlickerProgramsOwn() {
@@ -127,7 +108,7 @@ private slots:
   void theWindowKeepsItsSizeAndProportion() {
     QFETCH(QString, settings);
     QFETCH(QSize, size);
-    if (!settings.isEmpty()) writeIni(settings);
+    if (!settings.isEmpty()) QVERIFY(writeProgramSettings(settings));
     TMainForm& w = start();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(w.size(), size);
@@ -162,12 +143,12 @@ private slots:
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
     qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
-    writeIni(QStringLiteral("[Tamsel]\naAmpl=7\naFon=3\naPointAmpl=4\n"));
+    QVERIFY(writeProgramSettings(QStringLiteral("[Tamsel]\naAmpl=7\naFon=3\naPointAmpl=4\n")));
     TMainForm& w = start();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.SBPrint->click();
     qunsetenv("VARNEX_PRINT_PDF");
-    QVERIFY(FBoxes->boxes.empty());
+    QVERIFY(FFixture->Boxes.boxes.empty());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(10000));
@@ -205,77 +186,77 @@ private slots:
         },
         [&] { return w.FreqBtn->isVisible(); },
         [&] {
-          from = FEmulator->receivedBlocks().size();
+          from = FFixture->Device.receivedBlocks().size();
           buttonTexts << w.FreqBtn->text();
           w.FreqBtn->click();
           return true;
         },
-        [&] { return FEmulator->receivedBlocks().size() == from + 1; },
+        [&] { return FFixture->Device.receivedBlocks().size() == from + 1; },
         [&] {
           buttonTexts << w.FreqBtn->text();
           w.FreqSE->stepUp();
           return true;
         },
-        [&] { return FEmulator->receivedBlocks().size() == from + 2; },
+        [&] { return FFixture->Device.receivedBlocks().size() == from + 2; },
         [&] {
           w.FreqSE->stepUp();
           return true;
         },
-        [&] { return FEmulator->receivedBlocks().size() == from + 3; },
+        [&] { return FFixture->Device.receivedBlocks().size() == from + 3; },
         [&] {
           w.FreqSE->stepUp();
           return true;
         },
-        [&] { return FEmulator->receivedBlocks().size() == from + 4; },
+        [&] { return FFixture->Device.receivedBlocks().size() == from + 4; },
         [&] {
           w.grab().save(QStringLiteral("tamsel_window_flickering.png"));
-          FBoxes->answers.push_back(platform::mrNo);
+          FFixture->Boxes.answers.push_back(platform::mrNo);
           click(26, 1);  // light 213, still on
           return true;
         },
-        [&] { return FEmulator->receivedBlocks().size() == from + 5; },
+        [&] { return FFixture->Device.receivedBlocks().size() == from + 5; },
         [&] {
           w.FreqBtn->click();  // off
           return true;
         },
-        [&] { return FEmulator->receivedBlocks().size() == from + 6; },
+        [&] { return FFixture->Device.receivedBlocks().size() == from + 6; },
         [&] {
           w.FreqSE->stepUp();  // 34 while off: nothing goes out
           w.FreqSE->stepDown();
-          FBoxes->answers.push_back(platform::mrYes);
+          FFixture->Boxes.answers.push_back(platform::mrYes);
           click(1, 6);
           return true;
         },
         [&] { return w.FResults.result(26, 1).has_value(); },
         [&] {
-          FBoxes->answers.push_back(platform::mrNo);
+          FFixture->Boxes.answers.push_back(platform::mrNo);
           click(26, 1);
           return true;
         },
-        [&] { return FBoxes->boxes.size() == 3; },
+        [&] { return FFixture->Boxes.boxes.size() == 3; },
         [&] {
-          FBoxes->answers.push_back(platform::mrNo);  // at (26, 1), which holds 33
+          FFixture->Boxes.answers.push_back(platform::mrNo);  // at (26, 1), which holds 33
           w.FreqSE->setValue(37);
           click(1, 6);
           return true;
         },
-        [&] { return FBoxes->boxes.size() == 4; },
+        [&] { return FFixture->Boxes.boxes.size() == 4; },
         [&] {
           keptByNo = w.FResults.result(26, 1);
-          FBoxes->answers.push_back(platform::mrNo);
+          FFixture->Boxes.answers.push_back(platform::mrNo);
           click(26, 1);
           return true;
         },
-        [&] { return FBoxes->boxes.size() == 5; },
+        [&] { return FFixture->Boxes.boxes.size() == 5; },
         [&] {
-          FBoxes->answers.push_back(platform::mrYes);
+          FFixture->Boxes.answers.push_back(platform::mrYes);
           w.FreqSE->setValue(41);
           click(1, 6);
           return true;
         },
-        [&] { return FBoxes->boxes.size() == 6; },
+        [&] { return FFixture->Boxes.boxes.size() == 6; },
         [&] {
-          FBoxes->answers.push_back(platform::mrYes);
+          FFixture->Boxes.answers.push_back(platform::mrYes);
           w.SBStart->click();  // Stop at (1, 6)
           return true;
         },
@@ -283,14 +264,14 @@ private slots:
     w.SBStart->click();
     QVERIFY(script.finished());
     QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Включить"), QStringLiteral("Выключить")}));
-    QCOMPARE(FBoxes->boxes.size(), std::size_t(7));
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(7));
     QCOMPARE(keptByNo, 33);  // "Нет" left the recorded cell as it was
-    for (const auto& b : FBoxes->boxes) QCOMPARE(b.text, std::string("Зафиксировать результат?"));
+    for (const auto& b : FFixture->Boxes.boxes) QCOMPARE(b.text, std::string("Зафиксировать результат?"));
     QCOMPARE(w.FResults.result(26, 1), 41);  // "Да" at a revisit replaced 33
     QCOMPARE(w.FResults.result(1, 6), 41);
     QVERIFY(w.FUnsaved);
     QVERIFY(w.FreqBtn->isHidden());
-    const Commands sent = commandsSince(*FEmulator, from);
+    const Commands sent = commandsSince(FFixture->Device, from);
     QCOMPARE(sent, (Commands{{6, 3, 63, 30},
                              {6, 3, 63, 31},
                              {6, 3, 63, 32},
@@ -312,8 +293,8 @@ private slots:
     });
     w.SBStart->click();
     QVERIFY(script.finished());
-    QVERIFY(FBoxes->boxes.empty());
-    QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));
+    QVERIFY(FFixture->Boxes.boxes.empty());
+    QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));
   }
 
   void aDeviceFailureKeepsTheRecordedCells() {
@@ -326,36 +307,32 @@ private slots:
         },
         [&] { return w.FreqBtn->isVisible(); },
         [&] {
-          FBoxes->answers.push_back(platform::mrYes);
+          FFixture->Boxes.answers.push_back(platform::mrYes);
           click(1, 6);
           return true;
         },
         [&] { return w.FResults.result(13, 2).has_value(); },
         [&] {
-          FEmulator->setBehaviour({emulator::Fault::Silent});
+          FFixture->Device.setBehaviour({emulator::Fault::Silent});
           w.FreqBtn->click();
           return true;
         },
     });
     w.SBStart->click();
     QVERIFY(script.finished());
-    QCOMPARE(FBoxes->boxes.back().kind, platform::MessageKind::Error);
+    QCOMPARE(FFixture->Boxes.boxes.back().kind, platform::MessageKind::Error);
     QCOMPARE(w.FResults.result(13, 2), 30);
     QVERIFY(w.FExamDate.isEmpty());
     QVERIFY(!w.FRunning && w.FreqBtn->isHidden());
-    QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+    QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
   }
 
   void theReactionSectionsStayAndThePortIsShared() {
-    QFile ini(programFile(QStringLiteral("Varnex.ini")));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Re]\naAmpl=3\n[MainR]\nWidth=900\n");
-    ini.close();
+    QVERIFY(writeProgramSettings(QStringLiteral("[Re]\naAmpl=3\n[MainR]\nWidth=900\n")));
     TMainForm& w = start();
     QCOMPARE(int(w.FAmpl), 10);  // the reaction program's brightness is not this program's
     w.SaveSettings();
-    QVERIFY(ini.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(ini.readAll());
+    const QString text = readProgramSettings();
     for (const char* kept : {"[Re]", "aAmpl=3", "[MainR]", "[Tamsel]", "[MainT]", "[RS232]"})
       QVERIFY2(text.contains(QLatin1String(kept)), kept);
     QVERIFY(!text.contains(QStringLiteral("PDelay")));

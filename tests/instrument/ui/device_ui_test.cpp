@@ -10,6 +10,7 @@
 #include "instrument/ui/title_dlg.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/qt_platform.h"
+#include "tests/support/link_on_com1.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/temporary_settings.h"
@@ -74,11 +75,7 @@ private slots:
         MessageBoxRecorder boxes;
         PseudoTerminal line;
         ComPortVariable com1(1, line.slavePath());
-        RSBlock = std::make_unique<TRS_Block>();
-        RSBlock->Port = 1;
-        RSBlock->BaudRate = 4800;
-        RSBlock->Open();
-        QVERIFY(RSBlock->Handle.isOpen());
+        QVERIFY(testing_support::openLinkOnCom1(4800));
         RSBlock->FirstByteTimeout = 150;
         TDevBase device;
 

@@ -16,8 +16,7 @@
 #include "reaction/chart_view.h"
 #include "reaction/main_r.h"
 #include "reaction/react_pars_dlg.h"
-#include "tests/support/message_box_recorder.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
 
 #include <QAction>
@@ -40,27 +39,13 @@
 #include <functional>
 #include <memory>
 
-using testing_support::ComPortVariable;
-using testing_support::MessageBoxRecorder;
+using testing_support::ProgramWindowFixture;
+using testing_support::programFile;
+using testing_support::readProgramSettings;
+using testing_support::writeProgramSettings;
 using testing_support::RunScript;
 
 namespace {
-
-QString programFile(const QString& name) {
-  return QString::fromStdString(platform::programFolder()) + QLatin1Char('/') + name;
-}
-
-QString readIni() {
-  QFile f(programFile(QStringLiteral("Varnex.ini")));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll());
-}
-
-void writeIni(const QString& text) {
-  QFile f(programFile(QStringLiteral("Varnex.ini")));
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(text.toUtf8());
-}
 
 std::vector<emulator::ReceivedBlock> commandBlocks(const emulator::Emulator& e, std::size_t from) {
   auto blocks = e.receivedBlocks();
@@ -72,9 +57,7 @@ std::vector<emulator::ReceivedBlock> commandBlocks(const emulator::Emulator& e, 
 class ReactionWindowTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<emulator::Emulator> FEmulator;
-  std::unique_ptr<ComPortVariable> FCom1;
-  std::unique_ptr<MessageBoxRecorder> FBoxes;
+  std::unique_ptr<ProgramWindowFixture> FFixture;
   std::unique_ptr<TMainForm> FForm;
   // Answers for the modal dialogs in the order they come; a dialog without an answer is cancelled.
   std::deque<std::function<int(QDialog&)>> FAnswers;
@@ -95,12 +78,7 @@ class ReactionWindowTest : public QObject {
 
 private slots:
   void init() {
-    QFile::remove(programFile(QStringLiteral("Varnex.ini")));
-    QDir(programFile(QStringLiteral("DBase"))).removeRecursively();
-    platform::clearTerminateRequest();
-    FEmulator = std::make_unique<emulator::Emulator>();
-    FCom1 = std::make_unique<ComPortVariable>(1, FEmulator->devicePath());
-    FBoxes = std::make_unique<MessageBoxRecorder>();
+    FFixture = std::make_unique<ProgramWindowFixture>();
     FAnswers.clear();
     FDialogs.clear();
     platform::ui::setModalHook([this](QDialog& d) { return answer(d); });
@@ -109,16 +87,14 @@ private slots:
   void cleanup() {
     FForm.reset();
     platform::ui::setModalHook(nullptr);
-    FBoxes.reset();
-    FCom1.reset();
-    FEmulator.reset();
+    FFixture.reset();
     qunsetenv("VARNEX_PRINT_PDF");
   }
 
   void firstStartInAnEmptyFolder() {
     TMainForm& w = start();
     QVERIFY(QDir(programFile(QStringLiteral("DBase"))).exists());
-    QVERIFY(FBoxes->boxes.empty());
+    QVERIFY(FFixture->Boxes.boxes.empty());
     QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("10"));  // stimulus
     QCOMPARE(w.ParsSG->cell(1, 5), QStringLiteral("0"));   // background
     QCOMPARE(w.ParsSG->cell(1, 6), QStringLiteral("10"));  // fixation
@@ -131,14 +107,14 @@ private slots:
     QVERIFY(w.ResSG->isHidden());
     QCOMPARE(w.windowTitle(), QStringLiteral("Varnex-300  ---> Сенсомоторная реакция"));
     // The settings file exists at once and holds the defaults after saving.
-    QCOMPARE(readIni().trimmed(), QString());
+    QCOMPARE(readProgramSettings().trimmed(), QString());
     w.SaveSettings();
-    const QString ini = readIni();
+    const QString ini = readProgramSettings();
     for (const char* line : {"aAmpl=10", "aFon=0", "aPointAmpl=10", "PDelay=2", "LeftEye=1", "ScaleFlag=0",
                              "FlagVideoAuto=0", "BaudRate=4800", "Port=1"})
       QVERIFY2(ini.contains(QString::fromLatin1(line)), line);
     // Start-up put the instrument into idle mode: command 4 with the mode byte 0 alone.
-    const auto blocks = FEmulator->receivedBlocks();
+    const auto blocks = FFixture->Device.receivedBlocks();
     QVERIFY(!blocks.empty());
     QCOMPARE(blocks.back().bytes, (std::vector<std::uint8_t>{7, 3, 1, 0, 4, 0, 0xF1}));
     w.setWindowState(Qt::WindowNoState);
@@ -211,7 +187,7 @@ private slots:
   }
 
   void settingsOutOfRangeAreHeldToTheControls() {
-    writeIni(QStringLiteral("[Re]\naAmpl=200\naFon=-3\naPointAmpl=11\nPDelay=0\naNumPoint=7\nPatientName=Сидоров\n"));
+    QVERIFY(writeProgramSettings(QStringLiteral("[Re]\naAmpl=200\naFon=-3\naPointAmpl=11\nPDelay=0\naNumPoint=7\nPatientName=Сидоров\n")));
     TMainForm& w = start();
     QCOMPARE(int(w.FAmpl), 11);
     QCOMPARE(int(w.FFon), 0);
@@ -356,29 +332,29 @@ private slots:
     QVERIFY(FDialogs.isEmpty());  // refused without a question
     w.FRunning = false;
 
-    const QString before = readIni();
+    const QString before = readProgramSettings();
     QVERIFY(!w.close());  // Cancel in the about box
     QCOMPARE(FDialogs, QStringList{QStringLiteral("О программе")});
-    QCOMPARE(readIni(), before);  // no settings written
+    QCOMPARE(readProgramSettings(), before);  // no settings written
 
     FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
     w.FFon = 7;
     QVERIFY(w.close());
-    QVERIFY(readIni().contains(QStringLiteral("aFon=7")));
+    QVERIFY(readProgramSettings().contains(QStringLiteral("aFon=7")));
   }
 
   void newExaminationAnsweredNoChangesNothing() {
     TMainForm& w = start();
     w.FExamDate = QStringLiteral("2026.12.21");
     w.FResults.AddReactionTime(1, 1, 300);
-    FBoxes->answers.push_back(platform::mrNo);
+    FFixture->Boxes.answers.push_back(platform::mrNo);
     w.SBNew->click();
-    QCOMPARE(FBoxes->texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
+    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
     QVERIFY(FDialogs.isEmpty());
     QCOMPARE(w.FExamDate, QStringLiteral("2026.12.21"));
     QCOMPARE(w.FResults.result(1, 1), 300);
 
-    FBoxes->answers.push_back(platform::mrYes);
+    FFixture->Boxes.answers.push_back(platform::mrYes);
     w.miNew->trigger();
     QCOMPARE(FDialogs, QStringList{QStringLiteral("Параметры управления")});
     QVERIFY(w.FExamDate.isEmpty());
@@ -390,15 +366,16 @@ private slots:
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
     qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
-    writeIni(QStringLiteral("[Re]\nTitleLinesCount=2\nTitleLine(0)=Глазная клиника №1\nTitleLine(1)=Кабинет периметрии\n"
-                            "PatientName=Кузнецова Анна\nPatientAge=47\nDiagnosys=Подозрение на глаукому\n"));
+    QVERIFY(writeProgramSettings(
+        QStringLiteral("[Re]\nTitleLinesCount=2\nTitleLine(0)=Глазная клиника №1\nTitleLine(1)=Кабинет периметрии\n"
+                       "PatientName=Кузнецова Анна\nPatientAge=47\nDiagnosys=Подозрение на глаукому\n")));
     TMainForm& w = start();
     w.setWindowState(Qt::WindowNoState);
     w.show();
     w.resize(1000, 750);
     QTRY_VERIFY(w.PB->width() > 500);  // a page wide enough for the title lines
     w.SBPrint->click();
-    QVERIFY(FBoxes->boxes.empty());
+    QVERIFY(FFixture->Boxes.boxes.empty());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(10000));
@@ -420,8 +397,8 @@ private slots:
     if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a default printer");
     TMainForm& w = start();
     w.miPrint->trigger();
-    QCOMPARE(FBoxes->boxes.size(), std::size_t(1));
-    QCOMPARE(FBoxes->boxes[0].kind, platform::MessageKind::Error);
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
+    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
   }
 
   void clipboardHoldsThePage() {
@@ -445,8 +422,8 @@ private slots:
   void helpWithoutAHelpFileSaysSo() {
     TMainForm& w = start();
     w.miHelp->trigger();
-    QCOMPARE(FBoxes->texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
-    QCOMPARE(FBoxes->boxes[0].kind, platform::MessageKind::Information);
+    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
+    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Information);
   }
 
   void videoProgramStartsWithTheWindowAndClosesByItsTitle() {
@@ -461,7 +438,7 @@ private slots:
     const QString mark = dir.filePath(QStringLiteral("closed"));
     qputenv("VARNEX_VIDEO_CLOSED_MARK", mark.toLocal8Bit());
 
-    writeIni(QStringLiteral("[Re]\nFlagVideoAuto=1\n"));
+    QVERIFY(writeProgramSettings(QStringLiteral("[Re]\nFlagVideoAuto=1\n")));
     TMainForm& w = start();  // starts "VarnexVideo" beside the program
     QVERIFY(w.miVideoAuto->isChecked());
     // Until its window is up there is nothing to close; the command may be given again.
@@ -475,14 +452,14 @@ private slots:
 
   void aSilentInstrumentEndsTheRunWithTheFirstByteText() {
     TMainForm& w = start();
-    FEmulator->setBehaviour({emulator::Fault::Silent});
-    const std::size_t before = FEmulator->receivedBlocks().size();
+    FFixture->Device.setBehaviour({emulator::Fault::Silent});
+    const std::size_t before = FFixture->Device.receivedBlocks().size();
     w.SBStart->click();
-    QCOMPARE(FBoxes->texts(),
+    QCOMPARE(FFixture->Boxes.texts(),
              std::vector<std::string>{"RS232. Ошибка задержки приема первого байта. Проверьте правильность "
                                       "соединения PC и устройства."});
     QVERIFY(FDialogs.isEmpty());  // the instruction never came
-    const auto blocks = FEmulator->receivedBlocks();
+    const auto blocks = FFixture->Device.receivedBlocks();
     QCOMPARE(blocks.size() - before, std::size_t(6));  // three tries of mode 3, three of mode 0
     QCOMPARE(blocks[before].bytes[5], std::uint8_t(3));
     QCOMPARE(blocks.back().bytes[5], std::uint8_t(0));
@@ -496,11 +473,11 @@ private slots:
     TMainForm& w = start();
     w.SBStart->click();
     QCOMPARE(FDialogs, QStringList{QStringLiteral("Инструкция по проведению обследования")});
-    QVERIFY(FBoxes->boxes.empty());
+    QVERIFY(FFixture->Boxes.boxes.empty());
     QVERIFY(!w.FExamDate.isEmpty());
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
     QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
-    QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
+    QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
   }
   void aWholeExaminationOnTheWireAndOnTheScreen() {
     TMainForm& w = start();
@@ -508,9 +485,9 @@ private slots:
     w.show();
     w.resize(1000, 750);
     QTRY_VERIFY(w.PB->width() > 300);
-    FEmulator->configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
+    FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
     FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
-    const std::size_t from = FEmulator->receivedBlocks().size();
+    const std::size_t from = FFixture->Device.receivedBlocks().size();
     // 0 degrees at 30 degrees (light 3), and the blind-spot point at 12.5 degrees (light 213).
     auto a = [&] { return w.Chart.FPointXY30[1][6]; };
     auto b = [&] { return w.Chart.FPointXY30[26][1]; };
@@ -552,7 +529,7 @@ private slots:
     QVERIFY(w.ResSG->isHidden());
     QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
 
-    const auto blocks = commandBlocks(*FEmulator, from);
+    const auto blocks = commandBlocks(FFixture->Device, from);
     // Mode 3 with fixation 1, fixation brightness 100, background 0.
     QCOMPARE(std::vector<std::uint8_t>(blocks[0].bytes.begin() + 4, blocks[0].bytes.end() - 1),
              (std::vector<std::uint8_t>{4, 3, 1, 100, 0}));
@@ -593,7 +570,7 @@ private slots:
   void aDeviceFailureInTheRunKeepsTheResults() {
     TMainForm& w = start();
     w.show();
-    FEmulator->configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
+    FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
     FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
     RunScript script({
         [&] { return w.FRunning && FDialogs.size() == 1; },
@@ -603,28 +580,28 @@ private slots:
         },
         [&] {
           if (!w.FResults.result(13, 2)) return false;
-          FEmulator->setBehaviour({emulator::Fault::Silent});  // the line goes dead
+          FFixture->Device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
           return true;
         },
     });
     w.SBStart->click();
     QVERIFY(script.finished());
-    QCOMPARE(FBoxes->boxes.size(), std::size_t(1));
-    QCOMPARE(FBoxes->boxes[0].kind, platform::MessageKind::Error);
-    QVERIFY(FBoxes->boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
+    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+    QVERIFY(FFixture->Boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
     QCOMPARE(w.FResults.result(13, 2), 320);
     QVERIFY(w.FUnsaved);
     QVERIFY(w.FExamDate.isEmpty());
     QVERIFY(!w.FRunning && w.ResSG->isHidden());
-    QCOMPARE(FEmulator->receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+    QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
   }
 
   void statusBitOneGivesNoStimulus() {
     TMainForm& w = start();
     w.show();
-    FEmulator->configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
+    FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
     FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
-    const std::size_t from = FEmulator->receivedBlocks().size();
+    const std::size_t from = FFixture->Device.receivedBlocks().size();
     RunScript script({
         [&] { return w.FRunning && FDialogs.size() == 1; },
         [&] {
@@ -633,7 +610,7 @@ private slots:
         },
         [&] {
           int statuses = 0;
-          for (const auto& b : commandBlocks(*FEmulator, from)) statuses += b.bytes[4] == 1;
+          for (const auto& b : commandBlocks(FFixture->Device, from)) statuses += b.bytes[4] == 1;
           return statuses >= 2;  // two rounds, each with its own pause
         },
         [&] {
@@ -643,7 +620,7 @@ private slots:
     });
     w.SBStart->click();
     QVERIFY(script.finished());
-    for (const auto& b : commandBlocks(*FEmulator, from)) QVERIFY(b.bytes[4] != 6);
+    for (const auto& b : commandBlocks(FFixture->Device, from)) QVERIFY(b.bytes[4] != 6);
     QCOMPARE(w.FResults.result(7, 3), std::nullopt);
   }
 
