@@ -1,5 +1,6 @@
 #include "dbf/index_key.h"
 
+#include "dbf/engine_errors.h"
 #include "dbf/index_file.h"
 #include "dbf/index_tag.h"
 
@@ -67,8 +68,7 @@ int DZobjIndexKey::FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int
         }
         if (result <= 0 || Current == Count() - 1) {
             if (!IsLeaf()) {
-                LoadChild(entry.EntryLink);
-                result = Child->FindKey(recNo, key, prefixResult);
+                result = LoadChild(entry.EntryLink) ? Child->FindKey(recNo, key, prefixResult) : 1;
             } else if (result == 0 && recNo != -1) {
                 if (tieBreak) {
                     if (recNo > entry.EntryLink) result = 1;
@@ -174,8 +174,23 @@ int DZobjIndexKey::GetCurrent(DZobjIndexKeyData& key) {
 bool DZobjIndexKey::LoadChild(std::int32_t pageNo) {
     if (IsLeaf()) return false;
     if (Child != nullptr && (Child->PageNo != pageNo || Child->WasSplit)) delete Child;
-    if (Child == nullptr) Child = new DZobjIndexKey(Owner, pageNo, this);
-    return Child != nullptr;
+    if (Child == nullptr) {
+        // A page that is its own ancestor, or a chain deeper than any real tree: the pages of a
+        // damaged file lead round in a circle.
+        std::int32_t levels = 1;
+        bool circle = false;
+        for (const DZobjIndexKey* page = this; page != nullptr; page = page->Parent) {
+            ++levels;
+            circle = circle || page->PageNo == pageNo;
+        }
+        if (circle || levels > MaxLevels) {
+            DZobjIndexFile& file = *Owner->IndexFile;
+            file.ReportError(engine_error::notAnIndex, subcode::none, file.Disk ? file.Disk->FileName : file.IndexName);
+            return false;
+        }
+        Child = new DZobjIndexKey(Owner, pageNo, this);
+    }
+    return true;
 }
 
 std::int32_t DZobjIndexKey::IndexOfChild(std::int32_t pageNo) const {

@@ -71,7 +71,8 @@ public:
     // Copies the current leaf entry into key; chain_end flags of where it stands in the index.
     int GetCurrent(DZobjIndexKeyData& key);
 
-    // Makes the page the Child (interior pages only); whether a Child exists.
+    // Makes the page the Child (interior pages only); whether a Child exists. A page already on the
+    // chain above, or a chain deeper than MaxLevels, is reported as error 2112.
     bool LoadChild(std::int32_t pageNo);
     // First entry linking to the page, or -1.
     std::int32_t IndexOfChild(std::int32_t pageNo) const;
@@ -90,6 +91,8 @@ public:
     DZobjIndexKeyData& Entry(std::int32_t index) const { return *Items(index); }
 
     static constexpr std::int32_t AfterEqualKeys = 2147483647;
+    // No tree of 512-byte pages has more levels.
+    static constexpr std::int32_t MaxLevels = 32;
 
     std::int32_t PageNo;
     std::int32_t LeftPage = -1;

@@ -1,6 +1,7 @@
 #include "dbf/ndx_file.h"
 
 #include "dbf/byte_order.h"
+#include "dbf/engine_errors.h"
 #include "dbf/exp_value.h"
 #include "dbf/field_layer.h"
 #include "dbf/ndx_build.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 using namespace ndx_format;
 
@@ -127,7 +129,8 @@ bool DZobjNDXTag::ReadHeader() {
     const auto entrySize = static_cast<std::int16_t>(byte_order::getLe16(&header[hEntrySize]));
     // Geometry that would read entries outside a page, or a root outside the file, is no header
     // this engine can use.
-    HeaderValid = HeaderValid && RootPage > 0 && KeyLength > 0 && maxKeys > 0 && entrySize >= KeyLength + entryHead &&
+    const std::int32_t blocks = IndexFile->Disk ? IndexFile->Disk->FileSize() / blockSize : 0;
+    HeaderValid = HeaderValid && RootPage > 0 && RootPage < blocks && KeyLength > 0 && maxKeys > 0 && entrySize >= KeyLength + entryHead &&
                   pEntries + maxKeys * entrySize <= blockSize;
     if (!HeaderValid) return false;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
@@ -180,6 +183,12 @@ void DZobjNDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
 bool DZobjNDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
     Block block{};
     const bool whole = IndexFile->ReadPage(pageNo, block.data(), blockSize);
+    if (!whole) {
+        // Every page is written when its number is given out: one beyond the end is damage.
+        IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
+                               IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
+        return false;
+    }
     const auto keys = static_cast<std::int16_t>(byte_order::getLe16(&block[pCount]));
     const bool interior = byte_order::getLe32(&block[pEntries + eChild]) != 0;
     page.Kind = interior ? page_kind::interior : page_kind::leaf;
@@ -203,7 +212,7 @@ bool DZobjNDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
         data->AuxRecNo = 0;
         page.Add(data.release());
     }
-    return whole;
+    return true;
 }
 
 bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {
@@ -288,12 +297,24 @@ std::int32_t DZobjNDXFile::ResetEnd() {
     return NextPage;
 }
 
+std::int32_t DZobjNDXFile::blockPosition(std::int32_t block) {
+    const std::int64_t position = std::int64_t(block) * blockSize;
+    if (block < 0 || position > std::numeric_limits<std::int32_t>::max()) {
+        // Only a damaged page leads here.
+        ReportError(engine_error::notAnIndex, subcode::none, Disk ? Disk->FileName : IndexName);
+        return -1;
+    }
+    return static_cast<std::int32_t>(position);
+}
+
 bool DZobjNDXFile::ReadPage(std::int32_t block, void* buffer, std::int32_t count) {
-    return DZobjIndexFile::ReadPage(block * blockSize, buffer, count);
+    const std::int32_t position = blockPosition(block);
+    return position >= 0 && DZobjIndexFile::ReadPage(position, buffer, count);
 }
 
 void DZobjNDXFile::WritePage(std::int32_t block, const void* buffer, std::int32_t count) {
-    DZobjIndexFile::WritePage(block * blockSize, buffer, count);
+    const std::int32_t position = blockPosition(block);
+    if (position >= 0) DZobjIndexFile::WritePage(position, buffer, count);
 }
 
 void DZobjNDXFile::Reindex() {

@@ -59,4 +59,8 @@ public:
 
     // The one tag, or none before AddTag.
     DZobjNDXTag* Tag() const;
+
+private:
+    // The byte position of a block; a block outside what a file may hold is error 2112 and -1.
+    std::int32_t blockPosition(std::int32_t block);
 };

@@ -419,3 +419,29 @@ TEST(NdxFile, ReindexWritesTheFileCompactlyAgain) {
     }
     EXPECT_EQ(readFile(t.index()), fresh);
 }
+
+TEST(NdxFile, PagesLeadingRoundInACircleAreAnError) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A"}));
+    createIndex(*t.table, "NAME");
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    // The root becomes an interior page whose one child is itself.
+    std::fill(bytes.begin() + 512, bytes.end(), 0);
+    byte_order::putLe32(&bytes[512 + 4], 1);
+    writeFile(t.index(), bytes);
+    DZobjNDXFile file(t.table.get(), "IND", false, true, false, false);
+    ASSERT_TRUE(file.Opened);
+    const std::string message = errorOf([&] { file.Tag()->Find(*textKey("A")); });
+    EXPECT_NE(message.find("2112"), std::string::npos) << message;
+    EXPECT_NE(errorOf([&] { walk(*file.Tag()); }).find("2112"), std::string::npos);
+}
+
+TEST(NdxFile, RenamedWithTheTable) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"A"}));
+    createIndex(*t.table, "NAME", false, "", true, "T");
+    DZobjNDXFile file(t.table.get(), "T", false, true, false, false);
+    ASSERT_TRUE(file.Rename(t.folder.file("NEW.DBF")));
+    EXPECT_EQ(file.IndexName, "NEW.NDX");
+    EXPECT_TRUE(std::filesystem::exists(t.folder.file("NEW.NDX")));
+    EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.NDX")));
+    EXPECT_EQ(file.Tag()->Find(*textKey("A")), 1);
+}
