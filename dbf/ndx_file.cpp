@@ -21,6 +21,22 @@ using Block = std::array<std::uint8_t, blockSize>;
 
 std::int32_t readRootOf(const Block& header) { return static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot])); }
 
+// Holds the whole file for a rebuild, which cuts the file.
+class WholeFileLock {
+public:
+    // A file opened not shared needs no lock; one that cannot be had is not released afterwards.
+    explicit WholeFileLock(DZO_DiskFile& disk) : disk_(disk), held_(disk.Shared && disk.LockAll()) {}
+    ~WholeFileLock() {
+        if (held_) disk_.UnlockRegion();
+    }
+    WholeFileLock(const WholeFileLock&) = delete;
+    WholeFileLock& operator=(const WholeFileLock&) = delete;
+
+private:
+    DZO_DiskFile& disk_;
+    bool held_;
+};
+
 }  // namespace
 
 DZobjNDXTag::DZobjNDXTag(DZobjIndexFile* indexFile, std::int32_t headerBlock, const std::string& tagName)
@@ -321,33 +337,21 @@ void DZobjNDXFile::Reindex() {
     DZobjNDXTag* tag = Tag();
     if (tag == nullptr) return;
     Zap();
-    Disk->LockAll();
+    const WholeFileLock lock(*Disk);
     NextPage = 1;
-    try {
-        tag->BuildFromTable();
-    } catch (...) {
-        Disk->UnlockRegion();
-        throw;
-    }
-    Disk->UnlockRegion();
+    tag->BuildFromTable();
 }
 
 void DZobjNDXFile::Zap() {
     DZobjNDXTag* tag = Tag();
     if (tag == nullptr) return;
-    Disk->LockAll();
-    try {
-        tag->Release();
-        Disk->Truncate(2 * blockSize);
-        tag->RootPage = 1;
-        NextPage = 2;
-        tag->HeaderDirty = true;
-        tag->WriteHeader();
-        const Block empty{};
-        WritePage(1, empty.data(), blockSize);
-    } catch (...) {
-        Disk->UnlockRegion();
-        throw;
-    }
-    Disk->UnlockRegion();
+    const WholeFileLock lock(*Disk);
+    tag->Release();
+    Disk->Truncate(2 * blockSize);
+    tag->RootPage = 1;
+    NextPage = 2;
+    tag->HeaderDirty = true;
+    tag->WriteHeader();
+    const Block empty{};
+    WritePage(1, empty.data(), blockSize);
 }

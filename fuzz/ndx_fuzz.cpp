@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "dbf/engine_errors.h"
@@ -13,6 +12,7 @@
 #include "dbf/ndx_file.h"
 #include "dbf/table_builder.h"
 #include "dbf/table_file.h"
+#include "fuzz/fuzz_files.h"
 #include "platform/convert_error.h"
 
 namespace {
@@ -20,14 +20,7 @@ namespace {
 constexpr int maxMoves = 400;
 constexpr std::uintmax_t growthLimit = 1 << 20;
 
-const std::string& folder() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varnex-ndx-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return path;
-}
+const std::string& folder() { return fuzzFolder("ndx"); }
 
 // NAME C 10, AGE N 8.2 and BORN D over twenty records, made once.
 DZO_dBaseFld& table() {
@@ -85,10 +78,7 @@ void exercise(DZobjNDXFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DZO_dBaseFld& owner = table();
     const std::string path = folder() + "/IND.NDX";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    writeFuzzFile(path, data, size);
     try {
         DZobjNDXFile file(&owner, path, true, false, false, false);
         if (file.Opened) exercise(file);
