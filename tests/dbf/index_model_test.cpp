@@ -331,3 +331,22 @@ TEST(IndexModel, UniqueTagKeepsOneEntryPerKey) {
     appendRows(*t.table, {"NAME"}, {{"CLARK"}, {"DAVIS"}});
     EXPECT_EQ(walk(t.tag()), (std::vector<Entry>{{"ADAMS", 1}, {"BAKER", 2}, {"CLARK", 5}, {"DAVIS", 7}}));
 }
+
+TEST(IndexModel, MiddlePageLeftWithOneChildKeepsItsKeys) {
+    // 100 keys in three levels: leaves of 8 keys, the first level-1 page over the first 8 leaves.
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i) names.push_back((i < 10 ? "K00" : "K0") + std::to_string(i));
+    NamesTable t(names);
+    t.index();
+    // Empty the first seven leaves: the first level-1 page keeps one child, leaf K056..K063.
+    for (int record = 1; record <= 56; ++record) {
+        names[static_cast<std::size_t>(record - 1)] = "Z" + names[static_cast<std::size_t>(record - 1)];
+        rewriteName(*t.table, record, names[static_cast<std::size_t>(record - 1)]);
+    }
+    // That leaf's last key changes: the entry of the one-child page is replaced, not lost.
+    names[63] = "ZZ";
+    rewriteName(*t.table, 64, "ZZ");
+    t.tag().Release();
+    EXPECT_EQ(byKeyAndRecord(walk(t.tag())), sortedEntries(names));
+    EXPECT_EQ(t.tag().Find(*textKey("K060")), 61);
+}
