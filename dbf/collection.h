@@ -20,6 +20,11 @@ public:
     ~TdzCollection() { FreeAll(); }
 
     void Add(T* item) { items_.push_back(item); }
+    // Puts the item before the one at index; an index at or past the end appends it.
+    void Insert(std::int32_t index, T* item) {
+        const std::size_t at = index < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(index), items_.size());
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), item);
+    }
     std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
     T* Items(std::int32_t index) const { return items_.at(index); }
     // -1 when the item is not in the list.

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "dbf/engine_errors.h"
 #include "dbf/field_layer.h"
+#include "fuzz/fuzz_files.h"
 #include "platform/convert_error.h"
 
 namespace {
@@ -19,19 +19,7 @@ namespace {
 constexpr std::int32_t maxRecords = 64;
 constexpr std::uintmax_t growthLimit = 1 << 20;
 
-const std::string& folder() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varnex-table-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return path;
-}
-
-void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
+const std::string& folder() { return fuzzFolder("table"); }
 
 void exercise(DZO_dBaseFld& table) {
     for (std::int32_t record = 1; record <= std::min(table.RecordCount, maxRecords); ++record) {
@@ -68,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string memoPath = folder() + (fox ? "/T.FPT" : "/T.DBT");
     std::filesystem::remove(folder() + "/T.FPT");
     std::filesystem::remove(folder() + "/T.DBT");
-    writeFile(tablePath, table, tableSize);
-    writeFile(memoPath, table + tableSize, size - 2 - tableSize);
+    writeFuzzFile(tablePath, table, tableSize);
+    writeFuzzFile(memoPath, table + tableSize, size - 2 - tableSize);
     try {
         DZO_dBaseFld opened(tablePath, "", true, false);
         exercise(opened);

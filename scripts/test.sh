@@ -17,7 +17,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Fuzz targets: clang's libFuzzer under ASan and UBSan, each for a bounded time from its seeds. Their
 # chatter goes to a log; a finding prints its end and fails the run.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_UI=OFF
-cmake --build build-fuzz -j "$jobs" --target expression_fuzz table_fuzz
+cmake --build build-fuzz -j "$jobs" --target expression_fuzz table_fuzz ndx_fuzz
 fuzz() {
   local name=$1 max_len=$2
   mkdir -p "build-fuzz/corpus/$name"
@@ -30,6 +30,7 @@ fuzz() {
 }
 fuzz expression 512
 fuzz table 8192
+fuzz ndx 4096
 
 # Every test; the release run comes last, so its summary closes the output.
 ctest --test-dir build-asan --output-on-failure -j "$jobs" </dev/null

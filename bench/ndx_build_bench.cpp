@@ -1,0 +1,116 @@
+// Builds an NDX index on a 50-character key over 200,000 records and walks it, and prints the times
+// beside GNU sort sorting the same keys and Perl XBase reading the same index, with the peak memory
+// growth of the build and the pages the walk holds in memory (one per tree level).
+
+#include "dbf/field_layer.h"
+#include "dbf/ndx_file.h"
+#include "dbf/table_builder.h"
+#include "dbf/table_file.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+constexpr int recordCount = 200000;
+constexpr int keyLength = 50;
+
+long peakKilobytes() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int chainLength(const DZobjIndexTag& tag) {
+    int pages = 0;
+    for (const DZobjIndexKey* page = tag.Root; page != nullptr; page = page->Child) ++pages;
+    return pages;
+}
+
+}  // namespace
+
+int main() {
+    std::string folder = (std::filesystem::temp_directory_path() / "ndx_build_bench_XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string tablePath = folder + "/T.DBF";
+    {
+        DZO_DBFBuild builder(tablePath);
+        builder.AddField("NAME", 'C', keyLength, 0);
+        builder.CreateTable();
+    }
+    DZO_dBaseFld table(tablePath, "", true, false);
+    std::mt19937 random(1);
+    {
+        std::ofstream keys(folder + "/keys");
+        std::string name(keyLength, ' ');
+        for (int i = 0; i < recordCount; ++i) {
+            for (char& c : name) c = static_cast<char>('A' + random() % 26);
+            table.BlankRecord();
+            table.StringPutByName("NAME", name);
+            table.AppendRecord();
+            keys << name << '\n';
+        }
+    }
+
+    const long before = peakKilobytes();
+    const auto buildStart = std::chrono::steady_clock::now();
+    {
+        DZobjNDXFile file(&table, folder + "/IND", true, false, true, true);
+        file.AddTag("IND", "NAME", "", true, false);
+    }
+    const double build = secondsSince(buildStart);
+    const long buildKilobytes = peakKilobytes() - before;
+
+    DZobjNDXFile file(&table, folder + "/IND", false, false, false, false);
+    DZobjIndexTag& tag = *file.Tag();
+    const auto walkStart = std::chrono::steady_clock::now();
+    tag.Reload(0);
+    int walked = 1;
+    int mostPages = chainLength(tag);
+    while (tag.Position(positioning::next) != 0) {
+        ++walked;
+        mostPages = std::max(mostPages, chainLength(tag));
+    }
+    const double walk = secondsSince(walkStart);
+
+    const ProgramRun gnu =
+        runProgram({"sort", "--parallel=1", "-o", folder + "/sorted", folder + "/keys"}, {"LC_ALL=C"});
+    const ProgramRun perl =
+        runProgram({"sh", "-c", "index_dump '" + folder + "/IND.NDX' TAG > '" + folder + "/dump'"});
+    const auto indexBytes = std::filesystem::file_size(folder + "/IND.NDX");
+    std::filesystem::remove_all(folder);
+    if (gnu.exitStatus != 0 || perl.exitStatus != 0 || walked != recordCount) {
+        std::fprintf(stderr, "a peer failed (sort %d, index_dump %d) or keys lost (%d walked)\n", gnu.exitStatus,
+                     perl.exitStatus, walked);
+        return 1;
+    }
+
+    std::printf("records: %d, key %d bytes, index file %.1f MB\n", recordCount, keyLength, indexBytes / 1e6);
+    std::printf("NDX build:        %10.0f records/s  %6.3f s  peak memory growth %7.1f MB\n", recordCount / build, build,
+                buildKilobytes / 1e3);
+    std::printf("GNU sort (keys):  %10.0f keys/s     %6.3f s  peak resident size %7.1f MB\n",
+                recordCount / gnu.seconds, gnu.seconds, gnu.peakKilobytes / 1e3);
+    std::printf("speed ratio build / GNU sort: %.2f\n", gnu.seconds / build);
+    std::printf("NDX walk:         %10.0f keys/s     %6.3f s  pages in memory at most %d (one per level)\n",
+                recordCount / walk, walk, mostPages);
+    std::printf("Perl index_dump:  %10.0f keys/s     %6.3f s  peak resident size %7.1f MB\n",
+                recordCount / perl.seconds, perl.seconds, perl.peakKilobytes / 1e3);
+    std::printf("speed ratio walk / index_dump: %.2f\n", perl.seconds / walk);
+    return 0;
+}

@@ -1,0 +1,186 @@
+#include "dbf/index_file.h"
+
+#include "dbf/engine_errors.h"
+#include "dbf/field_layer.h"
+#include "dbf/lock_protocol.h"
+#include "dbf/password_cipher.h"
+#include "dbf/text_helpers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The cipher works on pages of this size; positions restart at 0 in every piece.
+constexpr std::int32_t cipherPiece = 512;
+constexpr std::int32_t largestCipheredPage = 32768;
+
+std::string_view withoutFolder(std::string_view name) {
+    const std::size_t cut = name.find_last_of("\\:/");
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+std::string_view folderOf(std::string_view name) {
+    const std::size_t cut = name.find_last_of("\\:/");
+    return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+}
+
+void cipherPieces(const std::string& password, const std::uint8_t* source, std::uint8_t* target, bool encipher,
+                  std::int32_t count) {
+    for (std::int32_t at = 0; at < count; at += cipherPiece) {
+        CipherBuffer(password, source + at, target + at, encipher, std::min(cipherPiece, count - at));
+    }
+}
+
+}  // namespace
+
+DZobjIndexFile::DZobjIndexFile(DZO_dBaseFld* owner)
+    : Owner(owner), ExactSearch(owner != nullptr ? owner->ExactMatch : true) {
+    SetLockProtocol(static_cast<std::uint8_t>(TdzLokProtocol::Default));
+}
+
+DZobjIndexFile::~DZobjIndexFile() = default;
+
+bool DZobjIndexFile::AddTag(const std::string&, const std::string&, const std::string&, bool, bool) { return false; }
+
+bool DZobjIndexFile::DeleteTag(const std::string&) { return false; }
+
+void DZobjIndexFile::ReportError(std::int32_t code, std::int32_t subcode, const std::string& information) {
+    if (Owner != nullptr) {
+        Owner->RaiseError(code, subcode, information);
+    } else {
+        EngineErrorHook(code, subcode, information);
+    }
+}
+
+std::int32_t DZobjIndexFile::AllocPage() { return -1; }
+
+std::int32_t DZobjIndexFile::ResetEnd() { return -1; }
+
+bool DZobjIndexFile::ReadPage(std::int32_t position, void* buffer, std::int32_t count) {
+    if (!Disk) return false;
+    const std::int32_t got = Disk->ReadAt(position, buffer, count);
+    if (Owner != nullptr && Owner->Encrypted) {
+        auto* bytes = static_cast<std::uint8_t*>(buffer);
+        cipherPieces(Owner->ReadKey, bytes, bytes, false, std::min(count, largestCipheredPage));
+    }
+    return got == count;
+}
+
+void DZobjIndexFile::WritePage(std::int32_t position, const void* buffer, std::int32_t count) {
+    if (!Disk) return;
+    if (Owner == nullptr || !Owner->Encrypted) {
+        Disk->WriteAt(position, buffer, count);
+        return;
+    }
+    const std::int32_t length = std::min(count, largestCipheredPage);
+    std::vector<std::uint8_t> copy(static_cast<std::size_t>(length));
+    cipherPieces(Owner->WriteKey, static_cast<const std::uint8_t*>(buffer), copy.data(), true, length);
+    Disk->WriteAt(position, copy.data(), length);
+}
+
+void DZobjIndexFile::Reindex() {}
+
+bool DZobjIndexFile::Rename(const std::string& newTableName) {
+    if (!Disk) return false;
+    const std::size_t dot = IndexName.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : IndexName.substr(dot);
+    std::string newName = newTableName;
+    const std::size_t tableDot = newName.rfind('.');
+    const std::size_t folderEnd = newName.find_last_of("\\:/");
+    if (tableDot != std::string::npos && (folderEnd == std::string::npos || tableDot > folderEnd)) {
+        newName.erase(tableDot);
+    }
+    newName += extension;
+    if (!Disk->RenameFile(newName)) return false;
+    IndexName = std::string(withoutFolder(newName));
+    return true;
+}
+
+bool DZobjIndexFile::RecordChanged(std::int32_t recordNumber, bool appended) {
+    NextPage = -1;
+    for (DZobjIndexTag* tag : Tags) tag->KeyUpdate(recordNumber, appended);
+    return true;
+}
+
+bool DZobjIndexFile::ChangedByOther() { return false; }
+
+void DZobjIndexFile::SetLockProtocol(std::uint8_t protocol) {
+    LockProtocol = protocol;
+    const lock_protocol::TableRegions regions = lock_protocol::regionsOf(protocol);
+    LockBase = regions.lockBase;
+    LockTop = regions.appendLockOffset;
+    LockSpan = regions.tableLockLength;
+}
+
+void DZobjIndexFile::ReEncrypt() {
+    if (!Disk || Owner == nullptr) return;
+    const std::int32_t blocks = Disk->FileSize() / cipherPiece;
+    std::vector<std::uint8_t> block(cipherPiece);
+    for (std::int32_t i = 0; i < blocks; ++i) {
+        Disk->ReadAt(i * cipherPiece, block.data(), cipherPiece);
+        CipherBuffer(Owner->ReadKey, block.data(), block.data(), false, cipherPiece);
+        CipherBuffer(Owner->WriteKey, block.data(), block.data(), true, cipherPiece);
+        Disk->WriteAt(i * cipherPiece, block.data(), cipherPiece);
+    }
+}
+
+std::unique_ptr<DZO_DiskFile> DZobjIndexFile::OpenDisk(DZO_dBaseFld* owner, const std::string& fileName,
+                                                       std::string_view defaultExtension, bool readWrite,
+                                                       bool shared, bool create, bool overwrite) {
+    std::string name = fileName;
+    TrimPChar(name);
+    name.erase(0, name.find_first_not_of(' '));
+    name = AddDefaultExt(name, defaultExtension);
+    // Folders keep their spelling (the resolver finds them); the file's own name is upper case.
+    std::string folder(folderOf(name));
+    std::string base(withoutFolder(name));
+    UpperPChar(base.data(), base.size());
+    IndexName = base;
+    if (folder.empty() && owner != nullptr) folder = std::string(folderOf(owner->FileName));
+    const std::string path = folder + base;
+    if (create) {
+        auto probe = std::make_unique<DZO_DiskFile>(path, true, false);
+        if (overwrite || !probe->ExistedAtCreate) {
+            probe->CreateNew();
+            return probe;
+        }
+    }
+    auto disk = std::make_unique<DZO_DiskFile>(path, readWrite, shared);
+    if (!disk->ExistedAtCreate) return nullptr;
+    disk->OpenFile();
+    return disk;
+}
+
+bool DZobjIndexFile::LockIndex() {
+    if (!Disk) return false;
+    if (!Disk->Shared) return true;
+    const bool clipper = LockProtocol == static_cast<std::uint8_t>(TdzLokProtocol::ClipLock);
+    const std::uint32_t start = clipper ? LockBase : LockTop - 1;
+    const std::uint32_t length = LockProtocol == static_cast<std::uint8_t>(TdzLokProtocol::DB4Lock) ? 2 : 1;
+    const int tries = lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (Disk->LockRegion(start, length)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+    }
+    throw EDozidorError(
+        formatEngineText(engine_text::errorInLock, {std::to_string(Disk->LastError), Disk->FileName}));
+}
+
+bool DZobjIndexFile::IsNamed(std::string_view name) const {
+    const std::string bare(withoutFolder(name));
+    return ComparePCharNoCase(bare.c_str(), IndexName.c_str()) == 0;
+}
+
+DZobjIndexTag* DZobjIndexFile::TagAt(std::int32_t index) const {
+    return index >= 0 && index < Tags.Count() ? Tags.Items(index) : nullptr;
+}
+
+DZobjIndexTag* DZobjIndexFile::FindTag(const std::string& name) const {
+    for (DZobjIndexTag* tag : Tags) {
+        if (ComparePCharNoCase(tag->TagName.c_str(), name.c_str()) == 0) return tag;
+    }
+    return nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The files of the fuzz targets: one temporary folder per target for its run, and the input
+// written as a file there.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+// Made at the first call; named after the target ("table" gives varnex-table-fuzz-XXXXXX).
+inline const std::string& fuzzFolder(const char* target) {
+    static const std::string path = [target] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("varnex-" + std::string(target) + "-fuzz-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        return pattern;
+    }();
+    return path;
+}
+
+inline void writeFuzzFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}

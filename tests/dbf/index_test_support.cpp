@@ -1,0 +1,133 @@
+#include "tests/dbf/index_test_support.h"
+
+#include "dbf/table_file.h"
+#include "tests/dbf/table_test_support.h"
+#include "tests/support/run_program.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace index_test {
+
+IndexedTable::IndexedTable(const std::string& fileName, const std::string& password, bool shared)
+    : DZO_dBaseFld(fileName, password, true, shared) {}
+
+bool IndexedTable::RecordEvent(std::uint8_t event, std::int32_t value) {
+    const bool answer = DZO_dBaseFld::RecordEvent(event, value);
+    if (event == record_event::afterWrite) {
+        for (DZobjIndexFile* file : Indexes) file->RecordChanged(CurrentRecNo, value == 0);
+    }
+    return answer;
+}
+
+void IndexedTable::lockIndexes() {
+    for (DZobjIndexFile* file : Indexes) file->LockIndex();
+}
+
+void IndexedTable::unlockIndexes() {
+    for (DZobjIndexFile* file : Indexes) file->Disk->UnlockRegion();
+}
+
+void IndexedTable::AppendRecord() {
+    lockIndexes();
+    try {
+        DZO_dBaseFld::AppendRecord();
+    } catch (...) {
+        unlockIndexes();
+        throw;
+    }
+    unlockIndexes();
+}
+
+void IndexedTable::WriteRecord(std::int32_t recordNumber) {
+    lockIndexes();
+    try {
+        DZO_dBaseFld::WriteRecord(recordNumber);
+    } catch (...) {
+        unlockIndexes();
+        throw;
+    }
+    unlockIndexes();
+}
+
+void IndexedTable::StatusUpdate(std::int32_t a, std::int32_t b, std::int32_t c) { Reports.push_back({a, b, c}); }
+
+void appendRows(DZO_dBaseFld& table, const std::vector<std::string>& fields,
+                const std::vector<std::vector<std::string>>& rows) {
+    for (const auto& row : rows) {
+        table.BlankRecord();
+        for (std::size_t i = 0; i < fields.size() && i < row.size(); ++i) table.PutTextByName(fields[i], row[i]);
+        table.AppendRecord();
+    }
+}
+
+namespace {
+
+std::string numberText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+}  // namespace
+
+void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.key << "@" << entry.record; }
+
+std::string keyText(const DZobjIndexTag& tag) {
+    if (tag.KeyType == 'C') {
+        std::string text = tag.CurrentKey.AsString();
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    return numberText(tag.CurrentKey.AsFloat());
+}
+
+std::vector<Entry> walk(DZobjIndexTag& tag, bool backwards) {
+    std::vector<Entry> entries;
+    tag.Reload(2);
+    for (std::int32_t record = tag.Position(backwards ? positioning::last : positioning::first); record != 0;
+         record = tag.Position(backwards ? positioning::prior : positioning::next)) {
+        entries.push_back({keyText(tag), record});
+        if (entries.size() > 100000) throw std::runtime_error("the walk does not end");
+    }
+    return entries;
+}
+
+std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type) {
+    const table_test::TempFolder folder;
+    const std::string output = folder.file("dump.txt");
+    // index_dump lists the one tag of an NDX file unless a tag name is given; any name will do.
+    const ProgramRun run = runProgram(
+        {"sh", "-c", "index_dump --type=" + type + " '" + indexPath + "' TAG > '" + output + "'"});
+    if (run.exitStatus != 0) throw std::runtime_error("index_dump failed on " + indexPath);
+    std::ifstream in(output);
+    std::vector<Entry> entries;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t space = line.find_last_of(' ');
+        if (space == std::string::npos) continue;
+        std::string key = line.substr(0, space);
+        key.erase(key.find_last_not_of(' ') + 1);
+        if (type != "char") key = numberText(std::stod(key));
+        entries.push_back({key, std::stoi(line.substr(space + 1))});
+    }
+    return entries;
+}
+
+std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record) {
+    auto key = std::make_unique<DZobjIndexKeyData>(256);
+    key->SetString(text);
+    key->EntryLink = record;
+    return key;
+}
+
+std::unique_ptr<DZobjIndexKeyData> numberKey(double value, std::int32_t record) {
+    auto key = std::make_unique<DZobjIndexKeyData>(256);
+    key->SetFloat(value);
+    key->EntryLink = record;
+    return key;
+}
+
+}  // namespace index_test
