@@ -90,6 +90,7 @@ private slots:
     TMainForm& w = start();
     QCOMPARE(w.windowTitle(), QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний"));
     QVERIFY(!(w.windowState() & Qt::WindowMaximized));
+    QCOMPARE(w.property("helpContext").toInt(), 1);
     QCOMPARE(w.ParsSG->rowCount(), 7);
     QVERIFY(w.FreqBtn->isHidden() && w.FreqSE->isHidden() && w.FreqL->isHidden());
     QCOMPARE(w.FreqSE->minimum(), 1.0);
@@ -119,11 +120,13 @@ private slots:
     TMainForm& w = start();
     QString title;
     QSize size;
+    int help = 0;
     bool withoutPauseAndSound = false;
     platform::ui::setModalHook([&](QDialog& d) {
       auto& dlg = dynamic_cast<TTamselParsDlg&>(d);
       title = dlg.windowTitle();
       size = dlg.size();
+      help = dlg.property("helpContext").toInt();
       withoutPauseAndSound = !dlg.PSE && !dlg.SCB && !dlg.findChild<QCheckBox*>();
       dlg.ASE->setValue(5);
       dlg.NE->setText(QStringLiteral("Петров Иван"));
@@ -132,6 +135,7 @@ private slots:
     w.SBSetOptions->click();
     QCOMPARE(title, QStringLiteral("Параметры управления"));
     QCOMPARE(size, QSize(540, 335));
+    QCOMPARE(help, 2100);
     QVERIFY(withoutPauseAndSound);
     QCOMPARE(int(w.FAmpl), 5);
     QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("5"));
