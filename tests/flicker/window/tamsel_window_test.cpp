@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -299,6 +300,11 @@ private slots:
     QVERIFY(script.finished());
     QVERIFY(FFixture->Boxes.boxes.empty());
     QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));
+    // A run that ended by Stop is stamped, the time in eight characters.
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d$")).match(w.FExamDate).hasMatch(),
+             qPrintable(w.FExamDate));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch(),
+             qPrintable(w.FExamTime));
   }
 
   void aDeviceFailureKeepsTheRecordedCells() {
@@ -329,6 +335,45 @@ private slots:
     QVERIFY(w.FExamDate.isEmpty());
     QVERIFY(!w.FRunning && w.FreqBtn->isHidden());
     QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+  }
+
+  // The spin edit's text can be typed; the frequency stays a whole number of hertz in 1..60: a
+  // fraction or a digit that leaves the range is not taken, a text below the range not yet.
+  void aTypedFrequencyIsAWholeNumberInRange_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("freq");
+    QTest::newRow("a whole number") << QStringLiteral("44") << 44;
+    QTest::newRow("a half below an even number") << QStringLiteral("44.5") << 44;
+    QTest::newRow("a half, comma") << QStringLiteral("44,5") << 44;
+    QTest::newRow("above the range") << QStringLiteral("75") << 7;
+    QTest::newRow("zero") << QStringLiteral("0") << 30;
+  }
+
+  void aTypedFrequencyIsAWholeNumberInRange() {
+    QFETCH(QString, typed);
+    QFETCH(int, freq);
+    TMainForm& w = start();
+    auto* text = w.FreqSE->findChild<QLineEdit*>();
+    text->selectAll();
+    QTest::keyClicks(text, typed);
+    QCOMPARE(int(Perimeter->Freq), freq);
+  }
+
+  void theFlickerSettingsAreHeldToTheControls() {
+    QVERIFY(writeProgramSettings(
+        QStringLiteral("[Tamsel]\naAmpl=200\naFon=-3\naPointAmpl=11\naNumPoint=7\naFlagSound=1\n")));
+    TMainForm& w = start();
+    QCOMPARE(int(w.FAmpl), 11);
+    QCOMPARE(int(w.FFon), 0);
+    QCOMPARE(int(w.FPointAmpl), 10);
+    QCOMPARE(int(w.FNumPoint), 2);
+    // No control shows the sound switch, but the instrument gets it with the parameters.
+    platform::ui::setModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    const std::size_t from = FFixture->Device.receivedBlocks().size();
+    w.SBStart->click();
+    const Commands sent = commandsSince(FFixture->Device, from);
+    QVERIFY(!sent.empty());
+    QCOMPARE(sent.front(), (std::vector<std::uint8_t>{4, 2, 2 + 0x80, 100, 0}));
   }
 
   void theReactionSectionsStayAndThePortIsShared() {
