@@ -18,6 +18,7 @@ ExamProgram TMainForm::tamselProgram() {
   ExamProgram p;
   p.Caption = QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний");
   p.HelpFile = QStringLiteral("Tamsel");
+  p.HelpContext = 1;
   p.InstructionFile = QStringLiteral("MemoTamsel.txt");
   p.Section = QStringLiteral("Tamsel");
   p.FontSection = QStringLiteral("TamselF");

@@ -78,6 +78,7 @@ ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(FProgram.Caption);
   platform::ui::setHelpFile(programFolderPath(FProgram.HelpFile + QStringLiteral(".html")));
+  if (FProgram.HelpContext != 0) platform::ui::setHelpContext(*this, FProgram.HelpContext);
   createMenus();
 
   auto* central = new QWidget(this);

@@ -9,6 +9,7 @@
 struct ExamProgram {
   QString Caption;
   QString HelpFile;           // beside the program, without extension
+  int HelpContext = 0;        // of the main window itself; 0 for none
   QString InstructionFile;    // shown before every examination
   QString Section;            // the program's settings and title lines
   QString FontSection;        // the title font

@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -90,6 +91,7 @@ private slots:
     TMainForm& w = start();
     QCOMPARE(w.windowTitle(), QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний"));
     QVERIFY(!(w.windowState() & Qt::WindowMaximized));
+    QCOMPARE(w.property("helpContext").toInt(), 1);
     QCOMPARE(w.ParsSG->rowCount(), 7);
     QVERIFY(w.FreqBtn->isHidden() && w.FreqSE->isHidden() && w.FreqL->isHidden());
     QCOMPARE(w.FreqSE->minimum(), 1.0);
@@ -119,11 +121,13 @@ private slots:
     TMainForm& w = start();
     QString title;
     QSize size;
+    int help = 0;
     bool withoutPauseAndSound = false;
     platform::ui::setModalHook([&](QDialog& d) {
       auto& dlg = dynamic_cast<TTamselParsDlg&>(d);
       title = dlg.windowTitle();
       size = dlg.size();
+      help = dlg.property("helpContext").toInt();
       withoutPauseAndSound = !dlg.PSE && !dlg.SCB && !dlg.findChild<QCheckBox*>();
       dlg.ASE->setValue(5);
       dlg.NE->setText(QStringLiteral("Петров Иван"));
@@ -132,6 +136,7 @@ private slots:
     w.SBSetOptions->click();
     QCOMPARE(title, QStringLiteral("Параметры управления"));
     QCOMPARE(size, QSize(540, 335));
+    QCOMPARE(help, 2100);
     QVERIFY(withoutPauseAndSound);
     QCOMPARE(int(w.FAmpl), 5);
     QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("5"));
@@ -295,6 +300,11 @@ private slots:
     QVERIFY(script.finished());
     QVERIFY(FFixture->Boxes.boxes.empty());
     QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));
+    // A run that ended by Stop is stamped, the time in eight characters.
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d$")).match(w.FExamDate).hasMatch(),
+             qPrintable(w.FExamDate));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch(),
+             qPrintable(w.FExamTime));
   }
 
   void aDeviceFailureKeepsTheRecordedCells() {
@@ -325,6 +335,45 @@ private slots:
     QVERIFY(w.FExamDate.isEmpty());
     QVERIFY(!w.FRunning && w.FreqBtn->isHidden());
     QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+  }
+
+  // The spin edit's text can be typed; the frequency stays a whole number of hertz in 1..60: a
+  // fraction or a digit that leaves the range is not taken, a text below the range not yet.
+  void aTypedFrequencyIsAWholeNumberInRange_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("freq");
+    QTest::newRow("a whole number") << QStringLiteral("44") << 44;
+    QTest::newRow("a half below an even number") << QStringLiteral("44.5") << 44;
+    QTest::newRow("a half, comma") << QStringLiteral("44,5") << 44;
+    QTest::newRow("above the range") << QStringLiteral("75") << 7;
+    QTest::newRow("zero") << QStringLiteral("0") << 30;
+  }
+
+  void aTypedFrequencyIsAWholeNumberInRange() {
+    QFETCH(QString, typed);
+    QFETCH(int, freq);
+    TMainForm& w = start();
+    auto* text = w.FreqSE->findChild<QLineEdit*>();
+    text->selectAll();
+    QTest::keyClicks(text, typed);
+    QCOMPARE(int(Perimeter->Freq), freq);
+  }
+
+  void theFlickerSettingsAreHeldToTheControls() {
+    QVERIFY(writeProgramSettings(
+        QStringLiteral("[Tamsel]\naAmpl=200\naFon=-3\naPointAmpl=11\naNumPoint=7\naFlagSound=1\n")));
+    TMainForm& w = start();
+    QCOMPARE(int(w.FAmpl), 11);
+    QCOMPARE(int(w.FFon), 0);
+    QCOMPARE(int(w.FPointAmpl), 10);
+    QCOMPARE(int(w.FNumPoint), 2);
+    // No control shows the sound switch, but the instrument gets it with the parameters.
+    platform::ui::setModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    const std::size_t from = FFixture->Device.receivedBlocks().size();
+    w.SBStart->click();
+    const Commands sent = commandsSince(FFixture->Device, from);
+    QVERIFY(!sent.empty());
+    QCOMPARE(sent.front(), (std::vector<std::uint8_t>{4, 2, 2 + 0x80, 100, 0}));
   }
 
   void theReactionSectionsStayAndThePortIsShared() {
