@@ -1,6 +1,11 @@
 # varnex_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT s] [QT])
 # One test executable, one CTest entry. Every test runs offscreen and with all nine COM ports pointed
-# at paths that do not exist, so no test ever reaches a real serial device or a display.
+# at paths that do not exist, so no test ever reaches a real serial device or a display. The
+# single-instance locks live in the build folder, so test runs of two build folders at once do not
+# take each other's program for a second copy.
+set(VARNEX_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${VARNEX_TEST_RUNTIME_DIR})
+
 function(varnex_add_test)
   cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
@@ -16,7 +21,8 @@ function(varnex_add_test)
   set(env
     QT_QPA_PLATFORM=offscreen
     VARNEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-    VARNEX_FIXTURES_DIR=${PROJECT_SOURCE_DIR}/../shared/fixtures)
+    VARNEX_FIXTURES_DIR=${PROJECT_SOURCE_DIR}/../shared/fixtures
+    XDG_RUNTIME_DIR=${VARNEX_TEST_RUNTIME_DIR})
   foreach(n RANGE 1 9)
     list(APPEND env VARNEX_COM${n}=/nonexistent/varnex-test-com${n})
   endforeach()
