@@ -366,8 +366,12 @@ bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
     Page block{};
     layOutPage(block.data(), MaxKeys, EntrySize);
     const auto slot = [&](std::int32_t i) { return &block[static_cast<std::size_t>(slotOffset(MaxKeys, EntrySize, i))]; };
+    // Items beyond the count hold no record; in an interior page the one behind the last key is
+    // the rightmost child only (other readers take a record there for a key).
     const auto storeCount = [&](std::int32_t items) {
-        byte_order::putLe16(&block[pCount], static_cast<std::uint16_t>(std::max(items, 0)));
+        items = std::max(items, 0);
+        byte_order::putLe16(&block[pCount], static_cast<std::uint16_t>(items));
+        if (interior) byte_order::putLe32(slot(items) + iRecord, 0);
     };
     std::int32_t pieceStart = 0;
     std::int32_t pieceSize = n > MaxKeys ? n - n / 2 : n;
