@@ -416,7 +416,13 @@ bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
             byte_order::putLe32(rightmostItem + iChild, static_cast<std::uint32_t>(leaf));
         }
     }
-    storeCount(stored);
+    if (interior && stored == 0) {
+        // Left with its rightmost child alone, a page takes that child's content: other readers
+        // take an interior page without keys for an empty one.
+        IndexFile->ReadPage(page.Entry(0).EntryLink, block.data(), pageSize);
+    } else {
+        storeCount(stored);
+    }
     IndexFile->WritePage(page.PageNo, block.data(), pageSize);
     return true;
 }

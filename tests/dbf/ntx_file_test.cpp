@@ -199,7 +199,14 @@ TEST(NtxFile, NumberAndDateKeysAreOrderedText) {
     EXPECT_EQ(n.Tag()->Find(*numberKey(-12.5)), 2);
     EXPECT_EQ(n.Tag()->Find(*textKey("3")), 5);
     EXPECT_EQ(n.Tag()->Find(*numberKey(4)), 0);
-    EXPECT_EQ(storedWalk(*n.Tag()).size(), 6u);
+    // Kept current in the same forms.
+    appendRows(*numbers.table, {"AGE"}, column({"-7.25", "100"}));
+    numbers.rewrite(1, "AGE", "-1000");
+    const std::vector<Entry> changed = {{",,,+,,,.,,", 1}, {",,,,+,,.,,", 4}, {",,,,,+*.',", 2}, {",,,,,,%.*'", 7},
+                                        {",,,,,,,.',", 6}, {"0000000.00", 3}, {"0000003.00", 5}, {"0000100.00", 8}};
+    n.Tag()->Release();
+    EXPECT_EQ(storedWalk(*n.Tag()), changed);
+    EXPECT_EQ(perlEntries(numbers.index(), "char"), changed);
 
     Table dates({"BORN;D;8;0"}, {"BORN"}, column({"20200315", "", "19991231", "20200101"}));
     dates.create("BORN");
@@ -212,6 +219,13 @@ TEST(NtxFile, NumberAndDateKeysAreOrderedText) {
     day->SetJulian(GlobalDBFDate.StringToJulian("20200315"));
     day->EntryLink = -1;
     EXPECT_EQ(d.Tag()->Find(*day), 1);
+    dates.rewrite(3, "BORN", "");
+    appendRows(*dates.table, {"BORN"}, column({"20000101"}));
+    d.Tag()->Release();
+    const std::vector<Entry> changedDates = {
+        {"00000000", 2}, {"00000000", 3}, {"20000101", 5}, {"20200101", 4}, {"20200315", 1}};
+    EXPECT_EQ(storedWalk(*d.Tag()), changedDates);
+    EXPECT_EQ(perlEntries(dates.index(), "char"), changedDates);
 }
 
 TEST(NtxFile, BuildReportsItsProgressAndAppliesTheForCondition) {
@@ -306,9 +320,11 @@ TEST(NtxFile, KeptCurrentThroughAppendsAndRewrites) {
     struct Case {
         const char* field;
         int distinct;
+        std::uint32_t dropOneIn;  // of the rewrites, one in this many leaves the FOR condition
     };
-    for (const Case c : {Case{"NAME;C;100;0", 400}, Case{"NAME;C;100;0", 7}, Case{"NAME;C;10;0", 1000}}) {
-        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.distinct));
+    for (const Case c : {Case{"NAME;C;100;0", 400, 4}, Case{"NAME;C;100;0", 7, 4}, Case{"NAME;C;10;0", 1000, 4},
+                         Case{"NAME;C;100;0", 400, 1}, Case{"NAME;C;100;0", 50, 2}}) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.distinct) + " " + std::to_string(c.dropOneIn));
         Table t({c.field, "AGE;N;3;0"}, {}, {});
         t.create("NAME", false, "AGE > 0");
         DZobjNTXFile& file = t.open();
@@ -327,7 +343,7 @@ TEST(NtxFile, KeptCurrentThroughAppendsAndRewrites) {
             }
             for (int i = 0; i < 200; ++i) {
                 const auto record = static_cast<std::int32_t>(1 + next() % static_cast<std::uint32_t>(t.table->RecordCount));
-                const std::uint32_t what = next() % 4;
+                const std::uint32_t what = next() % c.dropOneIn;
                 t.table->ReadRecord(record);
                 if (what == 0) {
                     t.table->PutTextByName("AGE", "0");  // leaves the FOR condition
@@ -379,6 +395,27 @@ TEST(NtxFile, EmptyingTheLastLeafKeepsTheKeyAboveIt) {
     expected.pop_back();
     EXPECT_EQ(storedWalk(t.tag()), expected);
     EXPECT_EQ(perlEntriesOfForTag(t.index()), expected);
+}
+
+TEST(NtxFile, InteriorPageLeftWithoutKeysStillLeadsToItsLastChild) {
+    // Eight keys a page: the first level-1 page holds seven keys over eight leaves, its last leaf
+    // (keys 63 to 70) under the key above the page (71).
+    const std::vector<std::string> keys = names(200);
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& k : keys) rows.push_back({k, "1"});
+    Table t({"NAME;C;100;0", "AGE;N;3;0"}, {"NAME", "AGE"}, rows);
+    t.create("NAME", false, "AGE > 0");
+    t.open();
+    EXPECT_EQ(t.tag().MaxKeys, 8);
+    // Every key of that page and of all its leaves but the last goes.
+    for (std::int32_t record = 1; record <= 63; ++record) t.rewrite(record, "AGE", "0");
+    t.tag().Release();
+    std::vector<Entry> expected;
+    for (std::int32_t i = 63; i < 200; ++i) expected.push_back({keys[static_cast<std::size_t>(i)], i + 1});
+    EXPECT_EQ(storedWalk(t.tag()), expected);
+    EXPECT_EQ(perlEntriesOfForTag(t.index()), expected);
+    EXPECT_EQ(t.tag().Find(*textKey("K1070")), 71);
+    EXPECT_EQ(t.tag().Find(*textKey("K1071")), 72);
 }
 
 TEST(NtxFile, EveryRecordWriteAdvancesTheChangeCounter) {
