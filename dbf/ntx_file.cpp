@@ -279,27 +279,28 @@ std::int32_t recordOf(const std::uint8_t* item) { return static_cast<std::int32_
 
 }  // namespace
 
+void DZobjNTXTag::readItemKey(const std::uint8_t* item, DZobjIndexKeyData& key) const {
+    if (KeyType == 'C') {
+        std::string text(reinterpret_cast<const char*>(item + iKey), static_cast<std::size_t>(KeyLength));
+        TrimPChar(text);
+        key.SetString(text);
+    } else {
+        key.SetBinary(item + iKey, KeyLength);
+    }
+}
+
 bool DZobjNTXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
     Page block{};
     const bool whole = IndexFile->ReadPage(pageNo, block.data(), pageSize);
     const PageItems items(block, MaxKeys, EntrySize);
     const bool interior = items.Interior();
     page.Kind = interior ? page_kind::interior : page_kind::leaf;
-    const auto keyOf = [&](const std::uint8_t* item, DZobjIndexKeyData& data) {
-        if (KeyType == 'C') {
-            std::string text(reinterpret_cast<const char*>(item + iKey), static_cast<std::size_t>(KeyLength));
-            TrimPChar(text);
-            data.SetString(text);
-        } else {
-            data.SetBinary(item + iKey, KeyLength);
-        }
-    };
     std::int32_t i = 0;
     for (; i < items.Count(); ++i) {
         const std::uint8_t* item = items.Item(i);
         if (item == nullptr) break;
         auto data = std::make_unique<DZobjIndexKeyData>();
-        keyOf(item, *data);
+        readItemKey(item, *data);
         data->AuxRecNo = recordOf(item);
         data->EntryLink = interior ? static_cast<std::int32_t>(childOf(item)) : data->AuxRecNo;
         page.Add(data.release());
@@ -340,13 +341,7 @@ bool DZobjNTXTag::lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key)
         const PageItems items(block, MaxKeys, EntrySize);
         if (items.Count() > 0) {
             if (const std::uint8_t* item = items.Item(items.Count() - 1)) {
-                if (KeyType == 'C') {
-                    std::string text(reinterpret_cast<const char*>(item + iKey), static_cast<std::size_t>(KeyLength));
-                    TrimPChar(text);
-                    key.SetString(text);
-                } else {
-                    key.SetBinary(item + iKey, KeyLength);
-                }
+                readItemKey(item, key);
                 key.AuxRecNo = recordOf(item);
                 found = true;
             }

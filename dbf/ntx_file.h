@@ -43,6 +43,8 @@ public:
 
 private:
     bool settleKeyType();
+    // Text keys without their trailing blanks, number and date keys as the stored bytes.
+    void readItemKey(const std::uint8_t* item, DZobjIndexKeyData& key) const;
     void setGeometry();
     // The key and record that end the tree below the child, as the file holds it now.
     bool lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key);

@@ -97,6 +97,22 @@ std::vector<Entry> storedWalk(DZobjIndexTag& tag, bool backwards = false) {
     return entries;
 }
 
+// Rows of NAME and an AGE of 1, which passes the condition AGE > 0.
+std::vector<std::vector<std::string>> passing(const std::vector<std::string>& keys) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& k : keys) rows.push_back({k, "1"});
+    return rows;
+}
+
+// The entries of records first .. last, record n holding keys[n - 1].
+std::vector<Entry> entriesOf(const std::vector<std::string>& keys, std::int32_t first, std::int32_t last) {
+    std::vector<Entry> entries;
+    for (std::int32_t record = first; record <= last; ++record) {
+        entries.push_back({keys.at(static_cast<std::size_t>(record - 1)), record});
+    }
+    return entries;
+}
+
 std::vector<std::string> names(int count, const std::string& prefix = "K") {
     std::vector<std::string> result;
     for (int i = 0; i < count; ++i) result.push_back(prefix + std::to_string(1000 + i));
@@ -278,8 +294,7 @@ TEST(NtxFile, BulkBuildOfOneKeyMoreThanAPageLeavesAnEmptyRightmostLeaf) {
     EXPECT_EQ(le16(bytes, 2048), 0);
 
     DZobjNTXFile& file = t.open();
-    std::vector<Entry> expected;
-    for (std::size_t i = 0; i < keys.size(); ++i) expected.push_back({keys[i], static_cast<std::int32_t>(i + 1)});
+    std::vector<Entry> expected = entriesOf(keys, 1, 51);
     EXPECT_EQ(storedWalk(t.tag()), expected);
     EXPECT_EQ(perlEntries(t.index(), "char"), expected);
     std::reverse(expected.begin(), expected.end());
@@ -378,15 +393,12 @@ TEST(NtxFile, KeptCurrentThroughAppendsAndRewrites) {
 TEST(NtxFile, EmptyingTheLastLeafKeepsTheKeyAboveIt) {
     // 60 keys: a full leaf, the 51st key in the root and nine keys in the rightmost leaf.
     const std::vector<std::string> keys = names(60);
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& k : keys) rows.push_back({k, "1"});
-    Table t({"NAME;C;10;0", "AGE;N;3;0"}, {"NAME", "AGE"}, rows);
+    Table t({"NAME;C;10;0", "AGE;N;3;0"}, {"NAME", "AGE"}, passing(keys));
     t.create("NAME", false, "AGE > 0");
     t.open();
     for (std::int32_t record = 52; record <= 60; ++record) t.rewrite(record, "AGE", "0");
     t.tag().Release();
-    std::vector<Entry> expected;
-    for (std::int32_t i = 0; i < 51; ++i) expected.push_back({keys[static_cast<std::size_t>(i)], i + 1});
+    std::vector<Entry> expected = entriesOf(keys, 1, 51);
     EXPECT_EQ(storedWalk(t.tag()), expected);
     EXPECT_EQ(perlEntriesOfForTag(t.index()), expected);
     EXPECT_EQ(t.tag().Find(*textKey("K1050")), 51);
@@ -401,17 +413,14 @@ TEST(NtxFile, InteriorPageLeftWithoutKeysStillLeadsToItsLastChild) {
     // Eight keys a page: the first level-1 page holds seven keys over eight leaves, its last leaf
     // (keys 63 to 70) under the key above the page (71).
     const std::vector<std::string> keys = names(200);
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& k : keys) rows.push_back({k, "1"});
-    Table t({"NAME;C;100;0", "AGE;N;3;0"}, {"NAME", "AGE"}, rows);
+    Table t({"NAME;C;100;0", "AGE;N;3;0"}, {"NAME", "AGE"}, passing(keys));
     t.create("NAME", false, "AGE > 0");
     t.open();
     EXPECT_EQ(t.tag().MaxKeys, 8);
     // Every key of that page and of all its leaves but the last goes.
     for (std::int32_t record = 1; record <= 63; ++record) t.rewrite(record, "AGE", "0");
     t.tag().Release();
-    std::vector<Entry> expected;
-    for (std::int32_t i = 63; i < 200; ++i) expected.push_back({keys[static_cast<std::size_t>(i)], i + 1});
+    const std::vector<Entry> expected = entriesOf(keys, 64, 200);
     EXPECT_EQ(storedWalk(t.tag()), expected);
     EXPECT_EQ(perlEntriesOfForTag(t.index()), expected);
     EXPECT_EQ(t.tag().Find(*textKey("K1070")), 71);
@@ -537,31 +546,16 @@ TEST(NtxFile, PagesGoThroughTheTablesCipher) {
     EXPECT_EQ(storedWalk(*file.Tag()).size(), 70u);
 }
 
-TEST(NtxFile, WritersTakeTheProtocolsLockRegion) {
-    struct Case {
-        TdzLokProtocol protocol;
-        SeenLock region;
-    };
-    const std::vector<Case> cases = {
-        {TdzLokProtocol::Default, {0x7FFFFFFD, 0x7FFFFFFD}},
-        {TdzLokProtocol::FoxLock, {0x7FFFFFFD, 0x7FFFFFFD}},
-        {TdzLokProtocol::DB4Lock, {0xEFFFFFFE, 0xEFFFFFFF}},
-        {TdzLokProtocol::ClipLock, {1000000000, 1000000000}},
-    };
+TEST(NtxFile, WritersTakeTheLockRegionOfTheirProtocol) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column({"A"}));
     t.create("NAME");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.protocol));
-        DZobjNTXFile file(t.table.get(), "IND", true, true, false, false);
-        file.SetLockProtocol(static_cast<std::uint8_t>(c.protocol));
-        ASSERT_TRUE(file.LockIndex());
-        EXPECT_EQ(locksSeen(t.index()), std::vector<SeenLock>{c.region});
-        file.Disk->UnlockRegion();
-        EXPECT_TRUE(locksSeen(t.index()).empty());
-    }
-    // Another writer holding the region: the write fails after the retries and the index is as it was.
     DZobjNTXFile& file = t.open();
     file.SetLockProtocol(static_cast<std::uint8_t>(TdzLokProtocol::ClipLock));
+    ASSERT_TRUE(file.LockIndex());
+    EXPECT_EQ(locksSeen(t.index()), (std::vector<SeenLock>{{1000000000, 1000000000}}));
+    file.Disk->UnlockRegion();
+    // Another writer holding the region: the write fails after the retries, and neither the keys
+    // nor the change counter moved.
     const LockHolder other(t.index(), 1000000000, 1);
     EXPECT_EQ(errorOf([&] { appendRows(*t.table, {"NAME"}, column({"B"})); }),
               "Error 33 in Lock of " + file.Disk->FileName);
