@@ -98,9 +98,17 @@ bool DZobjIndexKey::First() {
 bool DZobjIndexKey::Last() {
     if (Count() == 0) return false;
     Current = Count() - 1;
-    if (!IsLeaf()) return LoadChild(Entry(Current).EntryLink) && Child->Last();
-    copyToCurrentKey(Current);
-    return true;
+    if (IsLeaf()) {
+        copyToCurrentKey(Current);
+        return true;
+    }
+    // A format may leave an empty page as the rightmost child (an NTX build does); the last key
+    // then lies under an earlier entry.
+    for (; Current >= 0; --Current) {
+        if (LoadChild(Entry(Current).EntryLink) && Child->Last()) return true;
+    }
+    Current = 0;
+    return false;
 }
 
 bool DZobjIndexKey::CurrentEntry() {

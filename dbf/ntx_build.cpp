@@ -1,0 +1,138 @@
+#include "dbf/ntx_build.h"
+
+#include "dbf/byte_order.h"
+#include "dbf/field_layer.h"
+#include "dbf/ntx_file.h"
+#include "dbf/ntx_format.h"
+
+#include <cstring>
+#include <string>
+
+using namespace ntx_format;
+
+namespace {
+
+// Status operations of an index build.
+constexpr std::int32_t readingRecords = 1;
+constexpr std::int32_t writingKeys = 2;
+
+using Page = std::array<std::uint8_t, pageSize>;
+
+}  // namespace
+
+DZobjSortNTX::DZobjSortNTX(DZO_dBaseFld& table, DZobjNTXTag& tag)
+    : TdzSort(tag.KeyLength + 1, tag.Unique, true, reinterpret_cast<const CollationTable*>(table.CollationTable)),
+      OwnerTable(table),
+      BuildTag(tag),
+      RecordCount(static_cast<std::uint32_t>(table.RecordCount)) {}
+
+void DZobjSortNTX::Build() {
+    const auto total = static_cast<std::int32_t>(RecordCount);
+    // Every record that passes the FOR condition, deleted ones too.
+    OwnerTable.StatusUpdate(-1, readingRecords, total);
+    OwnerTable.ReadRecord(positioning::first);
+    while (!OwnerTable.AtEOF && OwnerTable.RecordCount > 0) {
+        if (!BuildTag.HasFor || BuildTag.EvaluateFor()) {
+            DZobjIndexKeyData key;
+            bool done = false;
+            BuildTag.EvaluateKey(key, done);
+            BuildTag.AdjustKey(key, true);
+            if (key.DataLength() > BuildTag.KeyLength) {
+                key.SetString(key.AsString().substr(0, static_cast<std::size_t>(BuildTag.KeyLength)));
+            }
+            AddKey(key, OwnerTable.CurrentRecNo);
+        }
+        OwnerTable.StatusUpdate(readingRecords, OwnerTable.CurrentRecNo, 0);
+        OwnerTable.ReadRecord(positioning::next);
+    }
+    OwnerTable.StatusUpdate(0, 0, 0);
+
+    OwnerTable.StatusUpdate(-1, writingKeys, total);
+    std::int32_t recordNumber = 0;
+    Page key{};
+    while (NextKey(CurrentKey, recordNumber)) {
+        ++KeysWritten;
+        OwnerTable.StatusUpdate(writingKeys, KeysWritten, 0);
+        BuildTag.StoredKey(CurrentKey, key.data());
+        addToLevel(0, recordNumber, key.data(), 0);
+    }
+    OwnerTable.StatusUpdate(0, 0, 0);
+    finish();
+}
+
+namespace {
+
+std::uint8_t* slotOf(std::uint8_t* page, const DZobjNTXTag& tag, std::int32_t i) {
+    return page + slotOffset(tag.MaxKeys, tag.EntrySize, i);
+}
+
+void layOut(std::uint8_t* page, const DZobjNTXTag& tag) { layOutPage(page, tag.MaxKeys, tag.EntrySize); }
+
+}  // namespace
+
+void DZobjSortNTX::addToLevel(int level, std::int32_t recordNumber, const std::uint8_t* key, std::int32_t child) {
+    auto& node = LevelNodes.at(static_cast<std::size_t>(level));
+    if (!node) {
+        node = std::make_unique<Page>();
+        layOut(node->data(), BuildTag);
+    }
+    std::uint8_t* page = node->data();
+    const auto keyLength = static_cast<std::size_t>(BuildTag.KeyLength);
+    std::int32_t count = byte_order::getLe16(page + pCount);
+    if (count == BuildTag.MaxKeys) {
+        const std::int32_t written = BuildTag.IndexFile->AllocPage();
+        if (level == 0) {
+            // The full leaf goes out as it is; the new key becomes the separator above it.
+            BuildTag.IndexFile->WritePage(written, page, pageSize);
+            layOut(page, BuildTag);
+            addToLevel(1, recordNumber, key, written);
+            return;
+        }
+        // The page's last key moves up; its child stays as the page's rightmost child.
+        std::uint8_t* last = slotOf(page, BuildTag, count - 1);
+        Page lastKey{};
+        std::memcpy(lastKey.data(), last + iKey, keyLength);
+        const auto lastRecord = static_cast<std::int32_t>(byte_order::getLe32(last + iRecord));
+        byte_order::putLe32(last + iRecord, 0);
+        byte_order::putLe16(page + pCount, static_cast<std::uint16_t>(count - 1));
+        BuildTag.IndexFile->WritePage(written, page, pageSize);
+        layOut(page, BuildTag);
+        addToLevel(level + 1, lastRecord, lastKey.data(), written);
+        count = 0;
+    }
+    std::uint8_t* slot = slotOf(page, BuildTag, count);
+    byte_order::putLe32(slot + iChild, static_cast<std::uint32_t>(child));
+    byte_order::putLe32(slot + iRecord, static_cast<std::uint32_t>(recordNumber));
+    std::memcpy(slot + iKey, key, keyLength);
+    byte_order::putLe16(page + pCount, static_cast<std::uint16_t>(count + 1));
+}
+
+void DZobjSortNTX::finish() {
+    Finishing = true;
+    const auto keyLength = static_cast<std::size_t>(BuildTag.KeyLength);
+    for (std::size_t level = 0; level < LevelNodes.size() && LevelNodes[level]; ++level) {
+        std::uint8_t* page = LevelNodes[level]->data();
+        std::int32_t count = byte_order::getLe16(page + pCount);
+        const std::int32_t written = BuildTag.IndexFile->AllocPage();
+        const bool higher = level + 1 < LevelNodes.size() && LevelNodes[level + 1];
+        if (!higher) BuildTag.RootPage = written;
+        if (level > 0 && count > 0) {
+            byte_order::putLe32(slotOf(page, BuildTag, count - 1) + iRecord, 0);
+            byte_order::putLe16(page + pCount, static_cast<std::uint16_t>(--count));
+        }
+        BuildTag.IndexFile->WritePage(written, page, pageSize);
+        if (!higher) continue;
+        // This page is the rightmost child of the level above; a leaf emptied by a full-page
+        // flush goes there as an empty leaf.
+        Page lastKey{};
+        std::memset(lastKey.data(), ' ', keyLength);
+        std::int32_t lastRecord = 0;
+        const std::int32_t lastItem = level == 0 ? count - 1 : count;
+        if (lastItem >= 0) {
+            const std::uint8_t* last = slotOf(page, BuildTag, lastItem);
+            std::memcpy(lastKey.data(), last + iKey, keyLength);
+            if (level == 0) lastRecord = static_cast<std::int32_t>(byte_order::getLe32(last + iRecord));
+        }
+        addToLevel(static_cast<int>(level) + 1, lastRecord, lastKey.data(), written);
+    }
+}
