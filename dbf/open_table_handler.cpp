@@ -29,6 +29,23 @@ private:
     T kept_;
 };
 
+// Releases the handler's index locks at the end of the scope, also when it is left by an error.
+class IndexUnlock {
+public:
+    IndexUnlock(DZO_dBHandler& handler, bool active) : handler_(handler), active_(active) {}
+    ~IndexUnlock() {
+        if (active_) handler_.UnlockIndexes();
+    }
+    IndexUnlock(const IndexUnlock&) = delete;
+    IndexUnlock& operator=(const IndexUnlock&) = delete;
+
+private:
+    DZO_dBHandler& handler_;
+    bool active_;
+};
+
+bool usesClipLock(std::uint8_t protocol) { return protocol == static_cast<std::uint8_t>(TdzLokProtocol::ClipLock); }
+
 // Search keys are made from texts; the tag's AdjustKey turns them into its key type.
 constexpr std::uint16_t searchKeyCapacity = 256;
 
@@ -153,7 +170,7 @@ void DZO_dBHandler::ReadRecord(std::int32_t code) {
         }
     }
     if (wanted > 0 && MasterTag != nullptr && !blanked && !AtBOF) MasterTag->SyncToRecord(CurrentRecNo);
-    if (LockProtocol == static_cast<std::uint8_t>(TdzLokProtocol::ClipLock)) UnlockIndexes();
+    if (usesClipLock(LockProtocol)) UnlockIndexes();
 }
 
 void DZO_dBHandler::Skip(std::int32_t count) {
@@ -214,15 +231,9 @@ bool DZO_dBHandler::Seek(const std::string& key) {
     Found = false;
     if (RecordCount == 0) RefreshHeader();
     if (RecordCount == 0) return false;
-    const bool clipper = LockProtocol == static_cast<std::uint8_t>(TdzLokProtocol::ClipLock);
+    const bool clipper = usesClipLock(LockProtocol);
     if (clipper && !LockIndexes()) return false;
-    struct Unlock {
-        DZO_dBHandler* handler;
-        bool active;
-        ~Unlock() {
-            if (active) handler->UnlockIndexes();
-        }
-    } unlock{this, clipper};
+    const IndexUnlock unlock(*this, clipper);
 
     if (MasterTag == nullptr) {
         ReadRecord(positioning::last);
@@ -257,15 +268,9 @@ bool DZO_dBHandler::Seek(const std::string& key) {
 }
 
 std::int32_t DZO_dBHandler::FindInTag(const std::string& tagName, const std::string& key) {
-    const bool clipper = LockProtocol == static_cast<std::uint8_t>(TdzLokProtocol::ClipLock);
+    const bool clipper = usesClipLock(LockProtocol);
     if (clipper && !LockIndexes()) return -1;
-    struct Unlock {
-        DZO_dBHandler* handler;
-        bool active;
-        ~Unlock() {
-            if (active) handler->UnlockIndexes();
-        }
-    } unlock{this, clipper};
+    const IndexUnlock unlock(*this, clipper);
 
     DZobjIndexTag* tag = findTag(tagName);
     if (tag == nullptr) return -1;
@@ -453,19 +458,13 @@ bool DZO_dBHandler::UnlockIndexes() {
 
 void DZO_dBHandler::AppendRecord() {
     LockIndexes();
-    struct Unlock {
-        DZO_dBHandler* handler;
-        ~Unlock() { handler->UnlockIndexes(); }
-    } unlock{this};
+    const IndexUnlock unlock(*this, true);
     DZO_dBaseFld::AppendRecord();
 }
 
 void DZO_dBHandler::WriteRecord(std::int32_t recordNumber) {
     LockIndexes();
-    struct Unlock {
-        DZO_dBHandler* handler;
-        ~Unlock() { handler->UnlockIndexes(); }
-    } unlock{this};
+    const IndexUnlock unlock(*this, true);
     DZO_dBaseFld::WriteRecord(recordNumber);
 }
 
