@@ -23,13 +23,14 @@ const std::vector<std::vector<std::string>> people = {
 
 struct Handler {
     explicit Handler(const std::vector<std::vector<std::string>>& rows = people, const std::string& tableName = "T.DBF",
-                     const std::vector<std::string>& fields = {"NAME;C;10;0", "N;N;4;0"})
+                     const std::vector<std::string>& fields = {"NAME;C;10;0", "N;N;4;0"},
+                     const std::string& password = "")
         : path(folder.file(tableName)) {
         buildTable(BuilderKind::DBaseIII, path, fields);
-        open();
+        if (!password.empty()) encipherTable(path, password);
+        table = std::make_unique<DZO_dBHandler>(path, password, true, true);
         appendRows(*table, {"NAME", "N"}, rows);
     }
-    void open() { table = std::make_unique<DZO_dBHandler>(path, "", true, true); }
 
     // Builds the NDX file through the model, then opens it into the next free place.
     DZobjIndexTag* index(const std::string& name, const std::string& key) {
@@ -337,36 +338,41 @@ TEST(OpenTableHandler, FilterExpressionMustBeBoolean) {
 TEST(OpenTableHandler, ReadAheadServesWholeRecordsAndKeepsUpWithWrites) {
     std::vector<std::vector<std::string>> rows;
     for (int i = 1; i <= 700; ++i) rows.push_back({"R" + std::to_string(i), std::to_string(i)});
-    Handler h(rows, "T.DBF", {"NAME;C;95;0", "N;N;4;0"});
-    ASSERT_EQ(h.table->RecordLength, 100);
-    h.table->SetReadAhead(true);
-    EXPECT_EQ(h.table->ReadAheadSize, 32700);
+    for (const std::string password : {"", "Secret"}) {
+        SCOPED_TRACE(password);
+        Handler h(rows, "T.DBF", {"NAME;C;95;0", "N;N;4;0"}, password);
+        ASSERT_EQ(h.table->RecordLength, 100);
+        h.table->SetReadAhead(true);
+        EXPECT_EQ(h.table->ReadAheadSize, 32700);
 
-    std::int32_t count = 0;
-    bool inOrder = true;
-    for (h.table->ReadRecord(positioning::first); !h.table->AtEOF; h.table->ReadRecord(positioning::next)) {
-        ++count;
-        inOrder = inOrder && h.table->CurrentRecNo == count && h.table->NumberGetByName("N") == count &&
-                  h.name() == "R" + std::to_string(count);
+        std::int32_t count = 0;
+        bool inOrder = true;
+        for (h.table->ReadRecord(positioning::first); !h.table->AtEOF; h.table->ReadRecord(positioning::next)) {
+            ++count;
+            inOrder = inOrder && h.table->CurrentRecNo == count && h.table->NumberGetByName("N") == count &&
+                      h.name() == "R" + std::to_string(count);
+        }
+        EXPECT_EQ(count, 700);
+        EXPECT_TRUE(inOrder);
+
+        h.table->ReadRecord(2);
+        h.rewrite(3, "NAME", "CHANGED");
+        h.table->ReadRecord(3);
+        EXPECT_EQ(h.name(), "CHANGED");
+
+        // Never more than asked for.
+        char few[4] = {};
+        EXPECT_EQ(h.table->ReadAt(h.table->HeaderLength + 100, few, 3), 3);
+        if (password.empty()) {
+            EXPECT_EQ(std::string(few, 3), " R2");
+        }
+
+        h.table->AllowReadAhead(false);
+        EXPECT_FALSE(h.table->ReadAheadOn);
+        h.table->SetReadAhead(true);
+        EXPECT_FALSE(h.table->ReadAheadOn);
+        EXPECT_TRUE(h.table->ReadAheadBuffer.empty());
     }
-    EXPECT_EQ(count, 700);
-    EXPECT_TRUE(inOrder);
-
-    h.table->ReadRecord(2);
-    h.rewrite(3, "NAME", "CHANGED");
-    h.table->ReadRecord(3);
-    EXPECT_EQ(h.name(), "CHANGED");
-
-    // Never more than asked for.
-    char few[4] = {};
-    EXPECT_EQ(h.table->ReadAt(h.table->HeaderLength + 100, few, 3), 3);
-    EXPECT_EQ(std::string(few, 3), " R2");
-
-    h.table->AllowReadAhead(false);
-    EXPECT_FALSE(h.table->ReadAheadOn);
-    h.table->SetReadAhead(true);
-    EXPECT_FALSE(h.table->ReadAheadOn);
-    EXPECT_TRUE(h.table->ReadAheadBuffer.empty());
 }
 
 TEST(OpenTableHandler, WritesKeepEveryOpenIndexCurrent) {
