@@ -320,15 +320,20 @@ void DZO_dBHandler::SetFilter(const std::string& text, bool caseInsensitive, boo
         FilterBits->ClearAll();
         FilterExpression->CaseInsensitive = caseInsensitive;
         FilterExpression->WildcardMatch = wildcardMatch;
-        FilterExpression->SetExpression(text);
-        TdzExpValue scratch;
-        FilterExpression->EvaluateRaw(scratch);
-        if (FilterExpression->ResultType() != exp_type::boolean) {
-            // Kept, such an expression would be switched on over an empty bitmap and hide every record.
+        try {
+            FilterExpression->SetExpression(text);
+            TdzExpValue scratch;
+            FilterExpression->EvaluateRaw(scratch);
+            if (FilterExpression->ResultType() != exp_type::boolean) {
+                throw EDozidorError(std::string(engine_text::filterNotBoolean));
+            }
+            markFilterBits();
+        } catch (...) {
+            // Kept, a failed expression would be switched on over an empty or partial bitmap.
+            FilterBits->ClearAll();
             FilterExpression->SetExpression("");
-            throw EDozidorError(std::string(engine_text::filterNotBoolean));
+            throw;
         }
-        markFilterBits();
     }
     SwitchFilter(FilterRequested);
 }
