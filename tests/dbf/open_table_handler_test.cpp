@@ -375,6 +375,58 @@ TEST(OpenTableHandler, ReadAheadServesWholeRecordsAndKeepsUpWithWrites) {
     }
 }
 
+TEST(OpenTableHandler, OrdersSearchesAndKeepsUpAnotherSoftwaresIndex) {
+    TempFolder folder;
+    const std::string tablePath = copyFixture(folder, "from-perl-xbase/ndx-num.dbf");
+    const std::string indexPath = copyFixture(folder, "from-perl-xbase/ndx-num.ndx");
+    for (const std::string& path : {tablePath, indexPath}) {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    }
+    DZO_dBHandler table(tablePath, "", true, true);
+    table.IndexFiles[0] = std::make_unique<DZobjNDXFile>(&table, indexPath, true, true, false, false);
+    ASSERT_TRUE(table.IndexFiles[0]->Opened);
+    table.MasterTag = table.IndexFiles[0]->TagAt(0);
+    table.MasterTag->Reload(0);
+
+    const auto tagOrder = [&](const std::vector<Entry>& entries) {
+        Records order;
+        for (const Entry& e : entries) order.push_back(e.record);
+        return order;
+    };
+    const auto handlerOrder = [&] {
+        Records order;
+        for (table.ReadRecord(positioning::first); !table.AtEOF; table.ReadRecord(positioning::next)) {
+            order.push_back(table.CurrentRecNo);
+        }
+        return order;
+    };
+    const std::vector<Entry> perl = perlEntries(indexPath, "num");
+    ASSERT_EQ(perl.size(), 594u);
+    EXPECT_EQ(handlerOrder(), tagOrder(perl));
+
+    table.ExactMatch = true;
+    EXPECT_TRUE(table.Seek("1005"));
+    EXPECT_EQ(table.CurrentRecNo, 5);
+    EXPECT_EQ(table.NumberGet(1), 1005);
+
+    table.SetRange("1003", "1004", true, false, false);
+    std::vector<Entry> inRange;
+    for (const Entry& e : perl) {
+        if (e.key == "1003" || e.key == "1004") inRange.push_back(e);
+    }
+    EXPECT_EQ(handlerOrder(), tagOrder(inRange));
+    table.ClearRange();
+
+    table.BlankRecord();
+    table.NumberPut(1, 1002);
+    table.AppendRecord();
+    table.MasterTag->Reload(0);  // writes the changed pages for the other reader
+    const std::vector<Entry> after = perlEntries(indexPath, "num");
+    ASSERT_EQ(after.size(), 595u);
+    EXPECT_EQ(handlerOrder(), tagOrder(after));
+    EXPECT_EQ(after[12], (Entry{"1002", 595}));  // behind the six equal keys before it
+}
+
 TEST(OpenTableHandler, WritesKeepEveryOpenIndexCurrent) {
     Handler h;
     DZobjIndexTag* byName = h.index("NAME", "NAME");
