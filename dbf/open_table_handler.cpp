@@ -16,13 +16,10 @@ namespace {
 template <typename T>
 class KeepValue {
 public:
-    explicit KeepValue(T& variable) : variable_(variable), kept_(variable) {}
     KeepValue(T& variable, T meanwhile) : variable_(variable), kept_(variable) { variable_ = meanwhile; }
     ~KeepValue() { variable_ = kept_; }
     KeepValue(const KeepValue&) = delete;
     KeepValue& operator=(const KeepValue&) = delete;
-
-    const T& kept() const { return kept_; }
 
 private:
     T& variable_;
@@ -476,8 +473,9 @@ void DZO_dBHandler::WriteRecord(std::int32_t recordNumber) {
 bool DZO_dBHandler::RecordEvent(std::uint8_t event, std::int32_t value) {
     const bool answer = DZO_dBaseFld::RecordEvent(event, value);
     if (event == record_event::afterWrite) {
-        if (filterExists()) FilterBits->ChangeBit(CurrentRecNo, filterAccepts() ? TdzHugeSet::Set : TdzHugeSet::Clear);
+        // The indexes first: a filter that fails on this record must not leave them behind the table.
         forEachIndexFile([&](DZobjIndexFile& file) { file.RecordChanged(CurrentRecNo, value == 0); });
+        if (filterExists()) FilterBits->ChangeBit(CurrentRecNo, filterAccepts() ? TdzHugeSet::Set : TdzHugeSet::Clear);
         if (MasterTag != nullptr) {
             AtBOF = MasterTag->AtTop;
             AtEOF = MasterTag->AtBottom;
