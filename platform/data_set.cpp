@@ -11,7 +11,11 @@
 TDataSet::TDataSet() : fieldDefs_(*this) {}
 
 TDataSet::~TDataSet() {
-    for (TDataSource* source : std::vector<TDataSource*>(sources_)) source->SetDataSet(nullptr);
+    // The sources let go without asking this half-destroyed data set anything.
+    for (TDataSource* source : sources_) {
+        source->dataSet_ = nullptr;
+        source->UpdateState();
+    }
 }
 
 // ---- state ----
@@ -258,37 +262,31 @@ void TDataSet::Resync(bool exact, bool center) {
 
 // ---- navigation ----
 
-void TDataSet::First() {
-    CheckBrowseMode();
-    DoBeforeScroll();
-    ClearBuffers();
-    try {
-        InternalFirst();
-        GetNextRecords();
-    } catch (...) {
-        bof_ = true;
-        DataEvent(deDataSetChange);
-        throw;
-    }
-    bof_ = true;
-    DataEvent(deDataSetChange);
-    DoAfterScroll();
-}
+void TDataSet::First() { FillFromEnd(true); }
 
-void TDataSet::Last() {
+void TDataSet::Last() { FillFromEnd(false); }
+
+void TDataSet::FillFromEnd(bool first) {
     CheckBrowseMode();
     DoBeforeScroll();
     ClearBuffers();
-    try {
-        InternalLast();
-        GetPriorRecords();
-    } catch (...) {
-        eof_ = true;
+    const auto tell = [&] {
+        (first ? bof_ : eof_) = true;
         DataEvent(deDataSetChange);
+    };
+    try {
+        if (first) {
+            InternalFirst();
+            GetNextRecords();
+        } else {
+            InternalLast();
+            GetPriorRecords();
+        }
+    } catch (...) {
+        tell();
         throw;
     }
-    eof_ = true;
-    DataEvent(deDataSetChange);
+    tell();
     DoAfterScroll();
 }
 

@@ -254,6 +254,8 @@ private:
     }
     void OpenCursor();
     void CloseCursor();
+    // First or Last: the window refilled from that end of the records.
+    void FillFromEnd(bool first);
     void AddRecord(const std::vector<Variant>& values, bool append);
     void BeginInsertAppend();
     void EndInsertAppend();

@@ -237,3 +237,19 @@ TEST(FieldDefinitions, FollowTheDataSetAndRefuseDuplicates) {
     EXPECT_THROW(people.FieldDefs().Add("NAME", ftString, 5), EDatabaseError);
     EXPECT_THROW(people.FieldDefs().Add("", ftString, 5), EDatabaseError);
 }
+
+TEST(DataSources, OutliveTheirDataSet) {
+    TDataSource source;
+    RecordingLink link{source, 4};
+    {
+        MemoryDataSet people{PeopleSchema()};
+        AddPeople(people, 2);
+        source.SetDataSet(&people);
+        people.Open();
+        EXPECT_TRUE(link.Active());
+        EXPECT_EQ(link.RecordCount(), 2);
+    }
+    EXPECT_EQ(source.DataSet(), nullptr);
+    EXPECT_FALSE(link.Active());
+    EXPECT_EQ(source.State(), dsInactive);
+}
