@@ -25,6 +25,7 @@ inline constexpr const char* fieldReadOnly = "Field '%s' cannot be modified";
 inline constexpr const char* fieldTypeMismatch = "Type mismatch for field '%s'";
 inline constexpr const char* fieldSizeMismatch = "Size mismatch for field '%s'";
 inline constexpr const char* fieldNameMissing = "Field name missing";
+inline constexpr const char* fieldWithoutDataSet = "Field '%s' has no dataset";
 inline constexpr const char* duplicateFieldName = "Duplicate field name '%s'";
 inline constexpr const char* invalidIntegerValue = "'%s' is not a valid integer value";
 inline constexpr const char* invalidFloatValue = "'%s' is not a valid floating point value";

@@ -106,7 +106,7 @@ bool TField::CanModify() const {
 bool TField::IsNull() { return !GetData(nullptr); }
 
 bool TField::GetData(void* buffer) {
-    if (!dataSet_) DatabaseErrorFmt("Field '%s' has no dataset", DisplayName());
+    if (!dataSet_) DatabaseErrorFmt(data_error::fieldWithoutDataSet, DisplayName());
     if (inValidate_) {
         if (!validating_) return false;
         if (buffer) std::memcpy(buffer, validating_, std::size_t(DataSize()));
@@ -116,7 +116,7 @@ bool TField::GetData(void* buffer) {
 }
 
 void TField::SetData(const void* buffer) {
-    if (!dataSet_) DatabaseErrorFmt("Field '%s' has no dataset", DisplayName());
+    if (!dataSet_) DatabaseErrorFmt(data_error::fieldWithoutDataSet, DisplayName());
     dataSet_->SetFieldData(*this, buffer);
 }
 

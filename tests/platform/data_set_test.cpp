@@ -225,6 +225,37 @@ TEST_F(People, InsertStandsBeforeTheActiveRecordAndCancelReturnsToIt) {
     EXPECT_EQ(people.Records.size(), 8u);
 }
 
+// In a full window the row after the new one drops out, and comes back when the insert ends.
+TEST_F(People, InsertIntoAFullWindowAndPost) {
+    AddPeople(people, 8);
+    RecordingLink link{source, 3};
+    people.Open();
+    people.MoveBy(4);
+    EXPECT_THAT(link.Window(), ElementsAre("P03", "P04", "P05"));
+    people.Insert();
+    EXPECT_THAT(link.Window(), ElementsAre("P03", "P04", ""));
+    people.FieldByName("NAME").SetAsString("New");
+    people.Post();
+    EXPECT_EQ(Name(), "New");
+    EXPECT_EQ(people.RecNo(), 9);
+    EXPECT_EQ(link.ActiveRecord(), 2);
+    people.Prior();
+    EXPECT_EQ(Name(), "P08");
+}
+
+// Records another user added appear on Refresh; the data set stays on its record.
+TEST_F(People, RefreshShowsRecordsAddedMeanwhile) {
+    AddPeople(people, 2);
+    RecordingLink link{source, 5};
+    people.Open();
+    people.Next();
+    people.AddStored({"Later"});
+    EXPECT_EQ(link.RecordCount(), 2);
+    people.Refresh();
+    EXPECT_EQ(Name(), "P02");
+    EXPECT_THAT(link.Window(), ElementsAre("P01", "P02", "Later"));
+}
+
 TEST_F(People, AppendShowsTheNewRowAfterTheLastAndPostAddsIt) {
     AddPeople(people, 10);
     RecordingLink link{source, 4};
