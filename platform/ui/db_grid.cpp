@@ -78,7 +78,9 @@ public:
         beginResetModel();
         endResetModel();
     }
-    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount({}) - 1)); }
+    void rowChanged(int row) {
+        if (columnCount({}) > 0) emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
+    }
 
 private:
     TDBGrid& grid_;
