@@ -1,0 +1,270 @@
+// The grid and the navigator over the in-memory data set, offscreen.
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+#include "../memory_data_set.h"
+#include "platform/abort.h"
+#include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dozidor_navigator.h"
+
+namespace {
+
+struct Box {
+    platform::MessageKind kind;
+    std::string text;
+};
+
+}  // namespace
+
+class DataControlsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MemoryDataSet> people;
+    std::unique_ptr<TDataSource> source;
+    std::vector<Box> boxes;
+    int answer = platform::mrYes;
+
+    TField& F(const char* name) { return people->FieldByName(name); }
+    QString Name() { return QString::fromStdString(F("NAME").AsString()); }
+
+    // A grid over the people table tall enough for `rows` rows.
+    std::unique_ptr<TDBGrid> Grid(int rows) {
+        auto grid = std::make_unique<TDBGrid>();
+        grid->setDataSource(source.get());
+        grid->setColumns({{"NAME", QString::fromUtf8("Ф.И.О."), 120}, {"AGE", {}, 0}, {"SEX", QString::fromUtf8("Пол"), 0}});
+        const int rowHeight = grid->view()->verticalHeader()->defaultSectionSize();
+        grid->resize(400, grid->view()->horizontalHeader()->sizeHint().height() + rows * rowHeight + rowHeight / 2 + 4);
+        grid->show();
+        QCoreApplication::processEvents();
+        return grid;
+    }
+
+    QPoint CellCentre(TDBGrid& grid, int row, int column) {
+        return grid.view()->visualRect(grid.view()->model()->index(row, column)).center();
+    }
+
+private slots:
+    void init() {
+        people = std::make_unique<MemoryDataSet>(PeopleSchema());
+        AddPeople(*people, 30);
+        source = std::make_unique<TDataSource>(people.get());
+        boxes.clear();
+        answer = platform::mrYes;
+        platform::setMessageBoxHook([this](platform::MessageKind kind, const std::string& text, platform::MessageButtons) {
+            boxes.push_back({kind, text});
+            return answer;
+        });
+    }
+    void cleanup() {
+        platform::setMessageBoxHook(nullptr);
+        source.reset();
+        people.reset();
+    }
+
+    void gridShowsTheBufferedWindowWithTitlesAndWidths() {
+        people->Open();
+        F("SEX").OnGetText = [](TField& field, std::string& text, bool) {
+            text = platform::utf8ToCp1251(field.AsBoolean() ? "Муж." : "Жен.");
+        };
+        const auto grid = Grid(8);
+        QCOMPARE(grid->rowCount(), 8);
+        QCOMPARE(grid->columnCount(), 3);
+        QCOMPARE(grid->columnTitle(0), QString::fromUtf8("Ф.И.О."));
+        QCOMPARE(grid->columnTitle(1), QStringLiteral("AGE"));
+        QCOMPARE(grid->columnWidth(0), 120);
+        QVERIFY(grid->columnWidth(1) > 0);
+        QCOMPARE(grid->cellText(0, 0), QStringLiteral("P01"));
+        QCOMPARE(grid->cellText(7, 0), QStringLiteral("P08"));
+        QCOMPARE(grid->cellText(1, 1), QStringLiteral("22"));
+        QCOMPARE(grid->cellText(0, 2), QString::fromUtf8("Муж."));
+        QCOMPARE(grid->cellText(1, 2), QString::fromUtf8("Жен."));
+        QCOMPARE(grid->view()->model()->headerData(0, Qt::Vertical).toString(), QString::fromUtf8("▶"));
+
+        // Without columns every visible field shows, under its name.
+        F("COUNT").Visible = false;
+        grid->setColumns({});
+        QCOMPARE(grid->columnCount(), 6);
+        QCOMPARE(grid->columnTitle(2), QStringLiteral("SEX"));
+        QCOMPARE(grid->cellText(0, 5), QStringLiteral("(memo)"));
+        grid->grab().save(QStringLiteral("db_grid.png"));
+    }
+
+    void currentRowFollowsTheDataSet() {
+        people->Open();
+        const auto grid = Grid(5);
+        QCOMPARE(grid->currentRow(), 0);
+        people->MoveBy(7);
+        QCOMPARE(Name(), QStringLiteral("P08"));
+        QCOMPARE(grid->currentRow(), 4);
+        QCOMPARE(grid->view()->currentIndex().row(), 4);
+        QCOMPARE(grid->cellText(4, 0), QStringLiteral("P08"));
+        people->Last();
+        QCOMPARE(grid->cellText(4, 0), QStringLiteral("P30"));
+        QCOMPARE(grid->scrollBar()->value(), 29);
+        people->Close();
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(grid->currentRow(), -1);
+    }
+
+    void keysClicksAndTheScrollBarMoveTheDataSet() {
+        people->Open();
+        const auto grid = Grid(5);
+        QWidget* view = grid->view();
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(Name(), QStringLiteral("P02"));
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(Name(), QStringLiteral("P07"));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(Name(), QStringLiteral("P30"));
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(Name(), QStringLiteral("P01"));
+        QTest::keyClick(view, Qt::Key_Up);
+        QVERIFY(people->Bof());
+
+        QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {}, CellCentre(*grid, 3, 1));
+        QCOMPARE(Name(), QStringLiteral("P04"));
+        QCOMPARE(grid->currentRow(), 3);
+
+        QCOMPARE(grid->scrollBar()->maximum(), 29);
+        grid->scrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(Name(), QStringLiteral("P05"));
+        QCOMPARE(grid->scrollBar()->value(), 4);
+        grid->scrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QCOMPARE(Name(), QStringLiteral("P30"));
+        grid->scrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QCOMPARE(Name(), QStringLiteral("P25"));
+    }
+
+    void doubleClickAndPopupMenu() {
+        people->Open();
+        const auto grid = Grid(5);
+        QSignalSpy doubleClicks(grid.get(), &TDBGrid::doubleClicked);
+        QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, CellCentre(*grid, 2, 0));
+        QCOMPARE(doubleClicks.count(), 1);
+        QCOMPARE(Name(), QStringLiteral("P03"));
+
+        QMenu menu;
+        menu.addAction(QStringLiteral("item"));
+        emit grid->view()->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(!menu.isVisible());
+        grid->setPopupMenu(&menu);
+        emit grid->view()->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(menu.isVisible());
+        menu.close();
+    }
+
+    // Editing in place puts the data set into edit, stores the text, and moving on posts it.
+    void editsInPlaceUnlessReadOnly() {
+        people->Open();
+        const auto grid = Grid(5);
+        QAbstractItemModel* model = grid->view()->model();
+        const QModelIndex name = model->index(1, 0);
+        QVERIFY(model->flags(name) & Qt::ItemIsEditable);
+        QVERIFY(model->setData(name, QString::fromUtf8("Петров")));
+        QCOMPARE(people->State(), dsEdit);
+        QCOMPARE(F("NAME").AsString(), platform::utf8ToCp1251("Петров"));
+        QCOMPARE(grid->cellText(1, 0), QString::fromUtf8("Петров"));
+        QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("I"));
+        QTest::keyClick(grid->view(), Qt::Key_Down);
+        QCOMPARE(people->State(), dsBrowse);
+        QCOMPARE(people->StoredBytes(1, "NAME").substr(0, 6), platform::ansiToOem(platform::utf8ToCp1251("Петров")));
+
+        // A refused value is shown and leaves the record as it was.
+        QVERIFY(!model->setData(model->index(grid->currentRow(), 1), QStringLiteral("abc")));
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, std::string("'abc' is not a valid integer value"));
+        QTest::keyClick(grid->view(), Qt::Key_Escape);
+        QCOMPARE(people->State(), dsBrowse);
+
+        F("AGE").ReadOnly = true;
+        QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
+        grid->setReadOnly(true);
+        QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    void navigatorButtonsFollowTheStateAndAct() {
+        people->Open();
+        TDozidorNavigator navigator;
+        navigator.setDataSource(source.get());
+        const auto enabled = [&](TDozidorNavigateBtn b) { return navigator.button(b)->isEnabled(); };
+        QVERIFY(!enabled(nbTop) && !enabled(nbPrev) && enabled(nbNext) && enabled(nbBttm));
+        QVERIFY(enabled(nbEdit) && !enabled(nbPost) && !enabled(nbCancel) && enabled(nbDelete) && enabled(nbRefresh));
+
+        QTest::mouseClick(navigator.button(nbNext), Qt::LeftButton);
+        QCOMPARE(Name(), QStringLiteral("P02"));
+        QVERIFY(enabled(nbTop));
+        navigator.button(nbBttm)->click();
+        QCOMPARE(Name(), QStringLiteral("P30"));
+        QVERIFY(!enabled(nbNext) && !enabled(nbBttm));
+        navigator.button(nbPrev)->click();
+        navigator.button(nbTop)->click();
+        QCOMPARE(Name(), QStringLiteral("P01"));
+
+        navigator.button(nbEdit)->click();
+        QCOMPARE(people->State(), dsEdit);
+        QVERIFY(!enabled(nbEdit) && enabled(nbPost) && enabled(nbCancel));
+        F("NAME").SetAsString("Changed");
+        navigator.button(nbCancel)->click();
+        QCOMPARE(Name(), QStringLiteral("P01"));
+        navigator.button(nbEdit)->click();
+        F("NAME").SetAsString("Posted");
+        navigator.button(nbPost)->click();
+        QCOMPARE(people->State(), dsBrowse);
+        QCOMPARE(Name(), QStringLiteral("Posted"));
+        navigator.button(nbRefresh)->click();
+        QVERIFY(std::count(people->Calls.begin(), people->Calls.end(), "InternalRefresh") == 1);
+
+        // Deleting asks first unless told not to; No keeps the record.
+        answer = platform::mrNo;
+        navigator.button(nbDelete)->click();
+        QCOMPARE(people->Records.size(), std::size_t(30));
+        QCOMPARE(boxes.back().text, std::string("Delete record?"));
+        navigator.ConfirmDelete = false;
+        navigator.button(nbDelete)->click();
+        QCOMPARE(people->Records.size(), std::size_t(29));
+        QCOMPARE(Name(), QStringLiteral("P02"));
+
+        // An abort from an event is silent; other refusals are shown.
+        boxes.clear();
+        people->BeforeDelete = [](TDataSet&) { Abort(); };
+        navigator.button(nbDelete)->click();
+        QVERIFY(boxes.empty());
+        people->Locked.insert(people->Records[0].id);
+        navigator.button(nbEdit)->click();
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, std::string("Record is locked by another user"));
+        QCOMPARE(people->State(), dsBrowse);
+
+        people->Close();
+        for (int b = nbTop; b <= nbRefresh; ++b) QVERIFY(!enabled(TDozidorNavigateBtn(b)));
+    }
+
+    void navigatorShowsTheChosenButtonsWithHints() {
+        TDozidorNavigator navigator;
+        QSignalSpy clicks(&navigator, &TDozidorNavigator::clicked);
+        navigator.setVisibleButtons(allNavigatorButtons & ~(buttonBit(nbInsert) | buttonBit(nbCopy) | buttonBit(nbFind)));
+        navigator.setHints({QString::fromUtf8("Первая"), QString::fromUtf8("Предыдущая")});
+        navigator.show();
+        QVERIFY(navigator.button(nbInsert)->isHidden() && navigator.button(nbCopy)->isHidden() &&
+                navigator.button(nbFind)->isHidden());
+        QVERIFY(!navigator.button(nbEdit)->isHidden());
+        QCOMPARE(navigator.button(nbPrev)->toolTip(), QString::fromUtf8("Предыдущая"));
+        people->Open();
+        navigator.setDataSource(source.get());
+        navigator.BtnClick(nbInsert);
+        QCOMPARE(people->State(), dsInsert);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks[0][0].value<TDozidorNavigateBtn>(), nbInsert);
+        navigator.grab().save(QStringLiteral("dozidor_navigator.png"));
+    }
+};
+
+QTEST_MAIN(DataControlsTest)
+#include "data_controls_test.moc"
