@@ -183,6 +183,15 @@ bool IniFile::readBool(const std::string& section, const std::string& key, bool 
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+std::vector<std::string> IniFile::readSectionKeys(const std::string& section) const {
+    std::vector<std::string> keys;
+    const Place place = find(lines_, section, "");
+    if (!place.header) return keys;
+    for (size_t i = *place.header + 1; i < lines_.size() && !sectionName(lines_[i]); ++i)
+        if (const auto name = keyName(lines_[i])) keys.push_back(*name);
+    return keys;
+}
+
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
     std::vector<std::string> lines = load(path_);
     const Place place = find(lines, section, key);

@@ -1,6 +1,6 @@
 #pragma once
 // Modal message boxes behind a hook: the window layer shows them with Qt, tests answer and record
-// them. Without a hook a box is written to standard error and answered with OK or No, so nothing
+// them. Without a hook a box is written to standard error and answered with OK, No or Cancel, so nothing
 // ever waits for a person.
 
 #include <functional>
@@ -8,8 +8,9 @@
 
 namespace platform {
 
-enum class MessageKind { Error, Information, Confirmation };
-enum class MessageButtons { Ok, YesNo };
+// Warning is the engine's own English box, captioned "Warning".
+enum class MessageKind { Error, Information, Confirmation, Warning };
+enum class MessageButtons { Ok, YesNo, OkCancel };
 
 // Modal results as the callers compare them.
 constexpr int mrNone = 0;

@@ -24,14 +24,20 @@ int showMessageBox(MessageKind kind, const std::string& text, MessageButtons but
         {QMessageBox::Critical, "Ошибка"},
         {QMessageBox::Information, "Информация"},
         {QMessageBox::Question, "Подтверждение"},
+        {QMessageBox::Warning, "Warning"},
     };
     const Look& look = kLooks[static_cast<int>(kind)];
-    const bool question = buttons == MessageButtons::YesNo;
-    QMessageBox box(look.icon, QString::fromUtf8(look.caption), QString::fromStdString(text),
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    const QMessageBox::StandardButtons shown = buttons == MessageButtons::YesNo      ? QMessageBox::Yes | QMessageBox::No
+                                               : buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                                                     : QMessageBox::Ok;
+    QMessageBox box(look.icon, QString::fromUtf8(look.caption), QString::fromStdString(text), shown);
     const int pressed = execModal(box);
-    if (!question) return mrOk;
-    return pressed == QMessageBox::Yes ? mrYes : mrNo;
+    switch (buttons) {
+        case MessageButtons::YesNo: return pressed == QMessageBox::Yes ? mrYes : mrNo;
+        case MessageButtons::OkCancel: return pressed == QMessageBox::Ok ? mrOk : mrCancel;
+        case MessageButtons::Ok: break;
+    }
+    return mrOk;
 }
 
 }  // namespace
