@@ -182,7 +182,7 @@ std::unique_ptr<DBFObject> TDozidorDataSet::OpenTable(bool readWrite, bool share
     if (tableName_.empty()) DatabaseError("Table name missing");
     tableName_ = AddDefaultExt(tableName_, ".DBF");
     const std::string path = DatabaseFolder() + tableName_;
-    if (!platform::fileExists(platform::resolvePath(path))) DatabaseErrorFmt("Cannot find file %s", ExpandFilePath(path));
+    if (!platform::fileExists(platform::resolvePath(path))) DatabaseErrorFmt("Cannot find file %s", ExpandFilePath(platform::resolvePath(path)));
     return std::make_unique<DBFObject>(path, encryptionKey_, readWrite, shared, this);
 }
 
