@@ -42,8 +42,7 @@ void LoadAliases() {
     aliases.assign(1, defaultDirectory);
     loaded = true;
     const platform::IniFile config(configFolder() + "dozidor.cfg");
-    for (const std::string& key : config.readSectionKeys("Alias")) {
-        const std::string value = config.readString("Alias", key, "");
+    for (const auto& [key, value] : config.readSection("Alias")) {
         if (value.empty()) continue;
         const std::string entry = Capitals(key + "=" + value);
         if (const std::size_t at = find(key)) aliases[at] = entry;

@@ -183,13 +183,13 @@ bool IniFile::readBool(const std::string& section, const std::string& key, bool 
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-std::vector<std::string> IniFile::readSectionKeys(const std::string& section) const {
-    std::vector<std::string> keys;
+std::vector<std::pair<std::string, std::string>> IniFile::readSection(const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
     const Place place = find(lines_, section, "");
-    if (!place.header) return keys;
+    if (!place.header) return entries;
     for (size_t i = *place.header + 1; i < lines_.size() && !sectionName(lines_[i]); ++i)
-        if (const auto name = keyName(lines_[i])) keys.push_back(*name);
-    return keys;
+        if (const auto name = keyName(lines_[i])) entries.emplace_back(*name, unquote(lines_[i].substr(lines_[i].find('=') + 1)));
+    return entries;
 }
 
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {

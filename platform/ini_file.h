@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -27,8 +28,8 @@ public:
     std::string readString(const std::string& section, const std::string& key, const std::string& defaultValue) const;
     std::int32_t readInteger(const std::string& section, const std::string& key, std::int32_t defaultValue) const;
     bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
-    // The keys of the first section of that name, in file order.
-    std::vector<std::string> readSectionKeys(const std::string& section) const;
+    // The keys and values of the first section of that name, in file order (repeated keys included).
+    std::vector<std::pair<std::string, std::string>> readSection(const std::string& section) const;
 
     // Raise InOutError when the file cannot be replaced.
     void writeString(const std::string& section, const std::string& key, const std::string& value);

@@ -41,6 +41,14 @@ TEST_F(IniFileTest, SectionsAndKeysAreFoundWithoutRegardToCase) {
     EXPECT_EQ(ini.readString("rE", "ФАМИЛИЯ", ""), "Петров");
 }
 
+TEST_F(IniFileTest, ASectionIsListedInFileOrderWithRepeatedKeys) {
+    put("[Other]\nA=0\n[Alias]\n; note\nDB=/data/db\nNone=\nDB=\" /second \"\n[Alias]\nLater=1\n");
+    IniFile ini(path_);
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ini.readSection("alias"), (Entries{{"DB", "/data/db"}, {"None", ""}, {"DB", " /second "}}));
+    EXPECT_TRUE(ini.readSection("Missing").empty());
+}
+
 TEST_F(IniFileTest, IntegerAndBooleanReads) {
     put("[S]\nDec=42\nBlanks=  -17  \nDollar=$1F\nHex=0x1f\nWord=abc\nTrailing=12a\nEmpty=\nHuge=99999999999\n"
         "Zero=0\nFive=5\nTwoSigns=--5\nPlusMinus=+-5\nDollarMinus=$-5\nHexMinus=0x-5\n");
