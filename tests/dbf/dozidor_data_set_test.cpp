@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 using namespace data_set_test;
 using table_test::BuilderKind;
@@ -382,4 +383,66 @@ TEST(DozidorDataSet, StatusReportsReachOnStatus) {
     dataSet->OnStatus = [&](std::int32_t a, std::int32_t b, std::int32_t c) { seen = {a, b, c}; };
     dataSet->Handler()->StatusUpdate(-1, 21, 5);
     EXPECT_EQ(seen, (std::vector<std::int32_t>{-1, 21, 5}));
+}
+
+TEST(DozidorDataSet, FormulaEventAnswersFunctionsOfAFilterAndReadsTheRecordUnderTest) {
+    DataSetFolder folder;
+    auto dataSet = people(folder, 5);
+    std::vector<TDataSetState> states;
+    dataSet->OnFormula = [&](std::string_view who, std::string_view st, char* rsl, char& Typ, bool&, bool& tf) {
+        states.push_back(dataSet->State());
+        if (strcasecmp(std::string(st).c_str(), "COUNTOF") != 0) return;
+        tf = true;
+        if (who != "PARSE") return;
+        const double count = dataSet->FieldByName("Count").AsInteger();
+        std::memcpy(rsl, &count, sizeof count);
+        Typ = 'N';
+    };
+    dataSet->SetFilterText("COUNTOF() = COUNT .AND. COUNTOF() > 250");
+    dataSet->SetFiltered(true);
+    EXPECT_EQ(names(*dataSet), (std::vector<std::string>{"P3", "P4", "P5"}));
+    ASSERT_FALSE(states.empty());
+    EXPECT_TRUE(std::all_of(states.begin(), states.end(), [](TDataSetState s) { return s == dsFilter; }));
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    EXPECT_NE(table_test::errorOf([&] { dataSet->SetFilterText("NOSUCH() = 1"); }), "(none)");
+}
+
+TEST(DozidorDataSet, ClosedDataSetDescribesItsFieldsFromTheFile) {
+    DataSetFolder folder;
+    table_test::buildTable(BuilderKind::DBaseIII, folder.file("DEFS.DBF"), {"Name;C;8;0", "Age;N;3;0"});
+    auto dataSet = folder.dataSet("defs");
+    dataSet->FieldDefs().Update();
+    ASSERT_EQ(dataSet->FieldDefs().Count(), 2);
+    EXPECT_EQ(dataSet->FieldDefs()[0].Name, "NAME");
+    EXPECT_EQ(dataSet->FieldDefs()[1].DataType, ftSmallint);
+    EXPECT_EQ(dataSet->Handler(), nullptr);
+    EXPECT_EQ(table_test::errorOf([&] { dataSet->RecordCount(); }), "Cannot perform this operation on a closed dataset");
+}
+
+TEST(DozidorDataSet, PostedInsertsAreAppendedAndCancelledOnesLeaveNoTrace) {
+    DataSetFolder folder;
+    auto dataSet = people(folder, 2);
+    dataSet->First();
+    dataSet->Insert();
+    EXPECT_TRUE(dataSet->FieldByName("Name").IsNull());
+    EXPECT_TRUE(dataSet->FieldByName("Name").OldValue().index() == 0);
+    dataSet->FieldByName("Name").SetAsString("new");
+    dataSet->Post();
+    EXPECT_EQ(dataSet->FieldByName("Name").AsString(), "new");
+    EXPECT_EQ(dataSet->RecNo(), 3);
+    EXPECT_EQ(names(*dataSet), (std::vector<std::string>{"P1", "P2", "new"}));
+
+    dataSet->Append();
+    dataSet->FieldByName("Name").SetAsString("dropped");
+    dataSet->Cancel();
+    EXPECT_EQ(dataSet->RecordCount(), 3);
+    EXPECT_TRUE(table_test::locksSeen(folder.file("PEOPLE.DBF")).empty());
+
+    dataSet->SetRecNo(2);
+    dataSet->Edit();
+    dataSet->FieldByName("Name").SetAsString("edited");
+    EXPECT_EQ(VarToStr(dataSet->FieldByName("Name").OldValue()), "P2");
+    dataSet->Post();
+    dataSet->Close();
+    EXPECT_EQ(table_test::toolDump("dbfread", folder.file("PEOPLE.DBF")).substr(0, 8), "count 3\n");
 }
