@@ -310,6 +310,8 @@ int TDozidorDataSet::GetRecNo() {
 
 void TDozidorDataSet::SetRecNo(int value) {
     CheckBrowseMode();
+    // Numbers below 1 would be taken for positioning codes.
+    if (value < 1) return;
     RestoreRecordBuffer();
     handler_->ReadRecord(value);
     beforeFirst_ = afterLast_ = false;
@@ -393,35 +395,29 @@ void TDozidorDataSet::InternalAddRecord(TRecordBuffer buffer, bool) {
     editing_ = false;
 }
 
-void TDozidorDataSet::InternalDelete() {
+void TDozidorDataSet::ChangeDeletionMark(void (DZO_dBaseFld::*change)(), const char* failure) {
     {
         RecordBufferLoan loan(*this, ActiveBuffer());
         handler_->DeletedVisible = true;
         try {
-            handler_->DeleteRecord();
+            (handler_.get()->*change)();
         } catch (const std::exception&) {
             handler_->DeletedVisible = useDeleted_;
-            DatabaseError("Cannot delete the record");
+            DatabaseError(failure);
         }
     }
     handler_->DeletedVisible = useDeleted_;
+}
+
+void TDozidorDataSet::InternalDelete() {
+    ChangeDeletionMark(&DZO_dBaseFld::DeleteRecord, "Cannot delete the record");
     handler_->ReadRecord(positioning::current);
     if (handler_->AtEOF) handler_->ReadRecord(positioning::prior);
 }
 
 void TDozidorDataSet::UndeleteRecord() {
     CheckActive();
-    {
-        RecordBufferLoan loan(*this, ActiveBuffer());
-        handler_->DeletedVisible = true;
-        try {
-            handler_->UndeleteRecord();
-        } catch (const std::exception&) {
-            handler_->DeletedVisible = useDeleted_;
-            DatabaseError("Cannot recall the record");
-        }
-    }
-    handler_->DeletedVisible = useDeleted_;
+    ChangeDeletionMark(&DZO_dBaseFld::UndeleteRecord, "Cannot recall the record");
 }
 
 void TDozidorDataSet::InternalRefresh() {

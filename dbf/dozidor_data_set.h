@@ -146,6 +146,9 @@ private:
     void SetRecordNumber(TRecordBuffer buffer, std::int32_t number);
     std::uint8_t* BookmarkOf(TRecordBuffer buffer) const { return buffer + bookmarkOffset_; }
     void ApplyFilter(const std::string& text, TFilterOptions options);
+    // Deletes or recalls the active record with deleted records visible for the call.
+    void ChangeDeletionMark(void (DZO_dBaseFld::*change)(), const char* failure);
+
     // Lends the active buffer for a memo method; "Dataset not in edit or insert mode" when writing
     // outside those states.
     void PrepareMemoAccess();
