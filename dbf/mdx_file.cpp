@@ -539,6 +539,7 @@ void DZobjMDXFile::WritePage(std::int32_t block, const void* buffer, std::int32_
 }
 
 void DZobjMDXFile::Reindex() {
+    if (!Disk) return;
     Disk->LockAll();
     try {
         for (DZobjIndexTag* tag : Tags) tag->Release();

@@ -39,7 +39,7 @@ void decimalDigits(double magnitude, std::string& digits, int& exponent) {
     } else {
         // Below the last decimal place: either its one unit or nothing.
         std::snprintf(text, sizeof text, "%.*f", maxDecimals, magnitude);
-        if (text[std::strlen(text) - 1] == '1') digits = "1";
+        if (text[std::strlen(text) - 1] == '1') digits.push_back('1');
         leading = -maxDecimals;
     }
     digits.erase(digits.find_last_not_of('0') + 1);

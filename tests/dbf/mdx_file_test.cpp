@@ -164,8 +164,11 @@ void expectPerlReadsAsWalked(const std::string& indexPath, DZobjIndexTag& tag) {
     SCOPED_TRACE(tag.TagName);
     const std::vector<Entry> perl = perlEntries(indexPath, tag);
     const std::vector<Entry> walked = walk(tag);
-    if (tag.KeyType == 'N') EXPECT_EQ(records(perl), records(walked));
-    else EXPECT_EQ(perl, walked);
+    if (tag.KeyType == 'N') {
+        EXPECT_EQ(records(perl), records(walked));
+    } else {
+        EXPECT_EQ(perl, walked);
+    }
 }
 
 std::vector<Entry> byKeyAndRecord(std::vector<Entry> entries) {
@@ -255,6 +258,15 @@ TEST(MdxFile, NewFileHeaderAndTheProductionFlag) {
     // The table's header says it has its production index, at once.
     EXPECT_EQ(readFile(t.folder.file("T.DBF")).at(28), 1);
     EXPECT_TRUE(t.table->HeaderFlag1);
+    // Opening the file sets the flag as well.
+    t.table.reset();
+    std::vector<std::uint8_t> table = readFile(t.folder.file("T.DBF"));
+    table[28] = 0;
+    writeFile(t.folder.file("T.DBF"), table);
+    t.table = std::make_unique<IndexedTable>(t.folder.file("T.DBF"));
+    ASSERT_FALSE(t.table->HeaderFlag1);
+    ASSERT_TRUE(DZobjMDXFile(t.table.get(), "T", false, true, false, false).Opened);
+    EXPECT_EQ(readFile(t.folder.file("T.DBF")).at(28), 1);
 
     // Another name, or one that only begins like the table's, is no production index.
     struct Other {
@@ -436,10 +448,12 @@ TEST(MdxFile, EmptyTableGetsAnEmptyRootLeafThatGrows) {
         EXPECT_EQ(walk(*file->TagAt(0)), sortedEntries(names, 'C'));
         EXPECT_EQ(perlEntries(t.index(), *file->TagAt(0)), sortedEntries(names, 'C'));
     }
-    // The root kept its block; pages split off it joined the tag's chain.
+    // The root kept its block; pages split off it joined the tag's chain; the header's next free
+    // block covers them.
     bytes = readFile(t.index());
     EXPECT_EQ(le32(bytes, 2048), 6u);
     EXPECT_GT(le32(bytes, 2048 + 252), 6u);
+    EXPECT_EQ(le32(bytes, 32) * 512, bytes.size());
 }
 
 TEST(MdxFile, BuildFillsPagesFromTheLeavesUp) {
@@ -524,7 +538,9 @@ TEST(MdxFile, PerlXBaseReadsEveryKeyTypeBuiltAndMaintained) {
             DZobjIndexTag& tag = *file.FindTag(c.tag);
             const std::vector<Entry> perl = perlEntries(t.index(), tag);
             // A build orders equal keys by record; later writes put a key behind its equals.
-            if (built) EXPECT_EQ(perl, c.expected);
+            if (built) {
+                EXPECT_EQ(perl, c.expected);
+            }
             EXPECT_EQ(byKeyAndRecord(perl), byKeyAndRecord(c.expected));
             std::vector<Entry> inOrder = perl;
             std::stable_sort(inOrder.begin(), inOrder.end(), [&](const Entry& x, const Entry& y) {
@@ -635,8 +651,11 @@ TEST(MdxFile, DescendingTagsStoreKeysDescending) {
         std::reverse(backwards.begin(), backwards.end());
         EXPECT_EQ(records(backwards), records(perl));
         for (std::size_t i = 1; i < perl.size(); ++i) {
-            if (tag.KeyType == 'C') EXPECT_GT(perl[i - 1].key, perl[i].key);
-            else EXPECT_GT(std::stod(perl[i - 1].key), std::stod(perl[i].key));
+            if (tag.KeyType == 'C') {
+                EXPECT_GT(perl[i - 1].key, perl[i].key);
+            } else {
+                EXPECT_GT(std::stod(perl[i - 1].key), std::stod(perl[i].key));
+            }
         }
         // The keyless last link of the root reads with a key below every key.
         tag.Reload(2);
