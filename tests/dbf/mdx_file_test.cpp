@@ -456,6 +456,38 @@ TEST(MdxFile, EmptyTableGetsAnEmptyRootLeafThatGrows) {
     EXPECT_EQ(le32(bytes, 32) * 512, bytes.size());
 }
 
+TEST(MdxFile, InsertsGrowTheTreeFromOneLeafInEitherOrder) {
+    // Keys of 240 bytes, three to a page: leaves, interior pages and the root split again and again.
+    std::vector<std::string> names;
+    for (int i = 0; i < 80; ++i) names.push_back("N" + std::to_string(100 + (i * 37) % 80));
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        Table t({"NAME;C;240;0"}, {}, {});
+        t.createIndex({{"NAME", "NAME", "", ascending}});
+        auto file = t.open();
+        appendRows(*t.table, {"NAME"}, column(names));
+        // Every fifth record moves to the far end and back again.
+        for (int r = 1; r <= 80; r += 5) {
+            for (const std::string& name : {std::string("A"), names[r - 1]}) {
+                t.table->ReadRecord(r);
+                t.table->PutTextByName("NAME", name);
+                t.table->WriteRecord(r);
+            }
+        }
+        DZobjIndexTag& tag = *file->TagAt(0);
+        tag.Release();
+        const std::vector<Entry> expected = sortedEntries(names, 'C', ascending);
+        EXPECT_EQ(walk(tag), expected);
+        std::vector<Entry> backwards = walk(tag, true);
+        std::reverse(backwards.begin(), backwards.end());
+        EXPECT_EQ(backwards, expected);
+        EXPECT_EQ(perlEntries(t.index(), tag), expected);
+        tag.Reload(2);
+        EXPECT_FALSE(tag.Root->IsLeaf());
+        EXPECT_EQ(tag.RootPage, 6);  // the root never moves
+    }
+}
+
 TEST(MdxFile, BuildFillsPagesFromTheLeavesUp) {
     // Keys of 240 bytes: three to a page.
     std::vector<std::string> names;
