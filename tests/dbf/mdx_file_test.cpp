@@ -708,25 +708,27 @@ TEST(MdxFile, DescendingTagsStoreKeysDescending) {
 }
 
 TEST(MdxFile, RecordWritesKeepEveryTagCurrent) {
-    Table t({"NAME;C;10;0", "AGE;N;3;0"}, {"NAME", "AGE"}, {{"B", "30"}, {"A", "20"}});
+    Table t({"NAME;C;10;0", "AGE;N;3;0"}, {"NAME", "AGE"}, {{"B", "30"}, {"A", "20"}, {"B", "10"}});
     t.createIndex({{"NAME", "NAME", "", true, true}, {"ADULT", "NAME", "AGE >= 18"}, {"AGE", "AGE"}});
     auto file = t.open();
     DZobjIndexTag& name = *file->FindTag("NAME");
     DZobjIndexTag& adult = *file->FindTag("ADULT");
     DZobjIndexTag& age = *file->FindTag("AGE");
+    EXPECT_EQ(walk(name), (std::vector<Entry>{{"A", 2}, {"B", 1}}));  // unique: the first B only
+    EXPECT_EQ(walk(adult), (std::vector<Entry>{{"A", 2}, {"B", 1}}));
     appendRows(*t.table, {"NAME", "AGE"}, {{"C", "10"}, {"A", "50"}});
-    EXPECT_EQ(walk(name), (std::vector<Entry>{{"A", 2}, {"B", 1}, {"C", 3}}));  // unique: one A
-    EXPECT_EQ(walk(adult), (std::vector<Entry>{{"A", 2}, {"A", 4}, {"B", 1}}));
-    EXPECT_EQ(records(walk(age)), (std::vector<std::int32_t>{3, 2, 1, 4}));
+    EXPECT_EQ(walk(name), (std::vector<Entry>{{"A", 2}, {"B", 1}, {"C", 4}}));
+    EXPECT_EQ(walk(adult), (std::vector<Entry>{{"A", 2}, {"A", 5}, {"B", 1}}));
+    EXPECT_EQ(records(walk(age)), (std::vector<std::int32_t>{3, 4, 2, 1, 5}));
 
     // A changed key moves; a record that stops passing the FOR condition leaves that tag.
     t.table->ReadRecord(1);
     t.table->PutTextByName("NAME", "D");
     t.table->PutTextByName("AGE", "5");
     t.table->WriteRecord(1);
-    EXPECT_EQ(walk(name), (std::vector<Entry>{{"A", 2}, {"C", 3}, {"D", 1}}));
-    EXPECT_EQ(walk(adult), (std::vector<Entry>{{"A", 2}, {"A", 4}}));
-    EXPECT_EQ(records(walk(age)), (std::vector<std::int32_t>{1, 3, 2, 4}));
+    EXPECT_EQ(walk(name), (std::vector<Entry>{{"A", 2}, {"C", 4}, {"D", 1}}));
+    EXPECT_EQ(walk(adult), (std::vector<Entry>{{"A", 2}, {"A", 5}}));
+    EXPECT_EQ(records(walk(age)), (std::vector<std::int32_t>{1, 3, 4, 2, 5}));
     for (int i = 0; i < file->TagCount(); ++i) expectPerlReadsAsWalked(t.index(), *file->TagAt(i));
 }
 
