@@ -136,10 +136,7 @@ bool DZobjMDXTag::InsertKey(const DZobjIndexKeyData& key) {
     DZobjIndexKeyData entry;
     entry.Assign(&key);
     entry.AuxRecNo = 0;
-    // The tree holds what the page will hold.
-    if (KeyType == 'C' && static_cast<std::int32_t>(entry.AsString().size()) > KeyLength) {
-        entry.SetString(entry.AsString().substr(0, static_cast<std::size_t>(KeyLength)));
-    }
+    cutToKeyLength(entry);
     return DZobjIndexTag::InsertKey(entry);
 }
 
@@ -147,7 +144,7 @@ void DZobjMDXTag::Build() {
     DZO_dBaseFld* table = Table();
     if (table == nullptr) return;
     DZobjSortMDX builder(*table, *this);
-    const std::int32_t total = table->RecordCount;
+    const std::int32_t total = builder.RecordCount;
     const bool filtered = HasFor && !ForExpr.empty();
     // Physical order, deleted records too.
     table->StatusUpdate(-1, 1, total);
@@ -158,9 +155,7 @@ void DZobjMDXTag::Build() {
             bool done = false;
             EvaluateKey(key, done);
             AdjustKey(key, true);
-            if (KeyType == 'C' && key.DataLength() > KeyLength) {
-                key.SetString(key.AsString().substr(0, static_cast<std::size_t>(KeyLength)));
-            }
+            cutToKeyLength(key);
             builder.AddKey(key, table->CurrentRecNo);
         }
         table->StatusUpdate(1, table->CurrentRecNo, 0);
@@ -175,6 +170,13 @@ void DZobjMDXTag::Build() {
     if (builder.KeysWritten == 0) MakeEmptyRoot();
     HeaderDirty = true;
     WriteHeader();
+}
+
+void DZobjMDXTag::cutToKeyLength(DZobjIndexKeyData& key) const {
+    // The tree holds what the page will hold.
+    if (KeyType == 'C' && key.DataLength() > KeyLength) {
+        key.SetString(key.AsString().substr(0, static_cast<std::size_t>(KeyLength)));
+    }
 }
 
 void DZobjMDXTag::MakeEmptyRoot() {

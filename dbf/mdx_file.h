@@ -45,6 +45,8 @@ public:
     std::int32_t LastPage = 0;
 
 private:
+    // A text key longer than the tag's keys is cut to their length.
+    void cutToKeyLength(DZobjIndexKeyData& key) const;
     std::vector<std::uint8_t> zeroBlock() const { return std::vector<std::uint8_t>(BlockBytes, 0); }
 };
 
