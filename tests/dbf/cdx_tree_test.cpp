@@ -1,5 +1,6 @@
-// The bulk build of CDX tags: the tree it lays out level by level, the room it leaves in leaves,
-// the sibling links, the empty tag, its progress reports and its limits.
+// The trees of CDX tags: what the bulk build lays out level by level (the room it leaves in leaves,
+// the sibling links, the empty tag, its progress reports and its limits), and how nodes split as
+// keys are inserted.
 #include "dbf/byte_order.h"
 #include "dbf/cdx_file.h"
 #include "dbf/cdx_format.h"
@@ -75,8 +76,8 @@ std::vector<std::vector<Node>> levelsOf(const Bytes& file, std::uint32_t header)
 }
 
 // Sibling links along every level, parents carrying their children's last keys, the root bit on
-// the root alone, and leaves closed with less than the room the build keeps free.
-void expectSoundTree(const std::vector<std::vector<Node>>& levels, std::int32_t keep) {
+// the root alone, and (keep above 0) leaves closed with less than the room the build keeps free.
+void expectSoundTree(const std::vector<std::vector<Node>>& levels, std::int32_t keep = 0) {
     ASSERT_EQ(levels.front().size(), 1u);
     for (std::size_t l = 0; l < levels.size(); ++l) {
         const std::vector<Node>& level = levels[l];
@@ -88,7 +89,7 @@ void expectSoundTree(const std::vector<std::vector<Node>>& levels, std::int32_t 
             EXPECT_EQ(node.left, i == 0 ? none : level[i - 1].offset);
             EXPECT_EQ(node.right, i + 1 == level.size() ? none : level[i + 1].offset);
             ASSERT_FALSE(node.keys.empty());
-            if (leaves && i + 1 < level.size()) {
+            if (keep > 0 && leaves && i + 1 < level.size()) {
                 EXPECT_LT(node.free, keep);
                 EXPECT_GE(node.free + node.lastCost, keep);
             }
@@ -221,4 +222,50 @@ TEST(CdxBuild, KeysOfTheSortersLimitAreRefusedAndTheFileStaysReadable) {
     ASSERT_TRUE(reopened.Opened);
     EXPECT_EQ(reopened.TagCount(), 1);
     EXPECT_EQ(walk(*reopened.FindTag("SHORT")).size(), 2u);
+}
+
+TEST(CdxTree, InsertsSplitLeavesThenInteriorNodesAndTheRootKeepsItsOffset) {
+    Table t({});
+    ASSERT_TRUE(t.build("NAME"));
+    const std::uint32_t root = le32(t.bytes(), 1536);
+    DZobjCDXFile file(t.table.get(), "T", true, true, false, false);
+    t.table->Indexes = {&file};
+    std::size_t depth = 1;
+    for (int i = 0; depth < 3; ++i) {
+        ASSERT_LT(i, 5000);
+        const std::size_t sizeBefore = t.bytes().size();
+        char name[16];
+        std::snprintf(name, sizeof name, "K%05d", i);
+        appendRows(*t.table, {"NAME", "N"}, {{name, "0"}});
+        const Bytes bytes = t.bytes();
+        ASSERT_EQ(le32(bytes, 1536), root);
+        const auto levels = levelsOf(bytes, 1536);
+        if (levels.size() == depth) continue;
+        SCOPED_TRACE("grown to " + std::to_string(levels.size()) + " levels after " + std::to_string(i + 1) + " keys");
+        depth = levels.size();
+        expectSoundTree(levels);
+        // The first part went to a page appended at the end (after the leaf that split first and
+        // made the interior node overflow), left of the page that was split.
+        const std::vector<Node>& children = levels[1];
+        ASSERT_EQ(levels[0].front().keys.size(), 2u);
+        EXPECT_EQ(children.front().offset, sizeBefore + (depth == 3 ? 512 : 0));
+        if (depth == 2) {
+            // The leaf took keys while they needed less than 250 bytes; the next one reached it.
+            const Node& moved = children.front();
+            const cdx_format::LeafWidths widths = cdx_format::getLeafWidths(&bytes.at(moved.offset));
+            std::int32_t used = 0;
+            for (std::size_t k = 0; k < moved.keys.size(); ++k) {
+                used += cdx_format::leafEntryCost(moved.keys[k], k > 0 ? moved.keys[k - 1] : "", widths);
+            }
+            EXPECT_LT(used, 250);
+            EXPECT_GE(used + cdx_format::leafEntryCost(children[1].keys.front(), moved.keys.back(), widths), 250);
+            EXPECT_EQ(moved.keys.size() + children[1].keys.size(), static_cast<std::size_t>(i + 1));
+        } else {
+            // 28 entries of key length 10 (27 fit): 14 move, 14 stay.
+            EXPECT_EQ(children[0].keys.size(), 14u);
+            EXPECT_EQ(children[1].keys.size(), 14u);
+        }
+    }
+    t.table->Indexes.clear();
+    EXPECT_EQ(walk(*file.FindTag("TAG")).size(), perlEntries(t.folder.file("T.CDX"), "char", "TAG").size());
 }
