@@ -270,7 +270,7 @@ std::uint32_t DZobjCDXTag::LargestRecord() const {
     return table != nullptr ? static_cast<std::uint32_t>(table->RecordCount) : 0;
 }
 
-std::int32_t DZobjCDXTag::splitOff(DZobjIndexKey& page, std::int32_t lastOfPart, std::uint8_t* node) {
+void DZobjCDXTag::splitOff(DZobjIndexKey& page, std::int32_t lastOfPart, std::uint8_t* node) {
     const std::uint8_t kind = page.Kind;
     const std::int32_t piece = IndexFile->AllocPage();
     DZobjIndexKeyData promoted;
@@ -290,7 +290,6 @@ std::int32_t DZobjCDXTag::splitOff(DZobjIndexKey& page, std::int32_t lastOfPart,
         IndexFile->WritePage(page.LeftPage, left.data(), pageSize);
     }
     page.LeftPage = piece;
-    return piece;
 }
 
 void DZobjCDXTag::writeLeaf(DZobjIndexKey& page) {

@@ -41,7 +41,7 @@ public:
     bool HasGeneralKeys() const;
     // The bytes of a key in its stored form (a key that AdjustKey made).
     std::string StoredKey(const TdzVariant& key) const;
-    // The entry widths of a leaf written now.
+    // The largest record number a leaf written now may have to hold.
     std::uint32_t LargestRecord() const;
 
     std::uint8_t Options = 0x60;
@@ -53,8 +53,9 @@ private:
     void setGeometry();
     void writeLeaf(DZobjIndexKey& page);
     void writeInterior(DZobjIndexKey& page);
-    // The first part of a page that splits goes to a new page left of it; the key goes up.
-    std::int32_t splitOff(DZobjIndexKey& page, std::int32_t lastOfPart, std::uint8_t* node);
+    // The first part of a page that splits (packed in node, up to entry lastOfPart) goes to a new
+    // page left of it; its last key goes up to the parent.
+    void splitOff(DZobjIndexKey& page, std::int32_t lastOfPart, std::uint8_t* node);
 };
 
 class DZobjCDXFile : public DZobjIndexFile {

@@ -141,7 +141,7 @@ struct LeafEntry {
     std::string key;
     std::uint32_t record;
 };
-// The entries of a leaf node; a damaged count or count field stops the reading where the node ends.
+// The entries of a leaf node; damaged counts stop the reading where the node ends.
 std::vector<LeafEntry> unpackLeaf(const std::uint8_t* node, std::int32_t keyLength, bool generalCollation);
 
 // Interior entry i: the key padded with blanks or zeros, then record and child big-endian;

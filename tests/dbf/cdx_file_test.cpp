@@ -5,7 +5,6 @@
 #include "dbf/cdx_file.h"
 #include "dbf/cdx_format.h"
 #include "dbf/dbf_date.h"
-#include "dbf/password_cipher.h"
 #include "dbf/table_file.h"
 #include "tests/dbf/index_test_support.h"
 #include "tests/dbf/table_test_support.h"
@@ -518,13 +517,8 @@ TEST(CdxFile, PagesGoThroughTheTablesCipher) {
     Table secret({"NAME;C;20;0"}, {"NAME"}, column(names), "Key");
     secret.createIndex({{"NAME", "NAME"}});
     const std::vector<std::uint8_t> clear = readFile(plain.index());
-    std::vector<std::uint8_t> enciphered = readFile(secret.index());
-    ASSERT_EQ(enciphered.size(), clear.size());
-    EXPECT_NE(enciphered, clear);
-    for (std::size_t at = 0; at < enciphered.size(); at += 512) {
-        CryptBuffer("Key", &enciphered[at], &enciphered[at], false, 512);
-    }
-    EXPECT_EQ(enciphered, clear);
+    EXPECT_NE(readFile(secret.index()), clear);
+    EXPECT_EQ(decipheredPages(secret.index(), "Key"), clear);
     secret.open();
     const auto first = std::find(names.begin(), names.end(), names[17]) - names.begin() + 1;
     EXPECT_EQ(secret.tag("NAME").Find(*textKey(names[17])), first);

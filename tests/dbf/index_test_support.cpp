@@ -1,5 +1,6 @@
 #include "tests/dbf/index_test_support.h"
 
+#include "dbf/password_cipher.h"
 #include "dbf/table_file.h"
 #include "tests/dbf/table_test_support.h"
 #include "tests/support/run_program.h"
@@ -110,6 +111,14 @@ std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& 
         entries.push_back({key, std::stoi(line.substr(space + 1))});
     }
     return entries;
+}
+
+std::vector<std::uint8_t> decipheredPages(const std::string& path, const std::string& password) {
+    std::vector<std::uint8_t> bytes = table_test::readFile(path);
+    for (std::size_t at = 0; at + 512 <= bytes.size(); at += 512) {
+        CryptBuffer(password, &bytes[at], &bytes[at], false, 512);
+    }
+    return bytes;
 }
 
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record) {

@@ -54,6 +54,9 @@ std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& 
 // A number key in the entries' form.
 std::string numberText(double value);
 
+// The file's bytes with every 512-byte page deciphered on its own, positions from 0 in each.
+std::vector<std::uint8_t> decipheredPages(const std::string& path, const std::string& password);
+
 // A search key of text, or of a number.
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record = -1);
 std::unique_ptr<DZobjIndexKeyData> numberKey(double value, std::int32_t record = -1);
