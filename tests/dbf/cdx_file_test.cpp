@@ -276,8 +276,14 @@ TEST(CdxFile, TagsOfEveryKindAreBuiltOpenedAndSearched) {
                                                  {"SMITH", 1}, {"SMITHERS", 5}}));
     EXPECT_EQ(recordsOf(cdxWalk(name, true)), (std::vector<std::int32_t>{5, 1, 2, 6, 3, 4}));
     // Descending: walked from the highest value down.
+    // Written with MACHINE order, read back without a collation name, which orders the same.
+    EXPECT_EQ(static_cast<DZobjCDXTag&>(name).Collation, cdx_format::collationNone);
+    EXPECT_EQ(readFile(t.index())[name.HeaderPage + 494], 0);
     DZobjIndexTag& age = t.tag("AGE");
     EXPECT_EQ(age.KeyType, 'N');
+    EXPECT_EQ(age.KeyLength, 8);
+    EXPECT_EQ(age.MaxKeys, 31);
+    EXPECT_EQ(readFile(t.index())[age.HeaderPage + 502], 1);
     EXPECT_TRUE(age.Reversed);
     EXPECT_EQ(cdxWalk(age), (std::vector<Entry>{{"100", 4}, {"42", 1}, {"7.25", 5}, {"0", 3}, {"-3.5", 2}, {"-40", 6}}));
     DZobjIndexTag& born = t.tag("BORN");
