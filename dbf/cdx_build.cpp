@@ -67,6 +67,11 @@ void DZobjSortCDX::Build() {
             bool done = false;
             BuildTag.EvaluateKey(key, done);
             BuildTag.AdjustKey(key, true);
+            if (BuildTag.HasGeneralKeys()) {
+                // As bytes: the sorter would take a final 0x20 weight for a blank and drop it.
+                const std::string weights = BuildTag.StoredKey(key);
+                key.SetBinary(weights.data(), static_cast<std::int32_t>(weights.size()));
+            }
             AddKey(key, n);
             ++keysAdded;
         }

@@ -229,7 +229,9 @@ bool DZobjCDXTag::ReadPage(std::int32_t offset, DZobjIndexKey& page) {
     const auto add = [&](std::string key, std::int32_t record, std::int32_t link) {
         auto entry = std::make_unique<DZobjIndexKeyData>();
         if (KeyType == 'C') {
-            trimTrailing(key, ' ');
+            // A GENERAL key may end in 0x20, the weight of '/': a leaf gives its exact length, and an
+            // interior key keeps its blank filler, which errs high and so never hides its child.
+            if (!general) trimTrailing(key, ' ');
             entry->SetString(key);
         } else {
             const std::string stored = canonicalNumericKey(key);

@@ -516,6 +516,29 @@ TEST(CdxFile, GeneralTagsOrderByTheCollation) {
     EXPECT_EQ(file.TagCount(), 2);
 }
 
+TEST(CdxFile, GeneralKeysEndingInTheWeightOfABlankAreFoundAndKeptCurrent) {
+    // '/' weighs 0x20, the byte of a blank, and has no secondary code: such keys end in 0x20.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 400; ++i) paths.push_back(std::to_string(i * 37 % 400) + "/");
+    Table t({"PATH;C;8;0"}, {"PATH"}, column(paths));
+    t.createIndex({{"PATH", "PATH", "", true, false, cdx_format::collationGeneral}});
+    t.open();
+    DZobjIndexTag& tag = t.tag("PATH");
+    for (std::size_t i = 0; i < paths.size(); i += 7) {
+        ASSERT_EQ(tag.Find(*textKey(paths[i])), static_cast<std::int32_t>(i + 1)) << paths[i];
+    }
+    // Rewrites find and replace the old entries, also those that end a leaf.
+    for (std::int32_t n = 1; n <= 400; n += 3) {
+        t.table->ReadRecord(n);
+        t.table->PutTextByName("PATH", "9" + paths[static_cast<std::size_t>(n - 1)]);
+        t.table->WriteRecord(n);
+    }
+    tag.Release();
+    EXPECT_EQ(walk(tag).size(), paths.size());
+    EXPECT_EQ(tag.Find(*textKey("9" + paths[0])), 1);
+    EXPECT_EQ(tag.Find(*textKey(paths[0])), 0);
+}
+
 TEST(CdxFile, PagesGoThroughTheTablesCipher) {
     const std::vector<std::string> names = scrambled(200, 150);
     Table plain({"NAME;C;20;0"}, {"NAME"}, column(names));
