@@ -366,6 +366,10 @@ void DZobjCDXTag::writeInterior(DZobjIndexKey& page) {
 }
 
 bool DZobjCDXTag::WritePage(DZobjIndexKey& page) {
+    if (!page.IsLeaf() && page.Count() == 0 && page.Parent == nullptr) {
+        // Every key was deleted: the root becomes an empty leaf again, which the next key goes into.
+        page.Kind = page_kind::leaf;
+    }
     if (page.IsLeaf()) {
         writeLeaf(page);
     } else {

@@ -396,6 +396,29 @@ TEST(CdxFile, UpkeepMatchesAFreshBuildAndReindexWritesItCompactly) {
     EXPECT_EQ(readFile(t.index()), rebuilt);
 }
 
+TEST(CdxFile, ATreeEmptiedByWritesTakesKeysAgain) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 1500; ++i) rows.push_back({"NAME" + std::to_string(i * 31 % 1500), "5"});
+    Table t({"NAME;C;20;0", "AGE;N;3;0"}, {"NAME", "AGE"}, rows);
+    t.createIndex({{"GROWN", "NAME", "AGE > 0"}});
+    t.open();
+    const auto setAge = [&](std::int32_t from, std::int32_t step, const char* age) {
+        for (std::int32_t n = from; n <= 1500; n += step) {
+            t.table->ReadRecord(n);
+            t.table->PutTextByName("AGE", age);
+            t.table->WriteRecord(n);
+        }
+    };
+    setAge(1, 1, "0");
+    DZobjIndexTag& tag = t.tag("GROWN");
+    tag.Release();
+    EXPECT_TRUE(walk(tag).empty());
+    setAge(1, 100, "7");
+    tag.Release();
+    EXPECT_EQ(walk(tag).size(), 15u);
+    EXPECT_EQ(perlEntries(t.index(), "char", "GROWN"), walk(tag));
+}
+
 TEST(CdxFile, AddTagReplacesDeleteTagRemoves) {
     Table t({"NAME;C;10;0", "AGE;N;3;0"}, {"NAME", "AGE"}, {{"B", "2"}, {"A", "1"}, {"C", "3"}});
     t.createIndex({{"NAME", "NAME"}, {"NAMEX", "AGE"}});
