@@ -365,7 +365,7 @@ TEST(NdxFile, RefusesAHeaderThatDoesNotFitAPage) {
     };
     for (const Case& c : {Case{"negative entries per page", 14, 0xFFF0}, Case{"negative entry size", 18, 0x8000},
                           Case{"entries beyond the page", 14, 60}, Case{"key longer than its entry", 12, 40},
-                          Case{"no root", 0, 0}}) {
+                          Case{"one key per page", 14, 1}, Case{"no root", 0, 0}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bad = good;
         byte_order::putLe16(&bad[c.offset], c.value);
