@@ -134,10 +134,9 @@ void DZO_dBHandler::CopyStructure(const std::string& fileName) {
         case table_format::versionFoxMemo: builder = std::make_unique<DZO_DBFoxBuild>(fileName); break;
         default: builder = std::make_unique<DZO_DBFBuild>(fileName);
     }
-    // The bytes as stored: a long C field keeps the high byte of its length in the decimals.
+    // A long C field's whole length: the builder puts its high byte into the decimals again.
     for (const FieldDescriptor& field : FieldTable) {
-        builder->AddField(field.name(), field.type(), field.bytes[table_format::dLength],
-                          field.bytes[table_format::dDecimals]);
+        builder->AddField(field.name(), field.type(), field.length(), field.decimals());
     }
     builder.reset();
 }

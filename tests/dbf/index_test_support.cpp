@@ -95,12 +95,12 @@ std::vector<Entry> walk(DZobjIndexTag& tag, bool backwards) {
     return entries;
 }
 
-std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type) {
+std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type, const std::string& tag) {
     const table_test::TempFolder folder;
     const std::string output = folder.file("dump.txt");
-    // index_dump lists the one tag of an NDX file unless a tag name is given; any name will do.
+    // index_dump needs a tag name; for the one tag of an NDX or NTX file any name will do.
     const ProgramRun run = runProgram(
-        {"sh", "-c", "index_dump --type=" + type + " '" + indexPath + "' TAG > '" + output + "'"});
+        {"sh", "-c", "index_dump --type=" + type + " '" + indexPath + "' " + tag + " > '" + output + "'"});
     if (run.exitStatus != 0) throw std::runtime_error("index_dump failed on " + indexPath);
     std::ifstream in(output);
     std::vector<Entry> entries;

@@ -49,7 +49,8 @@ std::string keyText(const DZobjIndexTag& tag);
 // First to last (or last to first) through Position, from a freshly read root.
 std::vector<Entry> walk(DZobjIndexTag& tag, bool backwards = false);
 // Every entry as Perl XBase's index_dump reads the file, in its order; type "char", "num" or "date".
-std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type);
+// The tag is named for files that hold several.
+std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type, const std::string& tag = "TAG");
 
 // A search key of text, or of a number.
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record = -1);
