@@ -1,5 +1,7 @@
 // The open-table handler's index files: opening a list of them, numbering their tags, choosing the
 // master tag and creating a new index.
+#include "dbf/cdx_file.h"
+#include "dbf/cdx_format.h"
 #include "dbf/engine_errors.h"
 #include "dbf/mdx_file.h"
 #include "dbf/ndx_file.h"
@@ -48,6 +50,7 @@ std::unique_ptr<DZobjIndexFile> makeIndexFile(const std::string& kind, DZO_dBHan
     if (kind == ".NDX") return std::make_unique<DZobjNDXFile>(owner, path, readWrite, shared, create, create);
     if (kind == ".NTX") return std::make_unique<DZobjNTXFile>(owner, path, readWrite, shared, create, create);
     if (kind == ".MDX") return std::make_unique<DZobjMDXFile>(owner, path, readWrite, shared, create, false);
+    if (kind == ".CDX") return std::make_unique<DZobjCDXFile>(owner, path, readWrite, shared, create, false);
     return nullptr;
 }
 
@@ -202,6 +205,7 @@ std::int32_t DZO_dBHandler::CreateIndex(const std::string& fileName, const std::
     }
     const bool general = sortOrder == 7 || sortOrder == 8;
     file->GeneralCollation = general;
+    if (kind == ".CDX") NewTagCollation = general ? cdx_format::collationGeneral : cdx_format::collationMachine;
     const std::uint8_t order = sortOrder == 7 ? 0 : sortOrder == 8 ? 1 : sortOrder;
     {
         const HeldTableMode building(*this, 4);

@@ -152,12 +152,15 @@ TEST(HandlerIndexFiles, CreateIndexBuildsEveryKindFromAllRecordsAndLeavesNoneOpe
         const char* openedTag;
         std::uint8_t sortOrder;
         std::vector<Entry> expected;
+        bool storedAscending = false;  // a descending CDX tag walks ascending keys backwards
     };
     const std::vector<Case> cases = {
         {"IND", "", "IND", 0, namesOf(byName)},
         {"NAMES.NTX", "", "NAMES", 0, namesOf(byName)},
         {"T.MDX", "BYNAME", "BYNAME", 0, namesOf(byName)},
         {"T.MDX", "DOWN", "DOWN", 1, namesOf({3, 1, 5, 4, 2})},
+        {"T.CDX", "BYNAME", "BYNAME", 0, namesOf(byName)},
+        {"T.CDX", "DOWN", "DOWN", 1, namesOf({3, 1, 5, 4, 2}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + std::string(" ") + c.tag);
@@ -179,8 +182,24 @@ TEST(HandlerIndexFiles, CreateIndexBuildsEveryKindFromAllRecordsAndLeavesNoneOpe
         ASSERT_EQ(t.table->OpenIndexList(c.file, c.openedTag), 0);
         EXPECT_EQ(walk(*t.table->MasterTag), c.expected);
         const std::string indexPath = t.table->IndexFiles[0]->Disk->FileName;
-        EXPECT_EQ(perlEntries(indexPath, "char", c.openedTag), c.expected);
+        EXPECT_EQ(perlEntries(indexPath, "char", c.openedTag), c.storedAscending ? namesOf(byName) : c.expected);
     }
+}
+
+TEST(HandlerIndexFiles, SortOrdersSevenAndEightGiveACompoundTagTheGeneralCollation) {
+    Table t({{"adams", "1"}, {"CLARK", "2"}, {"Brown", "3"}});
+    t.table->CreateIndex("T.CDX", "MACHINE", "NAME", "", 1, 0);
+    t.table->CreateIndex("T.CDX", "GENERAL", "NAME", "", 1, 7);
+    t.table->CreateIndex("T.CDX", "DOWN", "NAME", "", 1, 8);
+    ASSERT_EQ(t.table->OpenIndexList("T.CDX", "MACHINE"), 0);
+    EXPECT_EQ(t.records(), (Records{3, 2, 1}));
+    EXPECT_EQ(t.table->SetMasterTag("general", false), 1);
+    EXPECT_EQ(t.records(), (Records{1, 3, 2}));
+    t.table->SetMasterTag("DOWN", false);
+    EXPECT_EQ(t.records(), (Records{2, 3, 1}));
+    // The file lists its tags by name.
+    EXPECT_EQ(t.table->TagByNumber(1)->TagName, "DOWN");
+    EXPECT_EQ(t.table->TagByNumber(3)->TagName, "MACHINE");
 }
 
 TEST(HandlerIndexFiles, CreateIndexRefusesCompoundKindsWithoutATagName) {
@@ -198,7 +217,9 @@ TEST(HandlerIndexFiles, ReindexRebuildsEveryOpenFileAndComesBackToTheMasterTag) 
     Table t;
     t.table->CreateIndex("NAME", "", "NAME", "", 1, 0);
     t.table->CreateIndex("NUM.NTX", "", "N", "", 1, 0);
-    ASSERT_EQ(t.table->OpenIndexList("NAME NUM.NTX", "NAME"), 0);
+    t.table->CreateIndex("T.CDX", "BYNAME", "NAME", "", 1, 0);
+    t.table->CreateIndex("T.MDX", "BYNAME", "NAME", "", 1, 0);
+    ASSERT_EQ(t.table->OpenIndexList("NAME NUM.NTX T.CDX T.MDX", "NAME"), 0);
     // Rewritten behind the indexes' back.
     {
         DZO_dBaseFld plain(t.path, "", true, true);
@@ -212,9 +233,11 @@ TEST(HandlerIndexFiles, ReindexRebuildsEveryOpenFileAndComesBackToTheMasterTag) 
     EXPECT_EQ(t.table->TableMode, 1);
     EXPECT_EQ(t.table->CurrentRecNo, 1);
     EXPECT_EQ(t.name(), "AARON");
-    EXPECT_EQ(walk(*t.table->TagByNumber(1)),
-              (std::vector<Entry>{{"AARON", 1}, {"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 5}, {"SMITH", 3}}));
+    const std::vector<Entry> rebuilt = {{"AARON", 1}, {"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 5}, {"SMITH", 3}};
+    EXPECT_EQ(walk(*t.table->TagByNumber(1)), rebuilt);
     EXPECT_EQ(tagEntries(*t.table, 2).size(), 5u);
+    EXPECT_EQ(walk(*t.table->TagByNumber(3)), rebuilt);
+    EXPECT_EQ(walk(*t.table->TagByNumber(4)), rebuilt);
     EXPECT_EQ(t.records(), (Records{1, 2, 5, 3}));
 }
 
