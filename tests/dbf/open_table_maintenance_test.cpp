@@ -202,6 +202,19 @@ TEST(HandlerIndexFiles, SortOrdersSevenAndEightGiveACompoundTagTheGeneralCollati
     EXPECT_EQ(t.table->TagByNumber(3)->TagName, "MACHINE");
 }
 
+TEST(HandlerIndexFiles, ASixtyFourthIndexFileIsRefusedRatherThanLeftBehind) {
+    Table t;
+    t.table->CreateIndex("I1", "", "NAME", "", 1, 0);
+    for (int n = 1; n <= 64; ++n) {
+        const std::string name = "I" + std::to_string(n);
+        if (n > 1) std::filesystem::copy_file(t.folder.file("I1.NDX"), t.folder.file(name + ".NDX"));
+        if (n < 64) ASSERT_EQ(t.table->OpenIndexFile(name), 0);
+    }
+    EXPECT_THAT(errorOf([&] { t.table->OpenIndexFile("I64"); }), HasSubstr("63 index files"));
+    EXPECT_EQ(t.table->FindIndexFile("I64.NDX"), 0);
+    EXPECT_EQ(t.table->FindIndexFile("I63.NDX"), 63);
+}
+
 TEST(HandlerIndexFiles, CreateIndexRefusesCompoundKindsWithoutATagName) {
     Table t;
     for (const char* file : {"T.CDX", "T.mdx"}) {
@@ -309,6 +322,25 @@ TEST(HandlerPack, KeepsTheMemosOfTheRecordsThatStay) {
         EXPECT_THAT(dump, HasSubstr("count 3"));
         EXPECT_EQ(toolDump("xbase", t.path), dump);
     }
+}
+
+TEST(HandlerPack, AnEncipheredTableStaysEnciphered) {
+    Table t(people, false);
+    t.table.reset();
+    encipherTable(t.path, "KEY");
+    t.open("KEY");
+    t.remove(1);
+    t.remove(4);
+    t.table->Pack();
+    EXPECT_EQ(t.table->RecordCount, 3);
+    t.open("KEY");
+    EXPECT_EQ(t.records(), (Records{1, 2, 3}));
+    t.table->ReadRecord(3);
+    EXPECT_EQ(t.name(), "CLARK");
+    t.table->ChangeKey("");
+    t.table.reset();
+    EXPECT_EQ(toolDump("dbfread", t.path), engineDump(t.path));
+    EXPECT_THAT(engineDump(t.path), HasSubstr("count 3"));
 }
 
 TEST(HandlerPack, ATableOpenedSharedIsRefused) {
@@ -441,6 +473,25 @@ TEST(HandlerPassword, ChangeKeyEnciphersRecordsMemosDescriptorsAndIndexesAndBack
     EXPECT_EQ(toolDump("xbase", t.path), plainDump);
     EXPECT_EQ(perlEntries(t.folder.file("NAME.NDX"), "char"), namesOf(byName));
     EXPECT_EQ(perlEntries(t.folder.file("NAME.NTX"), "char"), namesOf(byName));
+}
+
+TEST(HandlerPassword, AVisualFoxProDoubleFieldIsNoMemoBlock) {
+    // Its B field holds 2.5, which read as a block number would name memo block 2.
+    const TempFolder folder;
+    const std::string path = folder.file("VFP.DBF");
+    ASSERT_TRUE(toolWrite("vfp", path));
+    // The header's memo flag, which the writer leaves clear, makes the engine open the memo file.
+    std::vector<std::uint8_t> bytes = readFile(path);
+    bytes[28] |= 2;
+    writeFile(path, bytes);
+    const std::string before = toolDump("dbfread", path);
+    ASSERT_THAT(before, HasSubstr("|x6d656d6f|n2.500000"));  // "memo" and 2.5
+    {
+        DZO_dBHandler table(path, "", true, false);
+        table.ChangeKey("KEY");
+        table.ChangeKey("");
+    }
+    EXPECT_EQ(toolDump("dbfread", path), before);
 }
 
 TEST(HandlerPassword, ChangeKeyOfATableOpenedSharedIsRefused) {
