@@ -103,7 +103,7 @@ std::uint16_t DZO_dBHandler::SearchRecords(const std::string& text, std::uint16_
     const std::int32_t kept = CurrentRecNo;
     bool found = false;
     std::int32_t count = 0;
-    {
+    try {
         const bool plain = (SearchOptions & search_options::usualVisit) == 0 && DeletedVisible;
         std::optional<HeldTableMode> plainReads;
         if (plain) plainReads.emplace(*this, 4);
@@ -129,6 +129,10 @@ std::uint16_t DZO_dBHandler::SearchRecords(const std::string& text, std::uint16_
             ReadRecord(positioning::next);
         }
         if (found) recordNumber = CurrentRecNo;
+    } catch (...) {
+        // The scopes gave back mode, read-ahead and tag; the position comes back too.
+        if (kept > 0) ReadRecord(kept);
+        throw;
     }
     if (found) {
         ReadRecord(recordNumber);
