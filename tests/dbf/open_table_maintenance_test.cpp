@@ -208,7 +208,9 @@ TEST(HandlerIndexFiles, ASixtyFourthIndexFileIsRefusedRatherThanLeftBehind) {
     for (int n = 1; n <= 64; ++n) {
         const std::string name = "I" + std::to_string(n);
         if (n > 1) std::filesystem::copy_file(t.folder.file("I1.NDX"), t.folder.file(name + ".NDX"));
-        if (n < 64) ASSERT_EQ(t.table->OpenIndexFile(name), 0);
+        if (n < 64) {
+            ASSERT_EQ(t.table->OpenIndexFile(name), 0);
+        }
     }
     EXPECT_THAT(errorOf([&] { t.table->OpenIndexFile("I64"); }), HasSubstr("63 index files"));
     EXPECT_EQ(t.table->FindIndexFile("I64.NDX"), 0);
