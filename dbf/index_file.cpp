@@ -17,16 +17,6 @@ namespace {
 constexpr std::int32_t cipherPiece = 512;
 constexpr std::int32_t largestCipheredPage = 32768;
 
-std::string_view withoutFolder(std::string_view name) {
-    const std::size_t cut = name.find_last_of("\\:/");
-    return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
-std::string_view folderOf(std::string_view name) {
-    const std::size_t cut = name.find_last_of("\\:/");
-    return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
-}
-
 void cipherPieces(const std::string& password, const std::uint8_t* source, std::uint8_t* target, bool encipher,
                   std::int32_t count) {
     for (std::int32_t at = 0; at < count; at += cipherPiece) {
@@ -95,7 +85,7 @@ bool DZobjIndexFile::Rename(const std::string& newTableName) {
     }
     newName += extension;
     if (!Disk->RenameFile(newName)) return false;
-    IndexName = std::string(withoutFolder(newName));
+    IndexName = std::string(FileNameWithoutFolder(newName));
     return true;
 }
 
@@ -135,11 +125,11 @@ std::unique_ptr<DZO_DiskFile> DZobjIndexFile::OpenDisk(DZO_dBaseFld* owner, cons
     name.erase(0, name.find_first_not_of(' '));
     name = AddDefaultExt(name, defaultExtension);
     // Folders keep their spelling (the resolver finds them); the file's own name is upper case.
-    std::string folder(folderOf(name));
-    std::string base(withoutFolder(name));
+    std::string folder(FolderOfPath(name));
+    std::string base(FileNameWithoutFolder(name));
     UpperPChar(base.data(), base.size());
     IndexName = base;
-    if (folder.empty() && owner != nullptr) folder = std::string(folderOf(owner->FileName));
+    if (folder.empty() && owner != nullptr) folder = std::string(FolderOfPath(owner->FileName));
     const std::string path = folder + base;
     if (create) {
         auto probe = std::make_unique<DZO_DiskFile>(path, true, false);
@@ -170,7 +160,7 @@ bool DZobjIndexFile::LockIndex() {
 }
 
 bool DZobjIndexFile::IsNamed(std::string_view name) const {
-    const std::string bare(withoutFolder(name));
+    const std::string bare(FileNameWithoutFolder(name));
     return ComparePCharNoCase(bare.c_str(), IndexName.c_str()) == 0;
 }
 
