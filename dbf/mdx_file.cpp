@@ -116,6 +116,8 @@ bool DZobjMDXTag::InitTag(const std::string& tagName, const std::string& keyText
     MaxKeys = static_cast<std::uint16_t>(maxKeysFor(BlockBytes, EntrySize));
     IndexFile->WritePage(HeaderPage, zeroBlock().data(), BlockBytes);
     if (Table()->RecordCount == 0) {
+        // A key the sorter refuses would fail every later rebuild: refused now as a build would.
+        DZobjSortMDX refusesLongKeys(*Table(), *this);
         MakeEmptyRoot();
         WriteHeader();
     } else {

@@ -855,3 +855,26 @@ TEST(MdxFile, PagesGoThroughTheTablesCipher) {
     EXPECT_EQ(file.TagAt(0)->Find(*textKey("CHARLIE")), 3);
     EXPECT_EQ(walk(*file.TagAt(0)).size(), 5u);
 }
+
+TEST(MdxFile, KeysOfTheSortersLimitAreRefusedOnAnEmptyTableToo) {
+    Table t({"NAME;C;250;0", "AGE;N;3;0"}, {"NAME"}, {});
+    t.createIndex({{"AGE", "AGE"}});
+    {
+        DZobjMDXFile file(t.table.get(), "T", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        EXPECT_EQ(errorOf([&] { file.AddTag("LONG", "NAME", "", true, false); }),
+                  "Sort key length greater than 240 bytes");
+        EXPECT_EQ(file.TagCount(), 1);
+    }
+    // Records come, and the file is rebuilt.
+    appendRows(*t.table, {"NAME", "AGE"}, {{"B", "2"}, {"A", "1"}});
+    {
+        DZobjMDXFile file(t.table.get(), "T", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        EXPECT_EQ(errorOf([&] { file.Reindex(); }), "(none)");
+    }
+    DZobjMDXFile reopened(t.table.get(), "T", false, true, false, false);
+    ASSERT_TRUE(reopened.Opened);
+    ASSERT_EQ(reopened.TagCount(), 1);
+    EXPECT_EQ(records(walk(*reopened.FindTag("AGE"))), (std::vector<std::int32_t>{2, 1}));
+}
