@@ -390,7 +390,7 @@ DZobjCDXFile::DZobjCDXFile(DZO_dBaseFld* owner, const std::string& fileName, boo
         createDirectory();
     }
     NewTagCollation = collationMachine;
-    if (!HeaderError) markProductionIndex();
+    if (!HeaderError) MarkProductionIndex();
     Opened = !HeaderError;
 }
 
@@ -430,18 +430,6 @@ void DZobjCDXFile::createDirectory() {
     TagDirectory->Options = optionsAlways | optionDirectory;
     TagDirectory->InitTag(TagDirectory->TagName, "", "", true, false);
     TagDirectory->Reload(0);
-}
-
-void DZobjCDXFile::markProductionIndex() {
-    DZO_dBaseFld* table = Owner;
-    if (table == nullptr || table->HeaderFlag1) return;
-    const std::string& path = Disk->FileName;
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || table->FileName.size() < dot) return;
-    if (ComparePCharNoCase(table->FileName.substr(0, dot).c_str(), path.substr(0, dot).c_str()) != 0) return;
-    table->HeaderFlag1 = true;
-    table->HeaderDirty = true;
-    table->WriteHeader();
 }
 
 std::string DZobjCDXFile::directoryName(const std::string& name) const {

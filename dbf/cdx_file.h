@@ -84,7 +84,6 @@ public:
 private:
     void loadDirectory();
     void createDirectory();
-    void markProductionIndex();
     // The tag of that name, or none.
     DZobjCDXTag* tagNamed(const std::string& name) const;
     // The name as the directory holds it: upper case, at most its key length.

@@ -17,6 +17,14 @@ namespace {
 constexpr std::int32_t cipherPiece = 512;
 constexpr std::int32_t largestCipheredPage = 32768;
 
+// The path up to its last "." (the whole path when its file name has none).
+std::string_view withoutExtension(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t folderEnd = path.find_last_of("\\:/");
+    if (dot == std::string_view::npos || (folderEnd != std::string_view::npos && dot < folderEnd)) return path;
+    return path.substr(0, dot);
+}
+
 void cipherPieces(const std::string& password, const std::uint8_t* source, std::uint8_t* target, bool encipher,
                   std::int32_t count) {
     for (std::int32_t at = 0; at < count; at += cipherPiece) {
@@ -173,4 +181,16 @@ DZobjIndexTag* DZobjIndexFile::FindTag(const std::string& name) const {
         if (ComparePCharNoCase(tag->TagName.c_str(), name.c_str()) == 0) return tag;
     }
     return nullptr;
+}
+
+void DZobjIndexFile::MarkProductionIndex() {
+    if (Owner == nullptr || !Disk || Owner->HeaderFlag1) return;
+    // The whole name must match: T.CDX is no production index of TAB.DBF.
+    if (ComparePCharNoCase(std::string(withoutExtension(Disk->FileName)).c_str(),
+                           std::string(withoutExtension(Owner->FileName)).c_str()) != 0) {
+        return;
+    }
+    Owner->HeaderFlag1 = true;
+    Owner->HeaderDirty = true;
+    Owner->WriteHeader();
 }

@@ -43,14 +43,6 @@ void putTableName(std::uint8_t* header, const std::string& path) {
     putText(header + hTableName, upperCase(FileBaseName(path)), tableNameLength);
 }
 
-// The path up to its last "." (the whole path when its file name has none).
-std::string withoutExtension(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t folderEnd = path.find_last_of("\\:/");
-    if (dot == std::string::npos || (folderEnd != std::string::npos && dot < folderEnd)) return path;
-    return path.substr(0, dot);
-}
-
 }  // namespace
 
 // ---- DZobjMDXTag ----
@@ -124,6 +116,8 @@ bool DZobjMDXTag::InitTag(const std::string& tagName, const std::string& keyText
     MaxKeys = static_cast<std::uint16_t>(maxKeysFor(BlockBytes, EntrySize));
     IndexFile->WritePage(HeaderPage, zeroBlock().data(), BlockBytes);
     if (Table()->RecordCount == 0) {
+        // A key the sorter refuses would fail every later rebuild: refused now as a build would.
+        DZobjSortMDX refusesLongKeys(*Table(), *this);
         MakeEmptyRoot();
         WriteHeader();
     } else {
@@ -366,7 +360,7 @@ DZobjMDXFile::DZobjMDXFile(DZO_dBaseFld* owner, const std::string& fileName, boo
         HeaderError = true;
         return;
     }
-    markProductionIndex();
+    MarkProductionIndex();
     Opened = true;
 }
 
@@ -430,18 +424,6 @@ bool DZobjMDXFile::readTags() {
         Tags.Add(tag.release());
     }
     return true;
-}
-
-void DZobjMDXFile::markProductionIndex() {
-    if (Owner == nullptr || Owner->HeaderFlag1) return;
-    // The whole name must match: T.MDX is no production index of TAB.DBF.
-    if (ComparePCharNoCase(withoutExtension(Disk->FileName).c_str(), withoutExtension(Owner->FileName).c_str()) !=
-        0) {
-        return;
-    }
-    Owner->HeaderFlag1 = true;
-    Owner->HeaderDirty = true;
-    Owner->WriteHeader();
 }
 
 std::vector<std::uint8_t> DZobjMDXFile::readHeaderArea() {

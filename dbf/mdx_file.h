@@ -88,7 +88,6 @@ public:
 private:
     void createHeader();
     bool readTags();
-    void markProductionIndex();
     void rewriteTagTable();
     std::vector<std::uint8_t> readHeaderArea();
     void writeHeaderArea(const std::vector<std::uint8_t>& area);

@@ -249,6 +249,15 @@ TEST(CdxFile, TheTablesOwnFileIsItsProductionIndex) {
     EXPECT_EQ(NewTagCollation, cdx_format::collationMachine);
     EXPECT_EQ(readFile(t.folder.file("T.DBF"))[28] & 1, 1);
     EXPECT_TRUE(t.table->HeaderFlag1);
+
+    // A file whose name only begins like the table's is not the table's own.
+    for (const char* index : {"TA", "T", "TAB1"}) {
+        SCOPED_TRACE(index);
+        Table other({"NAME;C;10;0"}, {"NAME"}, column({"A"}), "", "TAB.DBF");
+        other.createIndex({}, index);
+        EXPECT_EQ(readFile(other.folder.file("TAB.DBF"))[28] & 1, 0);
+        EXPECT_FALSE(other.table->HeaderFlag1);
+    }
 }
 
 TEST(CdxFile, TagsOfEveryKindAreBuiltOpenedAndSearched) {

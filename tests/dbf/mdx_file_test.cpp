@@ -744,6 +744,29 @@ TEST(MdxFile, ForConditionThatNoRecordPassesStillGivesATree) {
     expectPerlReadsAsWalked(t.index(), adult);
 }
 
+TEST(MdxFile, ATreeEmptiedByWritesTakesKeysAgain) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 600; ++i) rows.push_back({"NAME" + std::to_string(i * 31 % 600), "5"});
+    Table t({"NAME;C;20;0", "AGE;N;3;0"}, {"NAME", "AGE"}, rows);
+    t.createIndex({{"GROWN", "NAME", "AGE > 0"}});
+    auto file = t.open();
+    const auto setAge = [&](std::int32_t from, std::int32_t step, const char* age) {
+        for (std::int32_t n = from; n <= 600; n += step) {
+            t.table->ReadRecord(n);
+            t.table->PutTextByName("AGE", age);
+            t.table->WriteRecord(n);
+        }
+    };
+    setAge(1, 1, "0");
+    DZobjIndexTag& tag = *file->TagAt(0);
+    tag.Release();
+    EXPECT_TRUE(walk(tag).empty());
+    setAge(1, 40, "7");
+    tag.Release();
+    EXPECT_EQ(walk(tag).size(), 15u);
+    expectPerlReadsAsWalked(t.index(), tag);
+}
+
 TEST(MdxFile, ReindexWritesTheFileCompactlyAgain) {
     std::vector<std::string> names;
     for (int i = 0; i < 150; ++i) names.push_back("N" + std::to_string((i * 17) % 150));
@@ -831,4 +854,27 @@ TEST(MdxFile, PagesGoThroughTheTablesCipher) {
     ASSERT_TRUE(file.Opened);
     EXPECT_EQ(file.TagAt(0)->Find(*textKey("CHARLIE")), 3);
     EXPECT_EQ(walk(*file.TagAt(0)).size(), 5u);
+}
+
+TEST(MdxFile, KeysOfTheSortersLimitAreRefusedOnAnEmptyTableToo) {
+    Table t({"NAME;C;250;0", "AGE;N;3;0"}, {"NAME"}, {});
+    t.createIndex({{"AGE", "AGE"}});
+    {
+        DZobjMDXFile file(t.table.get(), "T", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        EXPECT_EQ(errorOf([&] { file.AddTag("LONG", "NAME", "", true, false); }),
+                  "Sort key length greater than 240 bytes");
+        EXPECT_EQ(file.TagCount(), 1);
+    }
+    // Records come, and the file is rebuilt.
+    appendRows(*t.table, {"NAME", "AGE"}, {{"B", "2"}, {"A", "1"}});
+    {
+        DZobjMDXFile file(t.table.get(), "T", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        EXPECT_EQ(errorOf([&] { file.Reindex(); }), "(none)");
+    }
+    DZobjMDXFile reopened(t.table.get(), "T", false, true, false, false);
+    ASSERT_TRUE(reopened.Opened);
+    ASSERT_EQ(reopened.TagCount(), 1);
+    EXPECT_EQ(records(walk(*reopened.FindTag("AGE"))), (std::vector<std::int32_t>{2, 1}));
 }
