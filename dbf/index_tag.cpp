@@ -287,7 +287,8 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
     }
     if (r == 0) {
         Root->GetCurrent(CurrentKey);
-        if (RangeCheck() == 0) return CurrentKey.EntryLink;
+        // A record write looks for the record's old entry wherever it lies, or it would stay behind.
+        if (Updating || RangeCheck() == 0) return CurrentKey.EntryLink;
         AtBottom = true;
         return 0;
     }

@@ -350,3 +350,18 @@ TEST(IndexModel, MiddlePageLeftWithOneChildKeepsItsKeys) {
     EXPECT_EQ(byKeyAndRecord(walk(t.tag())), sortedEntries(names));
     EXPECT_EQ(t.tag().Find(*textKey("K060")), 61);
 }
+
+TEST(IndexModel, RecordWritesOutsideTheRangeKeepTheIndexRight) {
+    NamesTable t({"ADAMS", "BAKER", "BROWN", "CLARK"});
+    DZobjIndexTag& tag = *t.index().Tag();
+    tag.SetRange(textKey("B").get(), true, textKey("B").get(), false, true);
+
+    // The old key lies outside the range: its entry still goes.
+    rewriteName(*t.table, 1, "ZORN");
+    // Appended outside the range, then rewritten.
+    appendRows(*t.table, {"NAME"}, {{"DAVIS"}});
+    rewriteName(*t.table, 5, "EVANS");
+
+    tag.SetRange(nullptr, false, nullptr, false, false);
+    EXPECT_EQ(walk(tag), (std::vector<Entry>{{"BAKER", 2}, {"BROWN", 3}, {"CLARK", 4}, {"EVANS", 5}, {"ZORN", 1}}));
+}
