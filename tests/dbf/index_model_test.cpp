@@ -365,3 +365,14 @@ TEST(IndexModel, RecordWritesOutsideTheRangeKeepTheIndexRight) {
     tag.SetRange(nullptr, false, nullptr, false, false);
     EXPECT_EQ(walk(tag), (std::vector<Entry>{{"BAKER", 2}, {"BROWN", 3}, {"CLARK", 4}, {"EVANS", 5}, {"ZORN", 1}}));
 }
+
+TEST(IndexModel, KeyBeyondEveryKeyGoesLastWhileARangeStands) {
+    NamesTable t({"ADAMS", "BAKER", "BROWN", "CLARK"});
+    DZobjIndexTag& tag = *t.index().Tag();
+    tag.SetRange(textKey("B").get(), true, textKey("B").get(), false, true);
+    EXPECT_TRUE(tag.InsertKey(*textKey("ZZZZ", 9)));
+    EXPECT_EQ(tag.CurrentKey.EntryLink, 9);
+    EXPECT_TRUE(tag.AtBottom);
+    tag.SetRange(nullptr, false, nullptr, false, false);
+    EXPECT_EQ(walk(tag), (std::vector<Entry>{{"ADAMS", 1}, {"BAKER", 2}, {"BROWN", 3}, {"CLARK", 4}, {"ZZZZ", 9}}));
+}
