@@ -338,7 +338,10 @@ void DZobjNDXFile::Reindex() {
     if (tag == nullptr) return;
     Zap();
     const WholeFileLock lock(*Disk);
-    NextPage = 1;
+    // The build's first block takes the place of the empty root; with no record to index that root
+    // stays, and the header's next block must stay beyond it.
+    const DZO_dBaseFld* table = tag->Table();
+    NextPage = table != nullptr && table->RecordCount > 0 ? 1 : 2;
     tag->BuildFromTable();
 }
 

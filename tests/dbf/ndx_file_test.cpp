@@ -445,3 +445,15 @@ TEST(NdxFile, RenamedWithTheTable) {
     EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.NDX")));
     EXPECT_EQ(file.Tag()->Find(*textKey("A")), 1);
 }
+
+TEST(NdxFile, ReindexOfAnEmptyTableKeepsTheNextBlockBeyondTheRoot) {
+    Table t({"NAME;C;50;0"}, {}, {});
+    createIndex(*t.table, "NAME");
+    const std::vector<std::uint8_t> fresh = readFile(t.index());
+    {
+        DZobjNDXFile file(t.table.get(), "IND", true, false, false, false);
+        file.Reindex();
+    }
+    // Other software allocates its next page at that block: it must not be the root.
+    EXPECT_EQ(readFile(t.index()), fresh);
+}
