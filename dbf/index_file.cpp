@@ -17,14 +17,12 @@ namespace {
 constexpr std::int32_t cipherPiece = 512;
 constexpr std::int32_t largestCipheredPage = 32768;
 
-std::string_view withoutFolder(std::string_view name) {
-    const std::size_t cut = name.find_last_of("\\:/");
-    return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
-std::string_view folderOf(std::string_view name) {
-    const std::size_t cut = name.find_last_of("\\:/");
-    return cut == std::string_view::npos ? std::string_view() : name.substr(0, cut + 1);
+// The path up to its last "." (the whole path when its file name has none).
+std::string_view withoutExtension(std::string_view path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t folderEnd = path.find_last_of("\\:/");
+    if (dot == std::string_view::npos || (folderEnd != std::string_view::npos && dot < folderEnd)) return path;
+    return path.substr(0, dot);
 }
 
 void cipherPieces(const std::string& password, const std::uint8_t* source, std::uint8_t* target, bool encipher,
@@ -95,7 +93,7 @@ bool DZobjIndexFile::Rename(const std::string& newTableName) {
     }
     newName += extension;
     if (!Disk->RenameFile(newName)) return false;
-    IndexName = std::string(withoutFolder(newName));
+    IndexName = std::string(FileNameWithoutFolder(newName));
     return true;
 }
 
@@ -135,11 +133,11 @@ std::unique_ptr<DZO_DiskFile> DZobjIndexFile::OpenDisk(DZO_dBaseFld* owner, cons
     name.erase(0, name.find_first_not_of(' '));
     name = AddDefaultExt(name, defaultExtension);
     // Folders keep their spelling (the resolver finds them); the file's own name is upper case.
-    std::string folder(folderOf(name));
-    std::string base(withoutFolder(name));
+    std::string folder(FolderOfPath(name));
+    std::string base(FileNameWithoutFolder(name));
     UpperPChar(base.data(), base.size());
     IndexName = base;
-    if (folder.empty() && owner != nullptr) folder = std::string(folderOf(owner->FileName));
+    if (folder.empty() && owner != nullptr) folder = std::string(FolderOfPath(owner->FileName));
     const std::string path = folder + base;
     if (create) {
         auto probe = std::make_unique<DZO_DiskFile>(path, true, false);
@@ -170,7 +168,7 @@ bool DZobjIndexFile::LockIndex() {
 }
 
 bool DZobjIndexFile::IsNamed(std::string_view name) const {
-    const std::string bare(withoutFolder(name));
+    const std::string bare(FileNameWithoutFolder(name));
     return ComparePCharNoCase(bare.c_str(), IndexName.c_str()) == 0;
 }
 
@@ -183,4 +181,16 @@ DZobjIndexTag* DZobjIndexFile::FindTag(const std::string& name) const {
         if (ComparePCharNoCase(tag->TagName.c_str(), name.c_str()) == 0) return tag;
     }
     return nullptr;
+}
+
+void DZobjIndexFile::MarkProductionIndex() {
+    if (Owner == nullptr || !Disk || Owner->HeaderFlag1) return;
+    // The whole name must match: T.CDX is no production index of TAB.DBF.
+    if (ComparePCharNoCase(std::string(withoutExtension(Disk->FileName)).c_str(),
+                           std::string(withoutExtension(Owner->FileName)).c_str()) != 0) {
+        return;
+    }
+    Owner->HeaderFlag1 = true;
+    Owner->HeaderDirty = true;
+    Owner->WriteHeader();
 }

@@ -61,6 +61,9 @@ public:
     // None outside 0 .. count-1.
     DZobjIndexTag* TagAt(std::int32_t index) const;
     DZobjIndexTag* FindTag(const std::string& name) const;
+    // A file named as the owner table, but for the extension, is its production index: the table's
+    // header says so at once.
+    void MarkProductionIndex();
 
     std::string IndexName;
     TdzCollection<DZobjIndexTag> Tags;

@@ -181,7 +181,15 @@ int DZobjIndexKey::GetCurrent(DZobjIndexKeyData& key) {
 
 bool DZobjIndexKey::LoadChild(std::int32_t pageNo) {
     if (IsLeaf()) return false;
-    if (Child != nullptr && (Child->PageNo != pageNo || Child->WasSplit)) delete Child;
+    if (Child != nullptr && (Child->PageNo != pageNo || Child->WasSplit)) {
+        // Callers stand on the entry of the wanted page. Writing the old child may split it and put
+        // an entry into this page before that one, which then stands one further on.
+        const std::int32_t wanted = Current;
+        delete Child;
+        const bool moved = (wanted < 0 || wanted >= Count() || Entry(wanted).EntryLink != pageNo) &&
+                           wanted + 1 >= 0 && wanted + 1 < Count() && Entry(wanted + 1).EntryLink == pageNo;
+        Current = moved ? wanted + 1 : wanted;
+    }
     if (Child == nullptr) {
         // A page that is its own ancestor, or a chain deeper than any real tree: the pages of a
         // damaged file lead round in a circle.

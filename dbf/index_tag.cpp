@@ -287,7 +287,8 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
     }
     if (r == 0) {
         Root->GetCurrent(CurrentKey);
-        if (RangeCheck() == 0) return CurrentKey.EntryLink;
+        // A record write looks for the record's old entry wherever it lies, or it would stay behind.
+        if (Updating || RangeCheck() == 0) return CurrentKey.EntryLink;
         AtBottom = true;
         return 0;
     }
@@ -348,12 +349,13 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
         if (Reversed) std::swap(AtTop, AtBottom);
         return true;
     }
-    const std::int32_t end = Reversed ? positioning::first : positioning::last;
-    Position(end);
+    // After the last entry in storage order: positioning on the last key would stop at a range's end.
+    Reload(2);
+    Root->Last();
     Root->InsertEntry(k, true);
     if (!Updating) {
-        Reload(0);
-        Position(end);
+        Reload(2);
+        Root->Last();
     } else {
         Root->GetCurrent(CurrentKey);
     }

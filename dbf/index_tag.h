@@ -56,7 +56,8 @@ public:
     // Empty bounds clear that side; then positions on the first key of the range.
     void SetRange(const DZobjIndexKeyData* low, bool lowInclusive, const DZobjIndexKeyData* high,
                   bool highEqualChecksLow, bool prefixMatch);
-    // 0 inside the range, -1 below, 1 above (2 is never answered by this model).
+    // 0 inside the range; -1 beyond the high bound (or AtTop), 2 below the low bound, 1 on a low
+    // bound that does not count (or AtBottom).
     int RangeCheck();
     // Mode 0: first key; 1: onto the table's current record; 2: no positioning.
     void Reload(int mode);

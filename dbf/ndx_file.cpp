@@ -144,9 +144,9 @@ bool DZobjNDXTag::ReadHeader() {
     const auto maxKeys = static_cast<std::int16_t>(byte_order::getLe16(&header[hMaxKeys]));
     const auto entrySize = static_cast<std::int16_t>(byte_order::getLe16(&header[hEntrySize]));
     // Geometry that would read entries outside a page, or a root outside the file, is no header
-    // this engine can use.
+    // this engine can use; nor is a page of one key, whose splits would never end.
     const std::int32_t blocks = IndexFile->Disk ? IndexFile->Disk->FileSize() / blockSize : 0;
-    HeaderValid = HeaderValid && RootPage > 0 && RootPage < blocks && KeyLength > 0 && maxKeys > 0 && entrySize >= KeyLength + entryHead &&
+    HeaderValid = HeaderValid && RootPage > 0 && RootPage < blocks && KeyLength > 0 && maxKeys > 1 && entrySize >= KeyLength + entryHead &&
                   pEntries + maxKeys * entrySize <= blockSize;
     if (!HeaderValid) return false;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
@@ -338,7 +338,10 @@ void DZobjNDXFile::Reindex() {
     if (tag == nullptr) return;
     Zap();
     const WholeFileLock lock(*Disk);
-    NextPage = 1;
+    // The build's first block takes the place of the empty root; with no record to index that root
+    // stays, and the header's next block must stay beyond it.
+    const DZO_dBaseFld* table = tag->Table();
+    NextPage = table != nullptr && table->RecordCount > 0 ? 1 : 2;
     tag->BuildFromTable();
 }
 

@@ -110,29 +110,29 @@ void DZobjSortNTX::addToLevel(int level, std::int32_t recordNumber, const std::u
 void DZobjSortNTX::finish() {
     Finishing = true;
     const auto keyLength = static_cast<std::size_t>(BuildTag.KeyLength);
+    // Each page above the leaves takes the page just written below it as its rightmost child, in the
+    // item slot behind its keys, which a full page has as well: splitting a full page here would
+    // leave a page without keys, which other readers take for an empty one.
+    std::int32_t below = 0;
+    Page belowKey{};
     for (std::size_t level = 0; level < LevelNodes.size() && LevelNodes[level]; ++level) {
         std::uint8_t* page = LevelNodes[level]->data();
-        std::int32_t count = byte_order::getLe16(page + pCount);
+        const std::int32_t count = byte_order::getLe16(page + pCount);
+        if (level > 0) {
+            std::uint8_t* rightmost = slotOf(page, BuildTag, count);
+            byte_order::putLe32(rightmost + iChild, static_cast<std::uint32_t>(below));
+            byte_order::putLe32(rightmost + iRecord, 0);
+            std::memcpy(rightmost + iKey, belowKey.data(), keyLength);
+        }
         const std::int32_t written = BuildTag.IndexFile->AllocPage();
         const bool higher = level + 1 < LevelNodes.size() && LevelNodes[level + 1];
         if (!higher) BuildTag.RootPage = written;
-        if (level > 0 && count > 0) {
-            byte_order::putLe32(slotOf(page, BuildTag, count - 1) + iRecord, 0);
-            byte_order::putLe16(page + pCount, static_cast<std::uint16_t>(--count));
-        }
         BuildTag.IndexFile->WritePage(written, page, pageSize);
-        if (!higher) continue;
-        // This page is the rightmost child of the level above; a leaf emptied by a full-page
-        // flush goes there as an empty leaf.
-        Page lastKey{};
-        std::memset(lastKey.data(), ' ', keyLength);
-        std::int32_t lastRecord = 0;
+        // The rightmost item above carries this page's last key (none for a leaf emptied by a
+        // full-page flush, which goes there as an empty leaf).
+        std::memset(belowKey.data(), ' ', keyLength);
         const std::int32_t lastItem = level == 0 ? count - 1 : count;
-        if (lastItem >= 0) {
-            const std::uint8_t* last = slotOf(page, BuildTag, lastItem);
-            std::memcpy(lastKey.data(), last + iKey, keyLength);
-            if (level == 0) lastRecord = static_cast<std::int32_t>(byte_order::getLe32(last + iRecord));
-        }
-        addToLevel(static_cast<int>(level) + 1, lastRecord, lastKey.data(), written);
+        if (lastItem >= 0) std::memcpy(belowKey.data(), slotOf(page, BuildTag, lastItem) + iKey, keyLength);
+        below = written;
     }
 }

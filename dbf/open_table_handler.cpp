@@ -1,5 +1,7 @@
 #include "dbf/open_table_handler.h"
 
+#include "dbf/open_table_scopes.h"
+
 #include "dbf/engine_errors.h"
 #include "dbf/exp_value.h"
 #include "dbf/lock_protocol.h"
@@ -11,20 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// Gives a variable back its value at the end of the scope, also when the scope is left by an error.
-template <typename T>
-class KeepValue {
-public:
-    KeepValue(T& variable, T meanwhile) : variable_(variable), kept_(variable) { variable_ = meanwhile; }
-    ~KeepValue() { variable_ = kept_; }
-    KeepValue(const KeepValue&) = delete;
-    KeepValue& operator=(const KeepValue&) = delete;
-
-private:
-    T& variable_;
-    T kept_;
-};
 
 // Releases the handler's index locks at the end of the scope, also when it is left by an error.
 class IndexUnlock {
@@ -68,13 +56,6 @@ DZO_dBHandler::~DZO_dBHandler() {
     ReadAheadBuffer.clear();
 }
 
-template <typename Action>
-void DZO_dBHandler::forEachIndexFile(Action action) const {
-    for (const auto& file : IndexFiles) {
-        if (file) action(*file);
-    }
-}
-
 DZobjIndexTag* DZO_dBHandler::findTag(const std::string& name) const {
     for (const auto& file : IndexFiles) {
         if (!file) continue;
@@ -113,8 +94,19 @@ std::int32_t DZO_dBHandler::filterBitFor(std::int32_t code) const {
 
 void DZO_dBHandler::ReadRecord(std::int32_t code) {
     if (TableMode != 1) {
-        // An index build, search or password change reads the table as it stands.
-        DZO_dBaseFld::ReadRecord(code);
+        // An index build, search or password change reads the table as it stands; a search that
+        // keeps the tag's order moves the tag, still without filter or deleted checks.
+        if (MasterTag == nullptr) {
+            DZO_dBaseFld::ReadRecord(code);
+        } else if (code > 0) {
+            DZO_dBaseFld::ReadRecord(code);
+            MasterTag->SyncToRecord(CurrentRecNo);
+        } else {
+            const std::int32_t target = MasterTag->Position(code);
+            AtEOF = MasterTag->AtBottom || target == 0;
+            AtBOF = MasterTag->AtTop;
+            if (!AtEOF && !AtBOF) DZO_dBaseFld::ReadRecord(target);
+        }
         return;
     }
     AtEOF = AtBOF = false;
@@ -340,13 +332,7 @@ void DZO_dBHandler::markFilterBits() {
     {
         // Physical order: every record gets its bit, whatever range or order a tag gives later.
         KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
-        const bool readAhead = ReadAheadOn;
-        SetReadAhead(true);
-        struct RestoreReadAhead {
-            DZO_dBHandler* handler;
-            bool on;
-            ~RestoreReadAhead() { handler->SetReadAhead(on); }
-        } restore{this, readAhead};
+        const ReadAheadScope readAhead(*this, true);
         for (ReadRecord(positioning::first); !AtEOF && !AtBOF; ReadRecord(positioning::next)) {
             if (filterAccepts()) FilterBits->ChangeBit(CurrentRecNo, TdzHugeSet::Set);
         }
@@ -472,7 +458,10 @@ void DZO_dBHandler::WriteRecord(std::int32_t recordNumber) {
 
 bool DZO_dBHandler::RecordEvent(std::uint8_t event, std::int32_t value) {
     const bool answer = DZO_dBaseFld::RecordEvent(event, value);
-    if (event == record_event::afterWrite) {
+    if (heldTableMode_ != 0) TableMode = heldTableMode_;
+    // A password change writes every record back as it was: nothing for the indexes to follow, and
+    // an index page written meanwhile would be enciphered twice by the change that follows.
+    if (event == record_event::afterWrite && TableMode != 5) {
         // The indexes first: a filter that fails on this record must not leave them behind the table.
         forEachIndexFile([&](DZobjIndexFile& file) { file.RecordChanged(CurrentRecNo, value == 0); });
         if (filterExists()) FilterBits->ChangeBit(CurrentRecNo, filterAccepts() ? TdzHugeSet::Set : TdzHugeSet::Clear);

@@ -16,6 +16,16 @@
 #include <string_view>
 #include <vector>
 
+// Option bits of DZO_dBHandler::SearchRecords.
+namespace search_options {
+inline constexpr std::uint16_t caseBlind = 1;
+inline constexpr std::uint16_t wholeField = 2;
+inline constexpr std::uint16_t wildcards = 4;
+inline constexpr std::uint16_t usualVisit = 8;
+inline constexpr std::uint16_t keepOrder = 16;
+inline constexpr std::uint16_t anchored = 32;
+}  // namespace search_options
+
 class DZO_dBHandler : public DZO_dBaseFld {
 public:
     static constexpr std::int32_t IndexPlaces = 63;
@@ -53,7 +63,56 @@ public:
     // Every open index file's writers' lock; a lock that cannot be had raises, and the files locked
     // before it are unlocked again.
     virtual bool LockIndexes();
+    // Enciphers the table, its memos, descriptors and open indexes anew; an empty password deciphers
+    // them. Refused ("File access denied") for a table opened shared.
+    virtual void ChangeKey(const std::string& newPassword);
     bool UnlockIndexes();
+
+    // ---- Index files and the master tag
+
+    // Closes every index file, opens the names of the list (blanks, commas and semicolons separate
+    // them, double quotes group a name with its blanks) and, when all opened, makes the tag the order.
+    // 0 when every name opened; 1 for a list without names; else the first failing OpenIndexFile's.
+    std::int32_t OpenIndexList(const std::string& list, const std::string& tagName);
+    // 0 opened, -1 empty name or already open; a missing file is error 2, a file that is no index of
+    // its kind error 2112 (the codes are answered when the error hook returns).
+    std::int32_t OpenIndexFile(const std::string& name);
+    void CloseIndexes();
+    // The first empty place (1 to 63) takes the file.
+    std::int32_t AddIndexFile(std::unique_ptr<DZobjIndexFile> file);
+    // The file name upper-cased with the default extension ".NDX", in the table's folder when it names
+    // none; folders keep their spelling.
+    std::string IndexFileName(const std::string& name) const;
+    // The highest place whose file has that name, 0 when it is not open.
+    std::int32_t FindIndexFile(const std::string& path) const;
+    // Tags counted from 1 over the open files in place order.
+    DZobjIndexTag* TagByNumber(std::int32_t number) const;
+    // Empty name: physical order, answering 0; else the place of the tag's file. An unknown name
+    // raises "Cannot find index tag %s".
+    std::int32_t SetMasterTag(const std::string& tagName, bool keepPosition);
+
+    // ---- Whole-table maintenance and the sequential search
+
+    // Builds a new index from every record (sort order 0 ascending, 1 descending, 7 and 8 the same
+    // with the general collation; uniqueness 0 unique). Every index file is closed first and stays
+    // closed; the new file is not left open.
+    std::int32_t CreateIndex(const std::string& fileName, const std::string& tagName, const std::string& keyExpr,
+                             const std::string& forExpr, std::uint8_t uniqueness, std::uint8_t sortOrder);
+    // Rebuilds every open index from the table.
+    void Reindex();
+    // Removes the deleted records and their memos, then rebuilds the indexes when any went.
+    // Refused ("File access denied") for a table opened shared.
+    void Pack();
+    // Appends the current record to a table of the same layout, its memos copied into the target's
+    // memo file.
+    void CopyRecordTo(DZO_dBaseFld& target);
+    // Writes a new, empty table of the same kind and fields.
+    void CopyStructure(const std::string& fileName);
+    // The sequential search of SearchOptions; field 0 searches every field. From the record after
+    // recordNumber (0: from the first), up to the record last (0: no limit). Found: recordNumber and
+    // fieldNumber name the record and field, and the handler stands there.
+    std::uint16_t SearchRecords(const std::string& text, std::uint16_t& fieldNumber, std::int32_t& recordNumber,
+                                std::int32_t last);
 
     // Empty texts are no bound; then the first record of the range, a blank image when it is empty.
     void SetRange(const std::string& low, const std::string& high, bool lowInclusive, bool highEqualChecksLow,
@@ -97,8 +156,20 @@ public:
     std::unique_ptr<TdzHugeSet> FilterBits;
     std::unique_ptr<TdzExpHandler> FilterExpression;
     std::string FilterText;
+    // Bits of SearchRecords (search_options).
+    std::uint16_t SearchOptions = 1;
 
 private:
+    // While a whole-table walk runs in mode 4, the table's return to mode 1 after each read is undone.
+    friend class HeldTableMode;
+    std::uint8_t heldTableMode_ = 0;
+    // The field holds a memo block number (M, G, and B outside Visual FoxPro tables).
+    bool isMemoField(std::int32_t field);
+    // The current record's memo block in the field; 0 for no memo or no memo field.
+    std::int32_t memoBlockOf(std::int32_t field);
+    // The current record's memo in the field, deciphered.
+    std::vector<std::uint8_t> memoOf(std::int32_t field);
+
     bool filterExists() const;
     bool filterAccepts();
     void markFilterBits();
@@ -110,5 +181,9 @@ private:
     std::int32_t filterBitFor(std::int32_t code) const;
     DZobjIndexTag* findTag(const std::string& name) const;
     template <typename Action>
-    void forEachIndexFile(Action action) const;
+    void forEachIndexFile(Action action) const {
+        for (const auto& file : IndexFiles) {
+            if (file) action(*file);
+        }
+    }
 };

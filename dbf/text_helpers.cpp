@@ -63,3 +63,13 @@ int ComparePChar(const char* a, const char* b) {
 int ComparePCharNoCase(const char* a, const char* b) {
     return compareZeroTerminated(a, b, asciiUpper);
 }
+
+std::string_view FileNameWithoutFolder(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\:/");
+    return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view FolderOfPath(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\:/");
+    return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
+}

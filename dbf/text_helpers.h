@@ -11,6 +11,10 @@ std::string AddDefaultExt(std::string_view name, std::string_view extension);
 // "REACT", "A.B.NDX" gives "A.B".
 std::string FileBaseName(std::string_view path);
 
+// The part after the last "\\", ":" or "/"; the part up to and with it ("" when there is none).
+std::string_view FileNameWithoutFolder(std::string_view path);
+std::string_view FolderOfPath(std::string_view path);
+
 // Appends the character until the text has n characters.
 void PadPChar(std::string& text, char character, std::size_t n);
 

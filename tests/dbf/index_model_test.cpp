@@ -350,3 +350,61 @@ TEST(IndexModel, MiddlePageLeftWithOneChildKeepsItsKeys) {
     EXPECT_EQ(byKeyAndRecord(walk(t.tag())), sortedEntries(names));
     EXPECT_EQ(t.tag().Find(*textKey("K060")), 61);
 }
+
+TEST(IndexModel, RecordWritesOutsideTheRangeKeepTheIndexRight) {
+    NamesTable t({"ADAMS", "BAKER", "BROWN", "CLARK"});
+    DZobjIndexTag& tag = *t.index().Tag();
+    tag.SetRange(textKey("B").get(), true, textKey("B").get(), false, true);
+
+    // The old key lies outside the range: its entry still goes.
+    rewriteName(*t.table, 1, "ZORN");
+    // Appended outside the range, then rewritten.
+    appendRows(*t.table, {"NAME"}, {{"DAVIS"}});
+    rewriteName(*t.table, 5, "EVANS");
+
+    tag.SetRange(nullptr, false, nullptr, false, false);
+    EXPECT_EQ(walk(tag), (std::vector<Entry>{{"BAKER", 2}, {"BROWN", 3}, {"CLARK", 4}, {"EVANS", 5}, {"ZORN", 1}}));
+}
+
+TEST(IndexModel, KeyBeyondEveryKeyGoesLastWhileARangeStands) {
+    NamesTable t({"ADAMS", "BAKER", "BROWN", "CLARK"});
+    DZobjIndexTag& tag = *t.index().Tag();
+    tag.SetRange(textKey("B").get(), true, textKey("B").get(), false, true);
+    EXPECT_TRUE(tag.InsertKey(*textKey("ZZZZ", 9)));
+    EXPECT_EQ(tag.CurrentKey.EntryLink, 9);
+    EXPECT_TRUE(tag.AtBottom);
+    tag.SetRange(nullptr, false, nullptr, false, false);
+    EXPECT_EQ(walk(tag), (std::vector<Entry>{{"ADAMS", 1}, {"BAKER", 2}, {"BROWN", 3}, {"CLARK", 4}, {"ZZZZ", 9}}));
+}
+
+TEST(IndexModel, WalkOnFromAnAppendedKeyAcrossTheLeafItSplits) {
+    // Three leaves of 8, 8 and 1 keys: the appended key overfills a full one, which stays in memory
+    // (the handler keeps its chain) until the walk moves on to the next or the prior leaf.
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "prior" : "next");
+        std::vector<std::string> names;
+        for (int i = 0; i < 17; ++i) names.push_back("K" + std::to_string(10 + i));
+        NamesTable t(names);
+        DZobjIndexTag& tag = *t.index().Tag();
+        const std::string appended = backwards ? "K205" : "K105";
+        appendRows(*t.table, {"NAME"}, {{appended}});
+        names.push_back(appended);
+        ASSERT_EQ(tag.CurrentKey.EntryLink, 18);
+
+        std::vector<Entry> expected = sortedEntries(names);
+        const auto at = std::find(expected.begin(), expected.end(), Entry{appended, 18});
+        if (backwards) {
+            expected.erase(at, expected.end());
+            std::reverse(expected.begin(), expected.end());
+        } else {
+            expected.erase(expected.begin(), at + 1);
+        }
+        const std::int32_t code = backwards ? positioning::prior : positioning::next;
+        std::vector<Entry> seen;
+        for (std::int32_t r = tag.Position(code); r != 0 && seen.size() < 40; r = tag.Position(code)) {
+            seen.push_back({keyText(tag), r});
+        }
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(byKeyAndRecord(walk(tag)), sortedEntries(names));
+    }
+}

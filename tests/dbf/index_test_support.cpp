@@ -1,5 +1,6 @@
 #include "tests/dbf/index_test_support.h"
 
+#include "dbf/password_cipher.h"
 #include "dbf/table_file.h"
 #include "tests/dbf/table_test_support.h"
 #include "tests/support/run_program.h"
@@ -63,15 +64,11 @@ void appendRows(DZO_dBaseFld& table, const std::vector<std::string>& fields,
     }
 }
 
-namespace {
-
 std::string numberText(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.15g", value);
     return text;
 }
-
-}  // namespace
 
 void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.key << "@" << entry.record; }
 
@@ -95,12 +92,12 @@ std::vector<Entry> walk(DZobjIndexTag& tag, bool backwards) {
     return entries;
 }
 
-std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type) {
+std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type, const std::string& tag) {
     const table_test::TempFolder folder;
     const std::string output = folder.file("dump.txt");
-    // index_dump lists the one tag of an NDX file unless a tag name is given; any name will do.
+    // index_dump lists the tags of a file unless a tag name is given.
     const ProgramRun run = runProgram(
-        {"sh", "-c", "index_dump --type=" + type + " '" + indexPath + "' TAG > '" + output + "'"});
+        {"sh", "-c", "index_dump --type=" + type + " '" + indexPath + "' " + tag + " > '" + output + "'"});
     if (run.exitStatus != 0) throw std::runtime_error("index_dump failed on " + indexPath);
     std::ifstream in(output);
     std::vector<Entry> entries;
@@ -114,6 +111,14 @@ std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& 
         entries.push_back({key, std::stoi(line.substr(space + 1))});
     }
     return entries;
+}
+
+std::vector<std::uint8_t> decipheredPages(const std::string& path, const std::string& password) {
+    std::vector<std::uint8_t> bytes = table_test::readFile(path);
+    for (std::size_t at = 0; at + 512 <= bytes.size(); at += 512) {
+        CryptBuffer(password, &bytes[at], &bytes[at], false, 512);
+    }
+    return bytes;
 }
 
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record) {

@@ -49,7 +49,13 @@ std::string keyText(const DZobjIndexTag& tag);
 // First to last (or last to first) through Position, from a freshly read root.
 std::vector<Entry> walk(DZobjIndexTag& tag, bool backwards = false);
 // Every entry as Perl XBase's index_dump reads the file, in its order; type "char", "num" or "date".
-std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type);
+// A compound file is read for the named tag; a single-tag file takes any name.
+std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type, const std::string& tag = "TAG");
+// A number key in the entries' form.
+std::string numberText(double value);
+
+// The file's bytes with every 512-byte page deciphered on its own, positions from 0 in each.
+std::vector<std::uint8_t> decipheredPages(const std::string& path, const std::string& password);
 
 // A search key of text, or of a number.
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record = -1);

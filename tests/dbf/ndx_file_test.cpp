@@ -365,7 +365,7 @@ TEST(NdxFile, RefusesAHeaderThatDoesNotFitAPage) {
     };
     for (const Case& c : {Case{"negative entries per page", 14, 0xFFF0}, Case{"negative entry size", 18, 0x8000},
                           Case{"entries beyond the page", 14, 60}, Case{"key longer than its entry", 12, 40},
-                          Case{"no root", 0, 0}}) {
+                          Case{"one key per page", 14, 1}, Case{"no root", 0, 0}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bad = good;
         byte_order::putLe16(&bad[c.offset], c.value);
@@ -444,4 +444,16 @@ TEST(NdxFile, RenamedWithTheTable) {
     EXPECT_TRUE(std::filesystem::exists(t.folder.file("NEW.NDX")));
     EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.NDX")));
     EXPECT_EQ(file.Tag()->Find(*textKey("A")), 1);
+}
+
+TEST(NdxFile, ReindexOfAnEmptyTableKeepsTheNextBlockBeyondTheRoot) {
+    Table t({"NAME;C;50;0"}, {}, {});
+    createIndex(*t.table, "NAME");
+    const std::vector<std::uint8_t> fresh = readFile(t.index());
+    {
+        DZobjNDXFile file(t.table.get(), "IND", true, false, false, false);
+        file.Reindex();
+    }
+    // Other software allocates its next page at that block: it must not be the root.
+    EXPECT_EQ(readFile(t.index()), fresh);
 }

@@ -632,3 +632,18 @@ TEST(NtxFile, AnotherProgramsKeyThatTheEngineCannotEvaluateIsNotOpenedForWriting
     EXPECT_EQ(errorOf([&] { DZobjNTXFile file(&table, indexPath, true, true, false, false); }),
               "Field/variable NTX_CHAR.V1 is unknown");
 }
+
+TEST(NtxFile, BuildEndingOnAFullInteriorPageIsReadWholeByPerlXBase) {
+    // Keys of 100 characters, eight a page: 72 keys fill the level above the leaves, 584 the one
+    // above that; a key more and the pages still being filled end there.
+    for (const int count : {72, 73, 80, 585}) {
+        SCOPED_TRACE(count);
+        const std::vector<std::string> keys = names(count);
+        Table t({"NAME;C;100;0"}, {"NAME"}, column(keys));
+        t.create("NAME");
+        t.open();
+        const std::vector<Entry> expected = entriesOf(keys, 1, count);
+        EXPECT_EQ(storedWalk(t.tag()), expected);
+        EXPECT_EQ(perlEntries(t.index(), "char"), expected);
+    }
+}
