@@ -46,7 +46,10 @@ bool isEditing(TDataSetState state) { return state == dsEdit || state == dsInser
 
 }  // namespace
 
-TDozidorDataSet::TDozidorDataSet() : indexDefs_(*this), masterLink_(*this) {}
+TDozidorDataSet::TDozidorDataSet() : indexDefs_(*this), masterLink_(*this) {
+    masterLink_.OnMasterChange = [this] { MasterChanged(); };
+    masterLink_.OnMasterDisable = [this] { MasterDisabled(); };
+}
 
 TDozidorDataSet::~TDozidorDataSet() {
     // A failing close must not escape a destructor; the handler goes with the members anyway.
@@ -204,7 +207,14 @@ void TDozidorDataSet::InternalOpen() {
     bufferSize_ = static_cast<std::uint16_t>(info + infoSize);
     BookmarkSize = BookmarkBytes;
     InternalFirst();
+    if (!indexFiles_.empty()) {
+        indexDefs_.Updated = false;
+        for (const std::string& name : indexFiles_) OpenIndexFile(name, true);
+        UpdateIndexDefs();
+        handler_->SetMasterTag(indexName_, false);
+    }
     editing_ = false;
+    ApplyMasterRange();
 }
 
 void TDozidorDataSet::InternalClose() {

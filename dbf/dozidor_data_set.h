@@ -46,7 +46,11 @@ public:
     bool ExactCount = false;
     TIndexDefs& IndexDefs() { return indexDefs_; }
     const std::vector<std::string>& IndexFiles() const { return indexFiles_; }
+    // Reopens the index files: each name in its own folder or that of DatabaseName, ".NDX" added.
+    void SetIndexFiles(const std::vector<std::string>& names);
     const std::string& IndexName() const { return indexName_; }
+    // The master tag by name; empty is record-number order.
+    void SetIndexName(const std::string& name);
     TdzLokProtocol LockProtocol() const { return lockProtocol_; }
     void SetLockProtocol(TdzLokProtocol value);
     TDataSource* MasterSource() const { return masterLink_.DataSource(); }
@@ -92,6 +96,31 @@ public:
     void UndeleteRecord();
 
     // ---- services ----
+    // Names separated by blanks, commas or semicolons, double quotes around a name with blanks.
+    void OpenIndexFiles(const std::string& list, const std::string& tag);
+    // Builds a new index file; every index file is closed afterwards, so callers reopen theirs.
+    void CreateIndex(const std::string& indexFile, const std::string& tag, const std::string& keyExpr,
+                     const std::string& forExpr, std::uint8_t uniqueness, std::uint8_t sortOrder);
+    std::int32_t IndexTagCount();
+    // Empty for a tag number out of range.
+    std::string IndexTagName(std::int32_t n);
+    std::string IndexTagKey(std::int32_t n);
+    std::string IndexTagFilter(std::int32_t n);
+    std::string CurrentTagName();
+    void SelectTag(const std::string& name) { SetIndexName(name); }
+    bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override;
+    Variant Lookup(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields) override;
+    // The handler's sequential search; nonzero on a hit, and the data set then stands there.
+    std::uint16_t SearchRecord(const std::string& value, std::uint16_t& fieldNumber, std::int32_t& recNo,
+                               std::int32_t limit);
+    void UpdateIndexDefs() override;
+    // Appends a copy of the current record, memos included, to the table of another open data set
+    // of the same layout.
+    void CopyRecordTo(TDozidorDataSet& target);
+    // An empty table of the same kind and fields, enciphered with key unless it is empty.
+    void CopyStructure(const std::string& fileName, const std::string& key);
+    // Removes the records marked deleted; the table must be open exclusively.
+    void Pack();
     // Byte length of the memo of the active record; 0 without one.
     std::int32_t MemoSize(const std::string& fieldName);
     // Copies at most size bytes of the memo as stored; size becomes the number copied.
@@ -148,7 +177,20 @@ private:
     void ApplyFilter(const std::string& text, TFilterOptions options);
     // Deletes or recalls the active record with deleted records visible for the call.
     void ChangeDeletionMark(void (DZO_dBaseFld::*change)(), const char* failure);
-
+    // Opens one index file of the list; "already open" is refused unless ignored.
+    void OpenIndexFile(const std::string& name, bool ignoreAlreadyOpen);
+    // What a changed index file list does: the data set is opened for it when closed.
+    void IndexFilesChanged();
+    // The handler onto the record the active buffer shows.
+    void ReturnToShownRecord();
+    std::int32_t FindTagForKey(const std::string& keyFields);
+    // Master/detail: the key range follows the master's current record.
+    void MasterChanged();
+    void MasterDisabled();
+    void ApplyMasterRange();
+    std::string BuildMasterKey();
+    // Text in the table's code page, as keys and search texts are compared there.
+    std::string ToOem(const std::string& text);
     // Lends the active buffer for a memo method; "Dataset not in edit or insert mode" when writing
     // outside those states.
     void PrepareMemoAccess();
