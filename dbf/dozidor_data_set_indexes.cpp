@@ -7,6 +7,7 @@
 #include "dbf/float_text.h"
 #include "dbf/index_file.h"
 #include "dbf/index_tag.h"
+#include "dbf/name_list.h"
 #include "dbf/text_helpers.h"
 #include "platform/data_error.h"
 #include "platform/data_field.h"
@@ -18,37 +19,14 @@
 
 namespace {
 
-// The names of a ";"-separated list, blanks around each removed, empty names kept out.
+// The names of a ";"-separated list, blanks around each removed.
 std::vector<std::string> splitNames(const std::string& list) {
     std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const std::size_t end = std::min(list.find(';', start), list.size());
-        std::string name = list.substr(start, end - start);
-        name.erase(0, name.find_first_not_of(' '));
-        name.erase(name.find_last_not_of(' ') + 1);
-        if (!name.empty()) names.push_back(name);
-        start = end + 1;
-    }
-    return names;
-}
-
-// The list of OpenIndexFiles: blanks, commas and semicolons separate, double quotes group.
-std::vector<std::string> splitIndexList(const std::string& list) {
-    std::vector<std::string> names;
     std::string name;
-    bool quoted = false;
-    for (char c : list) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == ' ' || c == ',' || c == ';')) {
-            if (!name.empty()) names.push_back(name);
-            name.clear();
-        } else {
-            name += c;
-        }
+    for (std::int32_t position = 1; position <= static_cast<std::int32_t>(list.size());) {
+        NextListItem(list, position, name);
+        if (!name.empty()) names.push_back(name);
     }
-    if (!name.empty()) names.push_back(name);
     return names;
 }
 
@@ -161,7 +139,7 @@ void TDozidorDataSet::SetIndexFiles(const std::vector<std::string>& names) {
 void TDozidorDataSet::OpenIndexFiles(const std::string& list, const std::string& tag) {
     CheckBrowseMode();
     indexDefs_.Updated = false;
-    SetIndexFiles(splitIndexList(list));
+    SetIndexFiles(QuotedNameList(list));
     SetIndexName(tag);
 }
 

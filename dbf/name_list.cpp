@@ -18,3 +18,21 @@ void NextListItem(std::string_view list, std::int32_t& position, std::string& it
     }
     position = static_cast<std::int32_t>(end) + (separated ? 2 : 1);
 }
+
+std::vector<std::string> QuotedNameList(std::string_view list) {
+    std::vector<std::string> names;
+    std::string name;
+    bool quoted = false;
+    for (const char c : list) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ' ' || c == ',' || c == ';')) {
+            if (!name.empty()) names.push_back(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    if (!name.empty()) names.push_back(name);
+    return names;
+}

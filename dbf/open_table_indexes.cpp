@@ -4,6 +4,7 @@
 #include "dbf/cdx_format.h"
 #include "dbf/engine_errors.h"
 #include "dbf/mdx_file.h"
+#include "dbf/name_list.h"
 #include "dbf/ndx_file.h"
 #include "dbf/ntx_file.h"
 #include "dbf/open_table_handler.h"
@@ -69,22 +70,7 @@ bool needsTagName(const std::string& kind) { return kind == ".MDX" || kind == ".
 // Names of an index list: blanks, commas and semicolons separate them outside double quotes.
 std::vector<std::string> listNames(std::string list) {
     if (list.size() > longestList) list.resize(longestList);
-    while (!list.empty() && (list.back() == ' ' || list.back() == ',' || list.back() == ';')) list.pop_back();
-    std::vector<std::string> names;
-    std::string name;
-    bool quoted = false;
-    for (const char c : list) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == ' ' || c == ',' || c == ';')) {
-            if (!name.empty()) names.push_back(name);
-            name.clear();
-        } else {
-            name += c;
-        }
-    }
-    if (!name.empty()) names.push_back(name);
-    return names;
+    return QuotedNameList(list);
 }
 
 }  // namespace
