@@ -86,12 +86,13 @@ std::string TDozidorDataSet::ToOem(const std::string& text) {
 
 void TDozidorDataSet::OpenIndexFile(const std::string& name, bool ignoreAlreadyOpen) {
     const std::string path = AddDefaultExt(hasFolder(name) ? name : DatabaseFolder() + name, ".NDX");
-    if (!platform::fileExists(platform::resolvePath(path))) DatabaseErrorFmt("Cannot find file %s", path);
+    const std::string found = platform::resolvePath(path);
+    if (!platform::fileExists(found)) DatabaseErrorFmt("Cannot find file %s", found);
     const std::int32_t result = handler_->OpenIndexFile(path);
     if (result == -1) {
-        if (!ignoreAlreadyOpen) DatabaseErrorFmt("Index file %s already open", path);
+        if (!ignoreAlreadyOpen) DatabaseErrorFmt("Index file %s already open", found);
     } else if (result != 0) {
-        DatabaseErrorFmt("Error getting %s", path);
+        DatabaseErrorFmt("Error getting %s", found);
     }
 }
 

@@ -65,7 +65,7 @@ TEST(DataSetServices, IndexListsAreSplitQuotedAndGivenTheirExtension) {
     EXPECT_EQ(p.names(), (std::vector<std::string>{"Smith", ansi("Андреев"), "Brown", "Adams", "Smithson"}));
 
     EXPECT_EQ(errorOf([&] { p.dataSet->OpenIndexFiles("absent", ""); }),
-              "Cannot find file " + p.dataSet->DatabaseFolder() + "absent.NDX");
+              "Cannot find file " + p.folder.file("absent.NDX"));
 }
 
 TEST(DataSetServices, IndexDefinitionsListTheFieldsOfEachTag) {
@@ -214,7 +214,7 @@ TEST(DataSetServices, KeyRangesAndTheIndexListSurviveReopening) {
     p.dataSet->AppendRecord({std::string("Zed"), std::int32_t(1), std::string("Aachen"), Variant()});
     EXPECT_EQ(p.names().front(), "Zed");
     EXPECT_EQ(errorOf([&] { p.dataSet->OpenIndexFiles("bycity bycity.ndx", ""); }),
-              "Index file " + p.dataSet->DatabaseFolder() + "bycity.ndx already open");
+              "Index file " + p.folder.file("BYCITY.NDX") + " already open");
 
     p.dataSet->Close();
     // The list keeps the names that failed to open.
@@ -222,4 +222,22 @@ TEST(DataSetServices, KeyRangesAndTheIndexListSurviveReopening) {
     EXPECT_EQ(p.dataSet->IndexFiles().size(), 2u);
     p.dataSet->SetTableName("other");
     EXPECT_TRUE(p.dataSet->IndexFiles().empty());
+}
+
+TEST(DataSetServices, AClosedDataSetIsOpenedForAnIndexListChangeOnly) {
+    People p;
+    p.index("byname.ndx", "NAME");
+    p.dataSet->Close();
+    p.dataSet->SetIndexFiles({"byname"});
+    EXPECT_FALSE(p.dataSet->Active());
+    // Opening fails on the missing file itself: the change ends there, the list changed.
+    EXPECT_EQ(errorOf([&] { p.dataSet->SetIndexFiles({"absent"}); }), "(none)");
+    EXPECT_EQ(p.dataSet->IndexFiles(), (std::vector<std::string>{"absent"}));
+    EXPECT_FALSE(p.dataSet->Active());
+    EXPECT_EQ(errorOf([&] { p.dataSet->Open(); }), "Cannot find file " + p.folder.file("absent.NDX"));
+
+    p.dataSet->SetTableName("missing");
+    EXPECT_EQ(errorOf([&] { p.dataSet->SetIndexFiles({"byname"}); }), "(none)");
+    EXPECT_EQ(p.dataSet->IndexFiles(), (std::vector<std::string>{"byname"}));
+    EXPECT_FALSE(p.dataSet->Active());
 }
