@@ -177,6 +177,16 @@ TEST(CdxFormat, LeafKeysShareLeadingBytesAndDropTrailingOnes) {
     EXPECT_THROW(packer.Add("ABE", 1u << 20, false), std::out_of_range);
 }
 
+TEST(CdxFormat, LeafCountsWiderThanTheirWordReadAsNoEntries) {
+    std::array<std::uint8_t, 512> node{};
+    cdx_format::LeafPacker packer(node.data(), 5, cdx_format::leafWidthsFor(5, 100));
+    packer.Add("ABC", 7, false);
+    ASSERT_EQ(cdx_format::unpackLeaf(node.data(), 5, false).size(), 1u);
+    // A damaged node: duplicate and trailing counts of 12 bits each in one 16-bit word.
+    node[cdx_format::lDupBits] = node[cdx_format::lTrailBits] = 12;
+    EXPECT_TRUE(cdx_format::unpackLeaf(node.data(), 5, false).empty());
+}
+
 TEST(CdxFormat, NumberKeysAreBigEndianWithTheSignTurned) {
     struct Case {
         double value;
