@@ -292,6 +292,13 @@ void DZobjNTXTag::readItemKey(const std::uint8_t* item, DZobjIndexKeyData& key) 
 bool DZobjNTXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
     Page block{};
     const bool whole = IndexFile->ReadPage(pageNo, block.data(), pageSize);
+    if (!whole) {
+        // Every page is written when its offset is given out: one beyond the end is damage, and
+        // writing it back would grow the file to wherever the link points.
+        IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
+                               IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
+        return false;
+    }
     const PageItems items(block, MaxKeys, EntrySize);
     const bool interior = items.Interior();
     page.Kind = interior ? page_kind::interior : page_kind::leaf;
@@ -329,7 +336,7 @@ bool DZobjNTXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
         data->EntryLink = data->AuxRecNo;
         page.Add(data.release());
     }
-    return whole;
+    return true;
 }
 
 bool DZobjNTXTag::lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key) {

@@ -600,6 +600,23 @@ TEST(NtxFile, DamagedPageIsReadNoFurtherThanItsEnd) {
     EXPECT_EQ(file.Tag()->Root->Count(), 2);
 }
 
+TEST(NtxFile, APageBeyondTheEndOfTheFileIsAnError) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A"}));
+    t.create("NAME");
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    byte_order::putLe32(&bytes[4], 0x400400);  // the root 4 MB beyond the end
+    writeFile(t.index(), bytes);
+    {
+        DZobjNTXFile file(t.table.get(), "IND", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        const std::string message = errorOf([&] { file.Tag()->Find(*textKey("A")); });
+        EXPECT_NE(message.find("2112"), std::string::npos) << message;
+        EXPECT_NE(errorOf([&] { file.Tag()->InsertKey(*textKey("C", 3)); }).find("2112"), std::string::npos);
+    }
+    // Nothing was written where the root points.
+    EXPECT_EQ(readFile(t.index()).size(), bytes.size());
+}
+
 TEST(NtxFile, OpeningFindsTheFileBesideTheTable) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column({"A", "B"}));
     {
