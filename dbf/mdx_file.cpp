@@ -2,6 +2,7 @@
 
 #include "dbf/byte_order.h"
 #include "dbf/dbf_date.h"
+#include "dbf/engine_errors.h"
 #include "dbf/exp_value.h"
 #include "dbf/field_layer.h"
 #include "dbf/mdx_build.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace mdx_format;
@@ -532,12 +534,24 @@ std::int32_t DZobjMDXFile::ResetEnd() {
     return NextPage;
 }
 
+std::int32_t DZobjMDXFile::blockPosition(std::int32_t block) {
+    const std::int64_t position = std::int64_t(block) * unitBytes;
+    if (block < 0 || position > std::numeric_limits<std::int32_t>::max()) {
+        // Only a damaged tag table or page leads here.
+        ReportError(engine_error::notAnIndex, subcode::none, Disk ? Disk->FileName : IndexName);
+        return -1;
+    }
+    return static_cast<std::int32_t>(position);
+}
+
 bool DZobjMDXFile::ReadPage(std::int32_t block, void* buffer, std::int32_t count) {
-    return DZobjIndexFile::ReadPage(block * unitBytes, buffer, count);
+    const std::int32_t position = blockPosition(block);
+    return position >= 0 && DZobjIndexFile::ReadPage(position, buffer, count);
 }
 
 void DZobjMDXFile::WritePage(std::int32_t block, const void* buffer, std::int32_t count) {
-    DZobjIndexFile::WritePage(block * unitBytes, buffer, count);
+    const std::int32_t position = blockPosition(block);
+    if (position >= 0) DZobjIndexFile::WritePage(position, buffer, count);
 }
 
 void DZobjMDXFile::Reindex() {

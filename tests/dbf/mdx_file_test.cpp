@@ -807,6 +807,12 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
         EXPECT_FALSE(file.Opened);
         EXPECT_TRUE(file.HeaderError);
     }
+    // A tag header at a block whose byte position no file reaches.
+    std::vector<std::uint8_t> far = good;
+    byte_order::putLe32(&far[512 + 32], 0x541A0000);
+    writeFile(t.index(), far);
+    const std::string message = errorOf([&] { DZobjMDXFile(t.table.get(), "T", false, true, false, false); });
+    EXPECT_NE(message.find("2112"), std::string::npos) << message;
     // A damaged key count reads no further than the page.
     std::vector<std::uint8_t> bytes = good;
     byte_order::putLe32(&bytes[3072], 30000);
