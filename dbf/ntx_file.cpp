@@ -180,11 +180,11 @@ bool DZobjNTXTag::ReadHeader() {
     const std::int16_t maxKeys = signed16(&header[hMaxKeys]);
     const std::int16_t halfPage = signed16(&header[hHalfPage]);
     const std::int16_t itemSize = signed16(&header[hItemSize]);
-    // Geometry that would read item slots or keys outside a page, or a root outside the file, is no
-    // header this engine can use; nor is a page of one key, whose splits would never end.
+    // Geometry that would read or lay out item slots or keys outside a page, or a root outside the
+    // file, is no header this engine can use; nor is a page of one key, whose splits would never end.
     HeaderValid = HeaderValid && RootPage > 0 && keyLength > 0 && maxKeys > 1 && halfPage >= 0 &&
                   itemSize >= keyLength + itemHead && itemSize <= pageSize - pOffsets &&
-                  pOffsets + 2 * (maxKeys + 1) <= pageSize;
+                  pOffsets + 2 * (maxKeys + 1) <= pageSize && slotOffset(maxKeys, itemSize, maxKeys + 1) <= pageSize;
     if (!HeaderValid) return false;
     KeyLength = keyLength;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);

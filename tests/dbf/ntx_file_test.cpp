@@ -576,7 +576,8 @@ TEST(NtxFile, RefusesAHeaderThatDoesNotFitAPage) {
     for (const Case& c : {Case{"negative key length", 14, 0xFFF0}, Case{"negative maximum keys", 18, 0x8000},
                           Case{"negative half page", 20, 0xFFFF}, Case{"negative item size", 12, 0x8001},
                           Case{"key longer than its item", 14, 11}, Case{"slots beyond the page", 18, 600},
-                          Case{"one key per page", 18, 1}, Case{"no root", 4, 0}}) {
+                          Case{"one key per page", 18, 1},
+                          Case{"items laid out beyond the page", 12, 238}, Case{"no root", 4, 0}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bad = good;
         byte_order::putLe16(&bad[c.offset], c.value);
