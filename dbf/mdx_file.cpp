@@ -230,7 +230,7 @@ bool DZobjMDXTag::HeaderFits() const {
     const bool typeFits = (KeyType == 'C' && KeyLength >= 0) || (KeyType == 'N' && KeyLength == numberKeyLength) ||
                           (KeyType == 'D' && KeyLength == dateKeyLength);
     return typeFits && RootPage > 0 && EntrySize >= KeyLength + linkBytes && MaxKeys >= 1 &&
-           pEntries + (MaxKeys + 1) * EntrySize <= BlockBytes;
+           pEntries + (MaxKeys + 1) * std::int64_t(EntrySize) <= BlockBytes;
 }
 
 bool DZobjMDXTag::WriteHeader() {

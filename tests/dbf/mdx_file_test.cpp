@@ -807,6 +807,12 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
         EXPECT_FALSE(file.Opened);
         EXPECT_TRUE(file.HeaderError);
     }
+    // Entries whose page size passes the range of a number.
+    std::vector<std::uint8_t> huge = good;
+    byte_order::putLe16(&huge[2048 + 14], 0xFFFF);
+    byte_order::putLe16(&huge[2048 + 18], 0xFFFF);
+    writeFile(t.index(), huge);
+    EXPECT_TRUE(DZobjMDXFile(t.table.get(), "T", false, true, false, false).HeaderError);
     // A tag header at a block whose byte position no file reaches.
     std::vector<std::uint8_t> far = good;
     byte_order::putLe32(&far[512 + 32], 0x541A0000);
