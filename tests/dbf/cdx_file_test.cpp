@@ -517,6 +517,30 @@ TEST(CdxFile, RefusesInvalidTagHeaders) {
     EXPECT_FALSE(missing.HeaderError);
 }
 
+TEST(CdxFile, ANodeBeyondTheEndOfTheFileIsAnError) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 300; ++i) rows.push_back({"N" + std::to_string(i * 7 % 300)});
+    Table t({"NAME;C;10;0"}, {"NAME"}, rows);
+    t.createIndex({{"NAME", "NAME"}});
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    // The one tag's header follows the directory; its root is interior. Its first child moves 4 MB
+    // beyond the end.
+    const std::size_t root = le32(bytes, 1536);
+    ASSERT_LT(le16(bytes, root + cdx_format::nAttributes), cdx_format::attributeLeaf);
+    byte_order::putBe32(&bytes[root + cdx_format::interiorEntries + 10 + 4], 0x400000);
+    writeFile(t.index(), bytes);
+    {
+        DZobjCDXFile file(t.table.get(), "T", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        DZobjIndexTag& tag = *file.FindTag("NAME");
+        const std::string message = errorOf([&] { tag.Find(*textKey("N0")); });
+        EXPECT_NE(message.find("2112"), std::string::npos) << message;
+        EXPECT_NE(errorOf([&] { tag.InsertKey(*textKey("N0", 301)); }).find("2112"), std::string::npos);
+    }
+    // Nothing was written where the link points.
+    EXPECT_EQ(readFile(t.index()).size(), bytes.size());
+}
+
 TEST(CdxFile, GeneralTagsOrderByTheCollation) {
     const std::vector<std::string> words = {"banana", "Apple", "\xE9t\xE9", "ete", "Zebra", "apple", "\xC6sop", "cote",
                                             "c\xF4te", "Stra\xDF" "e", "strasse"};
