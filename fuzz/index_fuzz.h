@@ -73,24 +73,34 @@ inline void exercise(DZO_dBaseFld& owner, DZobjIndexTag& tag) {
     tag.Release();
 }
 
-// Opens the input as an IndexFile named fileName and exercises its tags (at most maxTags); with
-// addTag a tag is then added to the damaged file, as a multiple-tag file allows.
+// Runs the action; an engine error ends it, as it ends the caller's operation.
+template <class Action>
+void untilEngineError(Action action) {
+    try {
+        action();
+    } catch (const EDozidorError&) {
+    } catch (const EDozidorExpression&) {
+    } catch (const platform::ConvertError&) {
+    }
+}
+
+// Opens the input as an IndexFile named fileName and exercises its tags (at most maxTags), each
+// until its first error; with addTag a tag is then added to the damaged file, as a multiple-tag
+// file allows.
 template <class IndexFile>
 int run(const char* target, const char* fileName, bool addTag, const std::uint8_t* data, std::size_t size) {
     const std::string& folder = fuzzFolder(target);
     DZO_dBaseFld& owner = table(folder);
     const std::string path = folder + "/" + fileName;
     writeFuzzFile(path, data, size);
-    try {
+    untilEngineError([&] {
         IndexFile file(&owner, path, true, false, false, false);
-        if (file.Opened) {
-            for (std::int32_t i = 0; i < file.TagCount() && i < maxTags; ++i) exercise(owner, *file.TagAt(i));
-            if (addTag) file.AddTag("ADDED", "NAME", "", true, false);
+        if (!file.Opened) return;
+        for (std::int32_t i = 0; i < file.TagCount() && i < maxTags; ++i) {
+            untilEngineError([&] { exercise(owner, *file.TagAt(i)); });
         }
-    } catch (const EDozidorError&) {
-    } catch (const EDozidorExpression&) {
-    } catch (const platform::ConvertError&) {
-    }
+        if (addTag) untilEngineError([&] { file.AddTag("ADDED", "NAME", "", true, false); });
+    });
     if (std::filesystem::file_size(path) > size + growthLimit) std::abort();
     return 0;
 }
