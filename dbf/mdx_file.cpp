@@ -229,7 +229,8 @@ bool DZobjMDXTag::ReadHeader() {
 bool DZobjMDXTag::HeaderFits() const {
     const bool typeFits = (KeyType == 'C' && KeyLength >= 0) || (KeyType == 'N' && KeyLength == numberKeyLength) ||
                           (KeyType == 'D' && KeyLength == dateKeyLength);
-    return typeFits && RootPage > 0 && EntrySize >= KeyLength + linkBytes && MaxKeys >= 1 &&
+    // A page of one key is no tree: its splits would never end.
+    return typeFits && RootPage > 0 && EntrySize >= KeyLength + linkBytes && MaxKeys >= 2 &&
            pEntries + (MaxKeys + 1) * std::int64_t(EntrySize) <= BlockBytes;
 }
 

@@ -795,7 +795,8 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
         std::uint16_t value;
     };
     for (const Case& c : {Case{"another block size", 22, 512}, Case{"more tags than the table holds", 28, 48},
-                          Case{"entries beyond the page", 2048 + 14, 70}, Case{"key longer than its entry", 2048 + 12, 20},
+                          Case{"entries beyond the page", 2048 + 14, 70},
+                          Case{"one key per page", 2048 + 14, 1}, Case{"key longer than its entry", 2048 + 12, 20},
                           Case{"entry length zero", 2048 + 18, 0}, Case{"no root", 2048, 0},
                           Case{"number key of another length", 2048 + 9, 'N'}}) {
         SCOPED_TRACE(c.what);
