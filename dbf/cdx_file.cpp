@@ -80,8 +80,9 @@ void DZobjCDXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
         if (key.ValueType() != VariantType::Text) key.SetString(key.AsString());
         if (trim) key.TrimText();
         if (HasGeneralKeys() && !key.IsEmpty()) key.SetString(generalKey(key.AsString()));
-        // A key longer than the entries hold is cut: its order among the others stays right.
-        if (KeyLength > 0 && key.DataLength() > KeyLength) key.SetLength(KeyLength);
+        // A key longer than the entries hold is cut: its order among the others stays right. A
+        // tag of key length 0 holds only empty keys.
+        if (key.DataLength() > KeyLength) key.SetLength(KeyLength);
         return;
     }
     if (key.ValueType() == VariantType::Binary) {

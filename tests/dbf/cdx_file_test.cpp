@@ -541,6 +541,23 @@ TEST(CdxFile, ANodeBeyondTheEndOfTheFileIsAnError) {
     EXPECT_EQ(readFile(t.index()).size(), bytes.size());
 }
 
+TEST(CdxFile, KeysOfATagOfKeyLengthZeroAreCutToNothing) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A"}));
+    t.createIndex({{"NAME", "NAME"}});
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    byte_order::putLe16(&bytes[1536 + cdx_format::hKeyLength], 0);
+    writeFile(t.index(), bytes);
+    DZobjCDXFile file(t.table.get(), "T", true, false, false, false);
+    ASSERT_TRUE(file.Opened);
+    DZobjIndexTag& tag = *file.FindTag("NAME");
+    // Written without a range error, which the page write on release could only end in.
+    EXPECT_EQ(errorOf([&] {
+                  tag.InsertKey(*textKey("C", 3));
+                  tag.Release();
+              }),
+              "(none)");
+}
+
 TEST(CdxFile, GeneralTagsOrderByTheCollation) {
     const std::vector<std::string> words = {"banana", "Apple", "\xE9t\xE9", "ete", "Zebra", "apple", "\xC6sop", "cote",
                                             "c\xF4te", "Stra\xDF" "e", "strasse"};
