@@ -278,7 +278,13 @@ void DZobjMDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
 
 bool DZobjMDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
     std::vector<std::uint8_t> block = zeroBlock();
-    IndexFile->ReadPage(pageNo, block.data(), BlockBytes);
+    if (!IndexFile->ReadPage(pageNo, block.data(), BlockBytes)) {
+        // Every page is written when its block is given out: one beyond the end is damage, and
+        // writing it back would grow the file to wherever the link points.
+        IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
+                               IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
+        return false;
+    }
     page.LeftPage = static_cast<std::int32_t>(byte_order::getLe32(&block[pChain]));
     // A damaged count never reads beyond the page: one link more than the keys always fits.
     const std::int32_t slots = (BlockBytes - pEntries) / EntrySize;

@@ -830,6 +830,24 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
     EXPECT_EQ(file.TagAt(0)->Root->Count(), 62);
 }
 
+TEST(MdxFile, APageBeyondTheEndOfTheFileIsAnError) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A"}));
+    t.createIndex({{"NAME", "NAME"}});
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    byte_order::putLe32(&bytes[2048], 8192);  // the root 4 MB beyond the end
+    writeFile(t.index(), bytes);
+    {
+        DZobjMDXFile file(t.table.get(), "T", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        DZobjIndexTag& tag = *file.TagAt(0);
+        const std::string message = errorOf([&] { tag.Find(*textKey("A")); });
+        EXPECT_NE(message.find("2112"), std::string::npos) << message;
+        EXPECT_NE(errorOf([&] { tag.InsertKey(*textKey("C", 3)); }).find("2112"), std::string::npos);
+    }
+    // Nothing was written where the root points.
+    EXPECT_EQ(readFile(t.index()).size(), bytes.size());
+}
+
 TEST(MdxFile, PagesGoThroughTheTablesCipher) {
     const std::vector<std::string> names = {"DELTA", "ALPHA", "CHARLIE", "BRAVO", "ECHO"};
     Table plain({"NAME;C;20;0"}, {"NAME"}, column(names));
