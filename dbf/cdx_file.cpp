@@ -2,6 +2,7 @@
 
 #include "dbf/byte_order.h"
 #include "dbf/cdx_format.h"
+#include "dbf/engine_errors.h"
 #include "dbf/exp_value.h"
 #include "dbf/field_layer.h"
 #include "dbf/text_helpers.h"
@@ -79,8 +80,9 @@ void DZobjCDXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
         if (key.ValueType() != VariantType::Text) key.SetString(key.AsString());
         if (trim) key.TrimText();
         if (HasGeneralKeys() && !key.IsEmpty()) key.SetString(generalKey(key.AsString()));
-        // A key longer than the entries hold is cut: its order among the others stays right.
-        if (KeyLength > 0 && key.DataLength() > KeyLength) key.SetLength(KeyLength);
+        // A key longer than the entries hold is cut: its order among the others stays right. A
+        // tag of key length 0 holds only empty keys.
+        if (key.DataLength() > KeyLength) key.SetLength(KeyLength);
         return;
     }
     if (key.ValueType() == VariantType::Binary) {
@@ -220,7 +222,13 @@ bool DZobjCDXTag::WriteHeader() {
 
 bool DZobjCDXTag::ReadPage(std::int32_t offset, DZobjIndexKey& page) {
     Node node{};
-    const bool whole = IndexFile->ReadPage(offset, node.data(), pageSize);
+    if (!IndexFile->ReadPage(offset, node.data(), pageSize)) {
+        // Every node is written when its offset is given out: one beyond the end is damage, and
+        // writing it back would grow the file to wherever the link points.
+        IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
+                               IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
+        return false;
+    }
     const std::uint16_t attributes = byte_order::getLe16(&node[nAttributes]);
     page.Kind = attributes < attributeLeaf ? page_kind::interior : page_kind::leaf;
     page.LeftPage = static_cast<std::int32_t>(byte_order::getLe32(&node[nLeft]));
@@ -246,7 +254,7 @@ bool DZobjCDXTag::ReadPage(std::int32_t offset, DZobjIndexKey& page) {
             const auto record = static_cast<std::int32_t>(e.record);
             add(std::move(e.key), record, record);
         }
-        return whole;
+        return true;
     }
     // A damaged count never reads beyond the node.
     const std::int32_t count = std::min<std::int32_t>(byte_order::getLe16(&node[nCount]), MaxKeys);
@@ -263,7 +271,7 @@ bool DZobjCDXTag::ReadPage(std::int32_t offset, DZobjIndexKey& page) {
         add(std::move(key), static_cast<std::int32_t>(byte_order::getBe32(bytes + keyLength)),
             static_cast<std::int32_t>(byte_order::getBe32(bytes + keyLength + 4)));
     }
-    return whole;
+    return true;
 }
 
 std::uint32_t DZobjCDXTag::LargestRecord() const {

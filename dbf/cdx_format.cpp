@@ -229,7 +229,8 @@ void LeafPacker::Add(std::string_view key, std::uint32_t record, bool lowerColla
 std::vector<LeafEntry> unpackLeaf(const std::uint8_t* node, std::int32_t keyLength, bool generalCollation) {
     const LeafWidths w = getLeafWidths(node);
     std::vector<LeafEntry> entries;
-    if (w.entryBytes < 2 || keyLength <= 0 || keyLength > maxKeyLength) return entries;
+    // Both counts share the top of one 16-bit word; wider counts are a damaged node.
+    if (w.entryBytes < 2 || w.dupBits + w.trailBits > 16 || keyLength <= 0 || keyLength > maxKeyLength) return entries;
     // Four readable bytes behind every entry, also the last one of a full node.
     std::array<std::uint8_t, pageSize + 4> bytes{};
     std::memcpy(bytes.data(), node, pageSize);

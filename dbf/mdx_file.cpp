@@ -2,6 +2,7 @@
 
 #include "dbf/byte_order.h"
 #include "dbf/dbf_date.h"
+#include "dbf/engine_errors.h"
 #include "dbf/exp_value.h"
 #include "dbf/field_layer.h"
 #include "dbf/mdx_build.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace mdx_format;
@@ -221,8 +223,9 @@ bool DZobjMDXTag::ReadHeader() {
 bool DZobjMDXTag::HeaderFits() const {
     const bool typeFits = (KeyType == 'C' && KeyLength >= 0) || (KeyType == 'N' && KeyLength == numberKeyLength) ||
                           (KeyType == 'D' && KeyLength == dateKeyLength);
-    return typeFits && RootPage > 0 && EntrySize >= KeyLength + linkBytes && MaxKeys >= 1 &&
-           pEntries + (MaxKeys + 1) * EntrySize <= BlockBytes;
+    // A page of one key is no tree: its splits would never end.
+    return typeFits && RootPage > 0 && EntrySize >= KeyLength + linkBytes && MaxKeys >= 2 &&
+           pEntries + (MaxKeys + 1) * std::int64_t(EntrySize) <= BlockBytes;
 }
 
 bool DZobjMDXTag::WriteHeader() {
@@ -269,7 +272,13 @@ void DZobjMDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
 
 bool DZobjMDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
     std::vector<std::uint8_t> block = zeroBlock();
-    IndexFile->ReadPage(pageNo, block.data(), BlockBytes);
+    if (!IndexFile->ReadPage(pageNo, block.data(), BlockBytes)) {
+        // Every page is written when its block is given out: one beyond the end is damage, and
+        // writing it back would grow the file to wherever the link points.
+        IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
+                               IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
+        return false;
+    }
     page.LeftPage = static_cast<std::int32_t>(byte_order::getLe32(&block[pChain]));
     // A damaged count never reads beyond the page: one link more than the keys always fits.
     const std::int32_t slots = (BlockBytes - pEntries) / EntrySize;
@@ -514,12 +523,24 @@ std::int32_t DZobjMDXFile::ResetEnd() {
     return NextPage;
 }
 
+std::int32_t DZobjMDXFile::blockPosition(std::int32_t block) {
+    const std::int64_t position = std::int64_t(block) * unitBytes;
+    if (block < 0 || position > std::numeric_limits<std::int32_t>::max()) {
+        // Only a damaged tag table or page leads here.
+        ReportError(engine_error::notAnIndex, subcode::none, Disk ? Disk->FileName : IndexName);
+        return -1;
+    }
+    return static_cast<std::int32_t>(position);
+}
+
 bool DZobjMDXFile::ReadPage(std::int32_t block, void* buffer, std::int32_t count) {
-    return DZobjIndexFile::ReadPage(block * unitBytes, buffer, count);
+    const std::int32_t position = blockPosition(block);
+    return position >= 0 && DZobjIndexFile::ReadPage(position, buffer, count);
 }
 
 void DZobjMDXFile::WritePage(std::int32_t block, const void* buffer, std::int32_t count) {
-    DZobjIndexFile::WritePage(block * unitBytes, buffer, count);
+    const std::int32_t position = blockPosition(block);
+    if (position >= 0) DZobjIndexFile::WritePage(position, buffer, count);
 }
 
 void DZobjMDXFile::Reindex() {

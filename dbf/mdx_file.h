@@ -86,6 +86,8 @@ public:
     bool HeaderChanged = false;
 
 private:
+    // The byte position of a block; a block outside what a file may hold is error 2112 and -1.
+    std::int32_t blockPosition(std::int32_t block);
     void createHeader();
     bool readTags();
     void rewriteTagTable();

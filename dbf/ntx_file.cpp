@@ -180,11 +180,11 @@ bool DZobjNTXTag::ReadHeader() {
     const std::int16_t maxKeys = signed16(&header[hMaxKeys]);
     const std::int16_t halfPage = signed16(&header[hHalfPage]);
     const std::int16_t itemSize = signed16(&header[hItemSize]);
-    // Geometry that would read item slots or keys outside a page, or a root outside the file, is no
-    // header this engine can use.
-    HeaderValid = HeaderValid && RootPage > 0 && keyLength > 0 && maxKeys > 0 && halfPage >= 0 &&
+    // Geometry that would read or lay out item slots or keys outside a page, or a root outside the
+    // file, is no header this engine can use; nor is a page of one key, whose splits would never end.
+    HeaderValid = HeaderValid && RootPage > 0 && keyLength > 0 && maxKeys > 1 && halfPage >= 0 &&
                   itemSize >= keyLength + itemHead && itemSize <= pageSize - pOffsets &&
-                  pOffsets + 2 * (maxKeys + 1) <= pageSize;
+                  pOffsets + 2 * (maxKeys + 1) <= pageSize && slotOffset(maxKeys, itemSize, maxKeys + 1) <= pageSize;
     if (!HeaderValid) return false;
     KeyLength = keyLength;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
@@ -292,6 +292,13 @@ void DZobjNTXTag::readItemKey(const std::uint8_t* item, DZobjIndexKeyData& key) 
 bool DZobjNTXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
     Page block{};
     const bool whole = IndexFile->ReadPage(pageNo, block.data(), pageSize);
+    if (!whole) {
+        // Every page is written when its offset is given out: one beyond the end is damage, and
+        // writing it back would grow the file to wherever the link points.
+        IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
+                               IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
+        return false;
+    }
     const PageItems items(block, MaxKeys, EntrySize);
     const bool interior = items.Interior();
     page.Kind = interior ? page_kind::interior : page_kind::leaf;
@@ -329,7 +336,7 @@ bool DZobjNTXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
         data->EntryLink = data->AuxRecNo;
         page.Add(data.release());
     }
-    return whole;
+    return true;
 }
 
 bool DZobjNTXTag::lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key) {

@@ -14,14 +14,14 @@ cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# Fuzz targets: clang's libFuzzer under ASan and UBSan, each for a bounded time from its seeds. Their
-# chatter goes to a log; a finding prints its end and fails the run.
+# Fuzz targets: clang's libFuzzer under ASan and UBSan, each for 40 s from its seeds (four minutes in
+# all). Their chatter goes to a log; a finding prints its end and fails the run.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_UI=OFF
-cmake --build build-fuzz -j "$jobs" --target expression_fuzz table_fuzz ndx_fuzz
+cmake --build build-fuzz -j "$jobs" --target expression_fuzz table_fuzz ndx_fuzz ntx_fuzz cdx_fuzz mdx_fuzz
 fuzz() {
   local name=$1 max_len=$2
   mkdir -p "build-fuzz/corpus/$name"
-  if ! "build-fuzz/fuzz/${name}_fuzz" "build-fuzz/corpus/$name" "fuzz/${name}_seeds" -max_total_time=60 \
+  if ! "build-fuzz/fuzz/${name}_fuzz" "build-fuzz/corpus/$name" "fuzz/${name}_seeds" -max_total_time=40 \
       -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 >"build-fuzz/$name.log" 2>&1 </dev/null; then
     tail -n 60 "build-fuzz/$name.log"
     return 1
@@ -31,6 +31,9 @@ fuzz() {
 fuzz expression 512
 fuzz table 8192
 fuzz ndx 4096
+fuzz ntx 8192
+fuzz cdx 16384
+fuzz mdx 16384
 
 # Every test; the release run comes last, so its summary closes the output.
 ctest --test-dir build-asan --output-on-failure -j "$jobs" </dev/null

@@ -177,6 +177,16 @@ TEST(CdxFormat, LeafKeysShareLeadingBytesAndDropTrailingOnes) {
     EXPECT_THROW(packer.Add("ABE", 1u << 20, false), std::out_of_range);
 }
 
+TEST(CdxFormat, LeafCountsWiderThanTheirWordReadAsNoEntries) {
+    std::array<std::uint8_t, 512> node{};
+    cdx_format::LeafPacker packer(node.data(), 5, cdx_format::leafWidthsFor(5, 100));
+    packer.Add("ABC", 7, false);
+    ASSERT_EQ(cdx_format::unpackLeaf(node.data(), 5, false).size(), 1u);
+    // A damaged node: duplicate and trailing counts of 12 bits each in one 16-bit word.
+    node[cdx_format::lDupBits] = node[cdx_format::lTrailBits] = 12;
+    EXPECT_TRUE(cdx_format::unpackLeaf(node.data(), 5, false).empty());
+}
+
 TEST(CdxFormat, NumberKeysAreBigEndianWithTheSignTurned) {
     struct Case {
         double value;
@@ -514,6 +524,47 @@ TEST(CdxFile, RefusesInvalidTagHeaders) {
     DZobjCDXFile missing(t.table.get(), "NONE", false, true, false, false);
     EXPECT_FALSE(missing.Opened);
     EXPECT_FALSE(missing.HeaderError);
+}
+
+TEST(CdxFile, ANodeBeyondTheEndOfTheFileIsAnError) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 300; ++i) rows.push_back({"N" + std::to_string(i * 7 % 300)});
+    Table t({"NAME;C;10;0"}, {"NAME"}, rows);
+    t.createIndex({{"NAME", "NAME"}});
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    // The one tag's header follows the directory; its root is interior. Its first child moves 4 MB
+    // beyond the end.
+    const std::size_t root = le32(bytes, 1536);
+    ASSERT_LT(le16(bytes, root + cdx_format::nAttributes), cdx_format::attributeLeaf);
+    byte_order::putBe32(&bytes[root + cdx_format::interiorEntries + 10 + 4], 0x400000);
+    writeFile(t.index(), bytes);
+    {
+        DZobjCDXFile file(t.table.get(), "T", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        DZobjIndexTag& tag = *file.FindTag("NAME");
+        const std::string message = errorOf([&] { tag.Find(*textKey("N0")); });
+        EXPECT_NE(message.find("2112"), std::string::npos) << message;
+        EXPECT_NE(errorOf([&] { tag.InsertKey(*textKey("N0", 301)); }).find("2112"), std::string::npos);
+    }
+    // Nothing was written where the link points.
+    EXPECT_EQ(readFile(t.index()).size(), bytes.size());
+}
+
+TEST(CdxFile, KeysOfATagOfKeyLengthZeroAreCutToNothing) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A"}));
+    t.createIndex({{"NAME", "NAME"}});
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    byte_order::putLe16(&bytes[1536 + cdx_format::hKeyLength], 0);
+    writeFile(t.index(), bytes);
+    DZobjCDXFile file(t.table.get(), "T", true, false, false, false);
+    ASSERT_TRUE(file.Opened);
+    DZobjIndexTag& tag = *file.FindTag("NAME");
+    // Written without a range error, which the page write on release could only end in.
+    EXPECT_EQ(errorOf([&] {
+                  tag.InsertKey(*textKey("C", 3));
+                  tag.Release();
+              }),
+              "(none)");
 }
 
 TEST(CdxFile, GeneralTagsOrderByTheCollation) {

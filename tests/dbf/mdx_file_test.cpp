@@ -818,7 +818,8 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
         std::uint16_t value;
     };
     for (const Case& c : {Case{"another block size", 22, 512}, Case{"more tags than the table holds", 28, 48},
-                          Case{"entries beyond the page", 2048 + 14, 70}, Case{"key longer than its entry", 2048 + 12, 20},
+                          Case{"entries beyond the page", 2048 + 14, 70},
+                          Case{"one key per page", 2048 + 14, 1}, Case{"key longer than its entry", 2048 + 12, 20},
                           Case{"entry length zero", 2048 + 18, 0}, Case{"no root", 2048, 0},
                           Case{"number key of another length", 2048 + 9, 'N'}}) {
         SCOPED_TRACE(c.what);
@@ -830,6 +831,18 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
         EXPECT_FALSE(file.Opened);
         EXPECT_TRUE(file.HeaderError);
     }
+    // Entries whose page size passes the range of a number.
+    std::vector<std::uint8_t> huge = good;
+    byte_order::putLe16(&huge[2048 + 14], 0xFFFF);
+    byte_order::putLe16(&huge[2048 + 18], 0xFFFF);
+    writeFile(t.index(), huge);
+    EXPECT_TRUE(DZobjMDXFile(t.table.get(), "T", false, true, false, false).HeaderError);
+    // A tag header at a block whose byte position no file reaches.
+    std::vector<std::uint8_t> far = good;
+    byte_order::putLe32(&far[512 + 32], 0x541A0000);
+    writeFile(t.index(), far);
+    const std::string message = errorOf([&] { DZobjMDXFile(t.table.get(), "T", false, true, false, false); });
+    EXPECT_NE(message.find("2112"), std::string::npos) << message;
     // A damaged key count reads no further than the page.
     std::vector<std::uint8_t> bytes = good;
     byte_order::putLe32(&bytes[3072], 30000);
@@ -838,6 +851,24 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
     ASSERT_TRUE(file.Opened);
     file.TagAt(0)->Reload(2);
     EXPECT_EQ(file.TagAt(0)->Root->Count(), 62);
+}
+
+TEST(MdxFile, APageBeyondTheEndOfTheFileIsAnError) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A"}));
+    t.createIndex({{"NAME", "NAME"}});
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    byte_order::putLe32(&bytes[2048], 8192);  // the root 4 MB beyond the end
+    writeFile(t.index(), bytes);
+    {
+        DZobjMDXFile file(t.table.get(), "T", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        DZobjIndexTag& tag = *file.TagAt(0);
+        const std::string message = errorOf([&] { tag.Find(*textKey("A")); });
+        EXPECT_NE(message.find("2112"), std::string::npos) << message;
+        EXPECT_NE(errorOf([&] { tag.InsertKey(*textKey("C", 3)); }).find("2112"), std::string::npos);
+    }
+    // Nothing was written where the root points.
+    EXPECT_EQ(readFile(t.index()).size(), bytes.size());
 }
 
 TEST(MdxFile, PagesGoThroughTheTablesCipher) {

@@ -576,7 +576,8 @@ TEST(NtxFile, RefusesAHeaderThatDoesNotFitAPage) {
     for (const Case& c : {Case{"negative key length", 14, 0xFFF0}, Case{"negative maximum keys", 18, 0x8000},
                           Case{"negative half page", 20, 0xFFFF}, Case{"negative item size", 12, 0x8001},
                           Case{"key longer than its item", 14, 11}, Case{"slots beyond the page", 18, 600},
-                          Case{"no root", 4, 0}}) {
+                          Case{"one key per page", 18, 1},
+                          Case{"items laid out beyond the page", 12, 238}, Case{"no root", 4, 0}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bad = good;
         byte_order::putLe16(&bad[c.offset], c.value);
@@ -598,6 +599,23 @@ TEST(NtxFile, DamagedPageIsReadNoFurtherThanItsEnd) {
     DZobjNTXFile file(t.table.get(), "IND", false, true, false, false);
     file.Tag()->Reload(2);
     EXPECT_EQ(file.Tag()->Root->Count(), 2);
+}
+
+TEST(NtxFile, APageBeyondTheEndOfTheFileIsAnError) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A"}));
+    t.create("NAME");
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    byte_order::putLe32(&bytes[4], 0x400400);  // the root 4 MB beyond the end
+    writeFile(t.index(), bytes);
+    {
+        DZobjNTXFile file(t.table.get(), "IND", true, false, false, false);
+        ASSERT_TRUE(file.Opened);
+        const std::string message = errorOf([&] { file.Tag()->Find(*textKey("A")); });
+        EXPECT_NE(message.find("2112"), std::string::npos) << message;
+        EXPECT_NE(errorOf([&] { file.Tag()->InsertKey(*textKey("C", 3)); }).find("2112"), std::string::npos);
+    }
+    // Nothing was written where the root points.
+    EXPECT_EQ(readFile(t.index()).size(), bytes.size());
 }
 
 TEST(NtxFile, OpeningFindsTheFileBesideTheTable) {

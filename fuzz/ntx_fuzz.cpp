@@ -1,0 +1,7 @@
+// Opens damaged NTX files over a small table and searches, walks and changes them.
+#include "dbf/ntx_file.h"
+#include "fuzz/index_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return index_fuzz::run<DZobjNTXFile>("ntx", "IND.NTX", false, data, size);
+}
