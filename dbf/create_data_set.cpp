@@ -38,7 +38,8 @@ std::unique_ptr<DZO_DBFBuild> builderFor(TdzDBFTypes type, const std::string& pa
 std::optional<TCreateDozidorDataSet::FieldLine> TCreateDozidorDataSet::ParseFieldLine(std::string line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
     const std::size_t first = line.find(';');
-    if (first == std::string::npos) return std::nullopt;
+    // The builder skips a nameless field, so the table would silently lack it.
+    if (first == std::string::npos || first == 0) return std::nullopt;
     const std::size_t second = line.find(';', first + 1);
     if (second == std::string::npos || second != first + 2) return std::nullopt;
     const std::size_t third = line.find(';', second + 1);

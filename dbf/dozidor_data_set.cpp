@@ -592,7 +592,8 @@ void TDozidorDataSet::ApplyFilter(const std::string& text, TFilterOptions option
     if (handler_ && Filtered()) {
         CheckBrowseMode();
         handler_->SwitchFilter(true);
-        handler_->SetFilter(text, (options & foCaseInsensitive) != 0, (options & foNoPartialCompare) == 0);
+        // Literals in the expression meet field texts as the file holds them.
+        handler_->SetFilter(ToOem(text), (options & foCaseInsensitive) != 0, (options & foNoPartialCompare) == 0);
         First();
     }
 }

@@ -58,6 +58,7 @@ TEST(TableCreator, ParsesFieldLines) {
         {"Name;C;x;0", false, {}},
         {"Name;C;50;y", false, {}},
         {"", false, {}},
+        {";C;10;0", false, {}},
     };
     for (const Case& c : cases) {
         const auto parsed = TCreateDozidorDataSet::ParseFieldLine(c.line);

@@ -446,3 +446,18 @@ TEST(DozidorDataSet, PostedInsertsAreAppendedAndCancelledOnesLeaveNoTrace) {
     dataSet->Close();
     EXPECT_EQ(table_test::toolDump("dbfread", folder.file("PEOPLE.DBF")).substr(0, 8), "count 3\n");
 }
+
+TEST(DozidorDataSet, FilterTextIsComparedInTheCodePageOfTheFile) {
+    DataSetFolder folder;
+    auto dataSet = folder.openNew(BuilderKind::DBaseIII, "text.dbf", {"Name;C;20;0"});
+    dataSet->AppendRecord({ansi("Иванов")});
+    dataSet->AppendRecord({ansi("Сидоров")});
+    dataSet->SetFilterText(ansi("NAME = 'Сидоров'"));
+    dataSet->SetFiltered(true);
+    EXPECT_EQ(names(*dataSet), (std::vector<std::string>{ansi("Сидоров")}));
+    dataSet->SetFiltered(false);
+    dataSet->TranslateASCII = false;
+    dataSet->SetFilterText(oem("NAME = 'Иванов'"));
+    dataSet->SetFiltered(true);
+    EXPECT_EQ(names(*dataSet), (std::vector<std::string>{oem("Иванов")}));
+}
