@@ -11,7 +11,6 @@
 #include "instrument/ui/memo_dlg.h"
 #include "instrument/ui/prot_title.h"
 #include "platform/codepage.h"
-#include "platform/data_field.h"
 #include "platform/event_pump.h"
 #include "platform/path_resolver.h"
 #include "reaction/examination_table.h"
@@ -72,9 +71,8 @@ std::int32_t readClamped(const platform::IniFile& ini, const std::string& sectio
   return std::clamp(ini.readInteger(section, key, value), low, high);
 }
 
-// Window text goes to the data set as 1251 bytes and comes back from it so.
+// Window text goes to the data set as 1251 bytes.
 std::string toAnsi(const QString& text) { return platform::utf8ToCp1251(text.toStdString()); }
-QString fromAnsi(const std::string& bytes) { return QString::fromStdString(platform::cp1251ToUtf8(bytes)); }
 
 QString readText(const platform::IniFile& ini, const std::string& section, const std::string& key,
                  const QString& value) {
@@ -170,8 +168,6 @@ void ExamMainWindow::createMenus() {
   connect(miClipBrd, &QAction::triggered, this, &ExamMainWindow::miClipBrdClick);
   connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miWriteDB, &QAction::triggered, this, &ExamMainWindow::miWriteDBClick);
-  connect(miShowDB, &QAction::triggered, this, &ExamMainWindow::miShowDBClick);
-  connect(miExchangeDB, &QAction::triggered, this, &ExamMainWindow::miExchangeDBClick);
   connect(miSetOptions, &QAction::triggered, this, &ExamMainWindow::EditParameters);
   connect(miScale, &QAction::triggered, this, &ExamMainWindow::miScaleClick);
   connect(miSetTitle, &QAction::triggered, this, &ExamMainWindow::miSetTitleClick);
@@ -239,7 +235,6 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
   connect(SBStart, &QToolButton::clicked, this, &ExamMainWindow::SBStartClick);
   connect(SBPrint, &QToolButton::clicked, this, &ExamMainWindow::miPrintClick);
   connect(SBWriteDB, &QToolButton::clicked, this, &ExamMainWindow::miWriteDBClick);
-  connect(SBShowDB, &QToolButton::clicked, this, &ExamMainWindow::miShowDBClick);
   connect(SBSetOptions, &QToolButton::clicked, this, &ExamMainWindow::EditParameters);
   connect(SBScale, &QToolButton::clicked, this, &ExamMainWindow::SBScaleClick);
   connect(SBExit, &QToolButton::clicked, this, &QWidget::close);
@@ -732,32 +727,3 @@ void ExamMainWindow::miWriteDBClick() {
   FUnsaved = false;
   updateDatabaseCommands();
 }
-
-void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
-  auto text = [&](const char* name) { return fromAnsi(table.FieldByName(name).AsString()); };
-  auto integer = [&](const char* name) { return table.FieldByName(name).AsInteger(); };
-  auto boolean = [&](const char* name) { return table.FieldByName(name).AsBoolean(); };
-  FPatientName = text("Name");
-  FPatientAge = text("Age");
-  FPatientSex = boolean("Sex");
-  FLeftEye = boolean("Eye");
-  FDiagnosys = text("Diagn");
-  FExamDate = text("MDate");
-  FExamTime = text("MTime");
-  FFon = static_cast<std::uint8_t>(integer("Fon"));
-  FNumPoint = static_cast<std::uint8_t>(integer("Point"));
-  FPointAmpl = static_cast<std::uint8_t>(integer("PAmpl"));
-  FAmpl = static_cast<std::uint8_t>(integer("Ampl"));
-  FFlagSound = boolean("Sound");
-  std::string memo(static_cast<std::size_t>(FProgram.ResultMemoSize), '\0');
-  std::int32_t size = FProgram.ResultMemoSize;
-  table.ReadMemo("Res", memo.data(), size);
-  memo.resize(static_cast<std::size_t>(std::max(size, 0)));
-  LoadResultMemo(memo);
-  FUnsaved = false;
-  updateDatabaseCommands();
-}
-
-void ExamMainWindow::miShowDBClick() {}
-
-void ExamMainWindow::miExchangeDBClick() {}

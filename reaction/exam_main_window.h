@@ -62,8 +62,6 @@ public:
   void miVideoCloseClick();
   void miHelpClick();
   void miWriteDBClick();
-  void miShowDBClick();
-  void miExchangeDBClick();
   // The idle handler's part for the database commands.
   void updateDatabaseCommands();
   // Redraws the whole chart (without the current-point marker) and shows it.
@@ -180,8 +178,6 @@ private:
   void setStartLook(bool running);
   void restartClock();
   void prepareExaminationTable();
-  // Takes the patient, the parameters and the results of the data set's current record.
-  void loadExamination(TDozidorDataSet& table);
   void layoutBody();
   QString programFolderPath(const QString& name) const;
 
