@@ -11,6 +11,7 @@
 #include "instrument/ui/memo_dlg.h"
 #include "instrument/ui/prot_title.h"
 #include "platform/codepage.h"
+#include "platform/data_field.h"
 #include "platform/event_pump.h"
 #include "platform/path_resolver.h"
 #include "reaction/examination_table.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/program_window.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
+#include "examdb/react_show_db_dlg.h"
 #include "reaction/about_box.h"
 #include "reaction/chart_view.h"
 #include "reaction/protocol_page.h"
@@ -71,8 +73,9 @@ std::int32_t readClamped(const platform::IniFile& ini, const std::string& sectio
   return std::clamp(ini.readInteger(section, key, value), low, high);
 }
 
-// Window text goes to the data set as 1251 bytes.
+// Window text goes to the data set as 1251 bytes and comes back from it so.
 std::string toAnsi(const QString& text) { return platform::utf8ToCp1251(text.toStdString()); }
+QString fromAnsi(const std::string& bytes) { return QString::fromStdString(platform::cp1251ToUtf8(bytes)); }
 
 QString readText(const platform::IniFile& ini, const std::string& section, const std::string& key,
                  const QString& value) {
@@ -168,6 +171,7 @@ void ExamMainWindow::createMenus() {
   connect(miClipBrd, &QAction::triggered, this, &ExamMainWindow::miClipBrdClick);
   connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miWriteDB, &QAction::triggered, this, &ExamMainWindow::miWriteDBClick);
+  connect(miShowDB, &QAction::triggered, this, &ExamMainWindow::miShowDBClick);
   connect(miSetOptions, &QAction::triggered, this, &ExamMainWindow::EditParameters);
   connect(miScale, &QAction::triggered, this, &ExamMainWindow::miScaleClick);
   connect(miSetTitle, &QAction::triggered, this, &ExamMainWindow::miSetTitleClick);
@@ -235,6 +239,7 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
   connect(SBStart, &QToolButton::clicked, this, &ExamMainWindow::SBStartClick);
   connect(SBPrint, &QToolButton::clicked, this, &ExamMainWindow::miPrintClick);
   connect(SBWriteDB, &QToolButton::clicked, this, &ExamMainWindow::miWriteDBClick);
+  connect(SBShowDB, &QToolButton::clicked, this, &ExamMainWindow::miShowDBClick);
   connect(SBSetOptions, &QToolButton::clicked, this, &ExamMainWindow::EditParameters);
   connect(SBScale, &QToolButton::clicked, this, &ExamMainWindow::SBScaleClick);
   connect(SBExit, &QToolButton::clicked, this, &QWidget::close);
@@ -726,4 +731,42 @@ void ExamMainWindow::miWriteDBClick() {
   ShowInfo("Запись в базу произведена.");
   FUnsaved = false;
   updateDatabaseCommands();
+}
+
+void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
+  auto text = [&](const char* name) { return fromAnsi(table.FieldByName(name).AsString()); };
+  auto integer = [&](const char* name) { return table.FieldByName(name).AsInteger(); };
+  auto boolean = [&](const char* name) { return table.FieldByName(name).AsBoolean(); };
+  FPatientName = text("Name");
+  FPatientAge = text("Age");
+  FPatientSex = boolean("Sex");
+  FLeftEye = boolean("Eye");
+  FDiagnosys = text("Diagn");
+  FExamDate = text("MDate");
+  FExamTime = text("MTime");
+  FFon = static_cast<std::uint8_t>(integer("Fon"));
+  FNumPoint = static_cast<std::uint8_t>(integer("Point"));
+  FPointAmpl = static_cast<std::uint8_t>(integer("PAmpl"));
+  FAmpl = static_cast<std::uint8_t>(integer("Ampl"));
+  FFlagSound = boolean("Sound");
+  std::string memo(static_cast<std::size_t>(FProgram.ResultMemoSize), '\0');
+  std::int32_t size = FProgram.ResultMemoSize;
+  table.ReadMemo("Res", memo.data(), size);
+  memo.resize(static_cast<std::size_t>(std::max(size, 0)));
+  LoadResultMemo(memo);
+  FUnsaved = false;
+  updateDatabaseCommands();
+}
+
+void ExamMainWindow::miShowDBClick() {
+  try {
+    ResTable.Close();
+    TReactShowDBDlg dlg(this);
+    dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
+    dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
+    if (platform::ui::execModal(dlg) == QDialog::Accepted) loadExamination(dlg.ResTable);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+  ShowPatientAndParameters();
 }

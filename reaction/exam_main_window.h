@@ -62,6 +62,7 @@ public:
   void miVideoCloseClick();
   void miHelpClick();
   void miWriteDBClick();
+  void miShowDBClick();
   // The idle handler's part for the database commands.
   void updateDatabaseCommands();
   // Redraws the whole chart (without the current-point marker) and shows it.
@@ -178,6 +179,8 @@ private:
   void setStartLook(bool running);
   void restartClock();
   void prepareExaminationTable();
+  // Takes the patient, the parameters and the results of the data set's current record.
+  void loadExamination(TDozidorDataSet& table);
   void layoutBody();
   QString programFolderPath(const QString& name) const;
 

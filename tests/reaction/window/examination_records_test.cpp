@@ -3,52 +3,56 @@
 #include "dbf/dozidor_data_set.h"
 #include "platform/codepage.h"
 #include "platform/data_field.h"
-#include "platform/path_resolver.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/string_grid.h"
+#include "examdb/react_show_db_dlg.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dozidor_navigator.h"
+#include "platform/ui/radio_group.h"
 #include "reaction/main_r.h"
 #include "tests/dbf/table_dump.h"
+#include "tests/support/examination_records.h"
 #include "tests/support/program_window_fixture.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTableView>
 #include <QMenu>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
 
-#include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 using testing_support::ProgramWindowFixture;
 using testing_support::programFile;
 
+using testing_support::appendExamination;
+using testing_support::examinationFile;
+using testing_support::hexBytes;
+
 namespace {
 
-std::string hex(const std::string& bytes) {
-  std::string result;
-  for (unsigned char c : bytes) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", c);
-    result += two;
-  }
-  return result;
+std::string tablePath() { return examinationFile("React.DBF"); }
+std::unique_ptr<TDozidorDataSet> openTable() { return testing_support::openExaminationTable("React.DBF"); }
+
+// Clicks an item of a radio group, as the operator does.
+void clickItem(platform::ui::RadioGroup& group, int index) {
+  group.findChildren<QRadioButton*>().at(index)->click();
 }
 
-// The engine names the files it creates in capitals; the programs find them without regard to case.
-std::string tableFile(const char* name) {
-  return platform::resolvePath(programFile(QStringLiteral("DBase/")).toStdString() + name);
-}
-std::string tablePath() { return tableFile("React.DBF"); }
-
-// A closed data set on the program's table, as the dialogs make one.
-std::unique_ptr<TDozidorDataSet> openTable() {
-  auto table = std::make_unique<TDozidorDataSet>();
-  table->SetDatabaseName(programFile(QStringLiteral("DBase")).toStdString());
-  table->SetTableName("React.DBF");
-  table->Open();
-  return table;
+// The grid's rows in order, by one column's text.
+QStringList columnTexts(TDBGrid& grid, int column) {
+  QStringList texts;
+  for (int r = 0; r < grid.rowCount(); ++r) texts << grid.cellText(r, column);
+  return texts;
 }
 
 }  // namespace
@@ -58,6 +62,8 @@ class ExaminationRecordsTest : public QObject {
 
   std::unique_ptr<ProgramWindowFixture> FFixture;
   std::unique_ptr<TMainForm> FForm;
+  // What the browse dialog does while it is shown; without it the dialog is cancelled.
+  std::function<int(TReactShowDBDlg&)> FBrowse;
 
   TMainForm& start() {
     FForm = std::make_unique<TMainForm>();
@@ -90,7 +96,15 @@ class ExaminationRecordsTest : public QObject {
 private slots:
   void init() {
     FFixture = std::make_unique<ProgramWindowFixture>();
-    platform::ui::setModalHook([](QDialog&) { return int(QDialog::Rejected); });
+    FBrowse = nullptr;
+    platform::ui::setModalHook([this](QDialog& d) {
+      auto* browse = dynamic_cast<TReactShowDBDlg*>(&d);
+      if (!browse || !FBrowse) return int(QDialog::Rejected);
+      browse->show();  // opens the table
+      const int result = FBrowse(*browse);
+      browse->hide();
+      return result;
+    });
   }
 
   void cleanup() {
@@ -102,7 +116,7 @@ private slots:
   void theTableIsMadeAtStartUpAndNeverOverwritten() {
     start();
     QVERIFY(QFile::exists(QString::fromStdString(tablePath())));
-    QVERIFY(QFile::exists(QString::fromStdString(tableFile("React.DBT"))));
+    QVERIFY(QFile::exists(QString::fromStdString(examinationFile("React.DBT"))));
     {
       auto table = openTable();
       QCOMPARE(table->FieldCount(), 16);
@@ -163,9 +177,9 @@ private slots:
     QCOMPARE(memo.substr(3, 3), std::string("\x00\xE8\x03", 3));
     for (const char* reader : {"xbase", "dbfread"}) {
       const std::string dump = table_test::toolDump(reader, tablePath());
-      QVERIFY2(dump.find(hex(platform::utf8ToCp866("Петров Иван Сергеевич"))) != std::string::npos, reader);
-      QVERIFY2(dump.find(hex(platform::utf8ToCp866("Глаукома, ёлочный узор"))) != std::string::npos, reader);
-      QVERIFY2(dump.find(hex(memo)) != std::string::npos, reader);
+      QVERIFY2(dump.find(hexBytes(platform::utf8ToCp866("Петров Иван Сергеевич"))) != std::string::npos, reader);
+      QVERIFY2(dump.find(hexBytes(platform::utf8ToCp866("Глаукома, ёлочный узор"))) != std::string::npos, reader);
+      QVERIFY2(dump.find(hexBytes(memo)) != std::string::npos, reader);
     }
     QCOMPARE(table_test::toolDump("xbase", tablePath()), table_test::engineDump(tablePath()));
   }
@@ -181,6 +195,172 @@ private slots:
     QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
     QVERIFY(w.FUnsaved);
     QVERIFY(!w.ResTable.Active());
+  }
+
+  void aWrittenExaminationLoadsBackWhole() {
+    TMainForm& w = start();
+    fillExamination(w);
+    w.miWriteDBClick();
+    const ReactionTimes written = w.FResults;
+    w.ClearResults();
+    w.FPatientName = QStringLiteral("Другой");
+    w.FExamDate.clear();
+    w.FAmpl = 1;
+    w.FUnsaved = true;
+    QStringList shown, titles;
+    FBrowse = [&](TReactShowDBDlg& d) {
+      titles << d.windowTitle() << d.DBGrid1->columnTitle(0);
+      for (int c = 0; c < d.DBGrid1->columnCount(); ++c) shown << d.DBGrid1->cellText(0, c);
+      return int(QDialog::Accepted);
+    };
+    w.SBShowDB->click();
+    QCOMPARE(titles, (QStringList{QStringLiteral("Просмотр базы данных"), QStringLiteral("Дата ")}));
+    QCOMPARE(shown, (QStringList{QStringLiteral("2026.12.26"), QStringLiteral("16:05:07"),
+                                 QStringLiteral("Петров Иван Сергеевич"), QStringLiteral("45 лет"),
+                                 QStringLiteral("Муж."), QStringLiteral("Прав."),
+                                 QStringLiteral("Глаукома, ёлочный узор")}));
+    QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
+    QCOMPARE(w.STName->text(), QStringLiteral("Петров Иван Сергеевич"));
+    QCOMPARE(w.FPatientAge, QStringLiteral("45 лет"));
+    QCOMPARE(w.FDiagnosys, QStringLiteral("Глаукома, ёлочный узор"));
+    QVERIFY(w.FPatientSex);
+    QVERIFY(!w.FLeftEye);
+    QCOMPARE(w.ParsSG->cell(1, 0), QStringLiteral("2026.12.26"));
+    QCOMPARE(w.ParsSG->cell(1, 1), QStringLiteral("16:05:07"));
+    QCOMPARE(int(w.FFon), 3);
+    QCOMPARE(int(w.FNumPoint), 2);
+    QCOMPARE(int(w.FPointAmpl), 5);
+    QCOMPARE(int(w.FAmpl), 11);
+    QVERIFY(w.FFlagSound);
+    QCOMPARE(int(w.FPDelay), 7);  // not stored, so kept
+    for (int r = 1; r <= 30; ++r)
+      for (int c = 1; c <= 11; ++c) QCOMPARE(w.FResults.cell(r, c), written.cell(r, c));
+    // A loaded examination is stored already.
+    QVERIFY(!w.FUnsaved);
+    QVERIFY(!w.miWriteDB->isEnabled());
+    QVERIFY(!w.SBWriteDB->isEnabled());
+  }
+
+  void emptyAndShortMemosLoadWhatTheyCover() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Без памяти", "", std::nullopt);
+      appendExamination(*table, "Короткая", "2026.01.02", std::string("\x01\x2C\x01\x01\xC8", 5));
+    }
+    for (auto [row, col, time] : {std::tuple{1, 1, 500}, {1, 2, 600}, {1, 3, 700}}) {
+      w.FResults.ClearCurrentPoint(row, col);
+      w.FResults.AddReactionTime(row, col, std::uint16_t(time));
+    }
+    auto loadRow = [&](int row) {
+      FBrowse = [row](TReactShowDBDlg& d) {
+        d.ResTable.First();
+        d.ResTable.MoveBy(row);
+        return int(QDialog::Accepted);
+      };
+      w.miShowDBClick();
+    };
+    loadRow(0);
+    QCOMPARE(w.FPatientName, QStringLiteral("Без памяти"));
+    QVERIFY(w.FExamDate.isEmpty());
+    QCOMPARE(w.FResults.result(1, 1), 500);
+    QCOMPARE(w.FResults.result(1, 2), 600);
+    loadRow(1);
+    QCOMPARE(w.FResults.result(1, 1), 300);  // the one whole cell
+    QCOMPARE(w.FResults.result(1, 2), 600);  // two bytes of the second do not make a cell
+    QCOMPARE(w.FResults.result(1, 3), 700);
+    QVERIFY(FFixture->Boxes.boxes.empty());
+  }
+
+  void cancelInTheBrowseDialogChangesNothing() {
+    TMainForm& w = start();
+    fillExamination(w);
+    w.miWriteDBClick();
+    w.FPatientName = QStringLiteral("Новый");
+    w.FUnsaved = true;
+    FBrowse = [](TReactShowDBDlg&) { return int(QDialog::Rejected); };
+    w.miShowDBClick();
+    QCOMPARE(w.FPatientName, QStringLiteral("Новый"));
+    QVERIFY(w.FUnsaved);
+  }
+
+  void orderingByNameAndDate() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Васильев", "2026.03.01", std::nullopt);
+      appendExamination(*table, "Андреев", "2026.05.01", std::nullopt);
+      appendExamination(*table, "Борисов", "2025.12.31", std::nullopt);
+    }
+    QStringList byName, byNameAgain, byDate, unordered;
+    QDateTime firstBuild, secondBuild;
+    FBrowse = [&](TReactShowDBDlg& d) {
+      clickItem(*d.RG, 1);
+      byName = columnTexts(*d.DBGrid1, 2);
+      const QString index = QString::fromStdString(examinationFile("Ind1.NDX"));
+      firstBuild = QFileInfo(index).lastModified();
+      QTest::qWait(20);
+      clickItem(*d.RG, 1);
+      byNameAgain = columnTexts(*d.DBGrid1, 2);
+      secondBuild = QFileInfo(index).lastModified();
+      clickItem(*d.RG, 2);
+      byDate = columnTexts(*d.DBGrid1, 0);
+      clickItem(*d.RG, 0);
+      unordered = columnTexts(*d.DBGrid1, 2);
+      return int(QDialog::Rejected);
+    };
+    w.miShowDBClick();
+    QVERIFY(FFixture->Boxes.boxes.empty());
+    const QStringList names{QStringLiteral("Андреев"), QStringLiteral("Борисов"), QStringLiteral("Васильев")};
+    QCOMPARE(byName, names);
+    QCOMPARE(byNameAgain, names);
+    QVERIFY(secondBuild > firstBuild);  // built anew on every click
+    QCOMPARE(byDate, (QStringList{QStringLiteral("2025.12.31"), QStringLiteral("2026.03.01"), QStringLiteral("2026.05.01")}));
+    QCOMPARE(unordered, (QStringList{QStringLiteral("Васильев"), QStringLiteral("Андреев"), QStringLiteral("Борисов")}));
+  }
+
+  void deletingAsksAndPacksTheTable() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      for (const char* name : {"Первый", "Второй", "Третий"}) appendExamination(*table, name, "", std::nullopt);
+    }
+    FFixture->Boxes.answers = {platform::mrNo, platform::mrYes};
+    QStringList afterNo, afterYes;
+    FBrowse = [&](TReactShowDBDlg& d) {
+      d.ResTable.First();
+      d.ResTable.Next();
+      d.DozidorNavigator1->BtnClick(nbDelete);
+      afterNo = columnTexts(*d.DBGrid1, 2);
+      d.DozidorNavigator1->BtnClick(nbDelete);
+      afterYes = columnTexts(*d.DBGrid1, 2);
+      return int(QDialog::Rejected);
+    };
+    w.miShowDBClick();
+    QCOMPARE(FFixture->Boxes.texts(), (std::vector<std::string>{"Стереть запись?", "Стереть запись?"}));
+    QCOMPARE(afterNo.size(), qsizetype(3));
+    QCOMPARE(afterYes, (QStringList{QStringLiteral("Первый"), QStringLiteral("Третий")}));
+    // Gone from the file itself, as another reader sees it.
+    const std::string dump = table_test::toolDump("dbfread", tablePath());
+    QVERIFY2(dump.rfind("count 2", 0) == 0, dump.c_str());
+    QVERIFY(dump.find(hexBytes(platform::utf8ToCp866("Второй"))) == std::string::npos);
+  }
+
+  void aDoubleClickChoosesThatRow() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      for (const char* name : {"Первый", "Второй"}) appendExamination(*table, name, "", std::nullopt);
+    }
+    FBrowse = [&](TReactShowDBDlg& d) {
+      QTableView* view = d.DBGrid1->view();
+      const QRect cell = view->visualRect(view->model()->index(1, 2));
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+      QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+      return d.result();
+    };
+    w.miShowDBClick();
+    QCOMPARE(w.FPatientName, QStringLiteral("Второй"));
   }
 };
 
