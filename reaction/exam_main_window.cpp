@@ -27,6 +27,7 @@
 #include "platform/ui/program_window.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
+#include "examdb/react_exch_db_dlg.h"
 #include "examdb/react_show_db_dlg.h"
 #include "reaction/about_box.h"
 #include "reaction/chart_view.h"
@@ -172,6 +173,7 @@ void ExamMainWindow::createMenus() {
   connect(miExit, &QAction::triggered, this, &QWidget::close);
   connect(miWriteDB, &QAction::triggered, this, &ExamMainWindow::miWriteDBClick);
   connect(miShowDB, &QAction::triggered, this, &ExamMainWindow::miShowDBClick);
+  connect(miExchangeDB, &QAction::triggered, this, &ExamMainWindow::miExchangeDBClick);
   connect(miSetOptions, &QAction::triggered, this, &ExamMainWindow::EditParameters);
   connect(miScale, &QAction::triggered, this, &ExamMainWindow::miScaleClick);
   connect(miSetTitle, &QAction::triggered, this, &ExamMainWindow::miSetTitleClick);
@@ -769,4 +771,18 @@ void ExamMainWindow::miShowDBClick() {
     ShowError(e.what());
   }
   ShowPatientAndParameters();
+}
+
+void ExamMainWindow::miExchangeDBClick() {
+  try {
+    ResTable.Close();
+    TReactExchDBDlg dlg(this);
+    dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
+    dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
+    platform::ui::execModal(dlg);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+  // The file dialog may have moved the current folder; the tables are found from there.
+  ChangeToExeDir();
 }

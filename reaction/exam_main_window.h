@@ -63,6 +63,7 @@ public:
   void miHelpClick();
   void miWriteDBClick();
   void miShowDBClick();
+  void miExchangeDBClick();
   // The idle handler's part for the database commands.
   void updateDatabaseCommands();
   // Redraws the whole chart (without the current-point marker) and shows it.

@@ -5,6 +5,7 @@
 #include "platform/data_field.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/string_grid.h"
+#include "examdb/react_exch_db_dlg.h"
 #include "examdb/react_show_db_dlg.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dozidor_navigator.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QDateTime>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTableView>
@@ -64,6 +66,9 @@ class ExaminationRecordsTest : public QObject {
   std::unique_ptr<TMainForm> FForm;
   // What the browse dialog does while it is shown; without it the dialog is cancelled.
   std::function<int(TReactShowDBDlg&)> FBrowse;
+  // What the split and merge dialog does while shown, and the files its open dialog is given.
+  std::function<void(TReactExchDBDlg&)> FExchange;
+  QStringList FChosenFiles;
 
   TMainForm& start() {
     FForm = std::make_unique<TMainForm>();
@@ -97,7 +102,20 @@ private slots:
   void init() {
     FFixture = std::make_unique<ProgramWindowFixture>();
     FBrowse = nullptr;
+    FExchange = nullptr;
+    FChosenFiles.clear();
     platform::ui::setModalHook([this](QDialog& d) {
+      if (auto* files = dynamic_cast<QFileDialog*>(&d)) {
+        if (FChosenFiles.isEmpty()) return int(QDialog::Rejected);
+        files->selectFile(FChosenFiles.takeFirst());
+        return int(QDialog::Accepted);
+      }
+      if (auto* exchange = dynamic_cast<TReactExchDBDlg*>(&d)) {
+        exchange->show();
+        if (FExchange) FExchange(*exchange);
+        exchange->hide();
+        return int(QDialog::Rejected);
+      }
       auto* browse = dynamic_cast<TReactShowDBDlg*>(&d);
       if (!browse || !FBrowse) return int(QDialog::Rejected);
       browse->show();  // opens the table
@@ -361,6 +379,82 @@ private slots:
     };
     w.miShowDBClick();
     QCOMPARE(w.FPatientName, QStringLiteral("Второй"));
+  }
+
+  void theMainTableCannotBeChosenAsTheSecond() {
+    TMainForm& w = start();
+    FChosenFiles << programFile(QStringLiteral("dbase/REACT.dbf"));
+    bool copyEnabled = true;
+    QString path;
+    FExchange = [&](TReactExchDBDlg& d) {
+      path = d.ST->text();
+      d.SBOpen->click();
+      copyEnabled = d.C1B->isEnabled();
+    };
+    w.miExchangeDBClick();
+    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Это основная база данных!"});
+    QVERIFY(!copyEnabled);
+    QCOMPARE(path.toUpper(), programFile(QStringLiteral("DBase/React.DBF")).toUpper());
+  }
+
+  void splittingAndMergingMarkedExaminations() {
+    TMainForm& w = start();
+    const std::string memoA(990, '\x0A'), memoB(990, '\x0B'), memoC(990, '\x0C');
+    {
+      auto table = openTable();
+      appendExamination(*table, "Цветков", "2026.01.01", memoC);
+      appendExamination(*table, "Борисов", "2026.01.02", memoB);
+      appendExamination(*table, "Андреев", "2026.01.03", memoA);
+    }
+    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Part")));
+    const QString part = programFile(QStringLiteral("Part/part1.dbf"));
+    FChosenFiles << part;
+    FFixture->Boxes.answers = {platform::mrNo, platform::mrYes};
+    QStringList marks, rightAfterCopy, rightMemos, leftAfterMove, rightAfterMove, marksUnmarked;
+    int rightAfterNoMarks = -1, rightAtFirst = -1;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.SBOpen->click();
+      rightAtFirst = d.ResTable1.RecordCount();
+      // Mark the first two rows (Цветков, Борисов) by double clicks.
+      d.ResTable.First();
+      d.ToggleMark(d.ResTable);
+      d.ResTable.Next();
+      emit d.DBGrid1->doubleClicked();
+      marks = columnTexts(*d.DBGrid1, 0);
+      // Ordered by name, the right side still gets each record's own memo.
+      clickItem(*d.RG1, 1);
+      d.C1B->click();
+      rightAfterCopy = columnTexts(*d.DBGrid2, 3);
+      for (d.ResTable1.First(); !d.ResTable1.Eof(); d.ResTable1.Next()) {
+        std::string memo(990, '\0');
+        std::int32_t size = 990;
+        d.ResTable1.ReadMemo("Res", memo.data(), size);
+        rightMemos << d.DBGrid2->cellText(d.DBGrid2->currentRow(), 3) + QLatin1Char('=') + QString::number(memo[0]);
+      }
+      d.M1B->click();  // answered No
+      d.M1B->click();  // answered Yes
+      leftAfterMove = columnTexts(*d.DBGrid1, 3);
+      rightAfterMove = columnTexts(*d.DBGrid2, 3);
+      // Unmarked rows copy nothing.
+      d.PM1->findChild<QAction*>(QStringLiteral("miDeSelectAll1"))->trigger();
+      marksUnmarked = columnTexts(*d.DBGrid2, 0);
+      d.C2B->click();
+      rightAfterNoMarks = d.ResTable1.RecordCount();
+    };
+    w.miExchangeDBClick();
+    QCOMPARE(rightAtFirst, 0);
+    QCOMPARE(marks, (QStringList{QStringLiteral("+"), QStringLiteral("+"), QStringLiteral(" ")}));
+    QCOMPARE(rightAfterCopy, (QStringList{QStringLiteral("Борисов"), QStringLiteral("Цветков")}));
+    QCOMPARE(rightMemos, (QStringList{QStringLiteral("Борисов=11"), QStringLiteral("Цветков=12")}));
+    QCOMPARE(FFixture->Boxes.texts(),
+             std::vector<std::string>(2, "После копирования отмеченные строки в левой таблице будут удалены. Продолжить?"));
+    QCOMPARE(leftAfterMove, QStringList{QStringLiteral("Андреев")});
+    QCOMPARE(rightAfterMove.size(), qsizetype(4));  // copied once and moved once
+    QCOMPARE(marksUnmarked, QStringList(4, QStringLiteral(" ")));
+    QCOMPARE(rightAfterNoMarks, 4);
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 1", 0) == 0);
+    QVERIFY(table_test::toolDump("xbase", examinationFile("../Part/part1.dbf")).rfind("count 4", 0) == 0);
+    QCOMPARE(QDir::currentPath(), programFile(QString()).chopped(1));
   }
 };
 
