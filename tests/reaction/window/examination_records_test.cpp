@@ -406,6 +406,7 @@ private slots:
       appendExamination(*table, "Борисов", "2026.01.02", memoB);
       appendExamination(*table, "Андреев", "2026.01.03", memoA);
     }
+    QDir(programFile(QStringLiteral("Part"))).removeRecursively();  // left by an earlier run
     QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Part")));
     const QString part = programFile(QStringLiteral("Part/part1.dbf"));
     FChosenFiles << part;
