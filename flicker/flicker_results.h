@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // The results of a flicker-fusion examination: per stimulus point a recorded flag and the
 // frequency in Hz the operator confirmed there last.
@@ -20,6 +22,17 @@ public:
 
   void ClearResults();
   void Record(int row, int col, std::uint8_t freq);
+
+  // The grid as an examination record stores it: 30 rows of 11 cells, row by row from row 1
+  // column 1; a cell is the recorded flag (1 byte) and the frequency in Hz (1 byte).
+  static constexpr std::size_t kCellBytes = 2;
+  static constexpr std::size_t kMemoSize = 30 * 11 * kCellBytes;
+  static constexpr std::uint8_t kMinFreq = 1;
+  static constexpr std::uint8_t kMaxFreq = 60;
+  std::string ToMemo() const;
+  // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values. A
+  // recorded cell whose frequency the instrument cannot flicker at comes back unrecorded.
+  void FromMemo(std::string_view bytes);
 
 private:
   std::array<std::array<Cell, 12>, 31> FResults{};

@@ -36,6 +36,8 @@ ExamProgram TMainForm::tamselProgram() {
   p.ProtocolValueZeros = 31;
   p.ProtocolRows = {{0, 1}, {2, 4}, {5, 6}};
   p.MarkerDigits = QStringLiteral("00");
+  p.TableName = QStringLiteral("Tamsel.DBF");
+  p.ResultMemoSize = int(FlickerResults::kMemoSize);
   return p;
 }
 
@@ -75,6 +77,10 @@ TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(tamselProgram(), parent) 
 std::optional<int> TMainForm::cellResult(int row, int col) const { return FResults.result(row, col); }
 
 void TMainForm::ClearResults() { FResults.ClearResults(); }
+
+std::string TMainForm::ResultMemo() const { return FResults.ToMemo(); }
+
+void TMainForm::LoadResultMemo(std::string_view bytes) { FResults.FromMemo(bytes); }
 
 void TMainForm::ConfirmPointResult() {
   if (AskYesNo("Зафиксировать результат?") != platform::mrYes) return;

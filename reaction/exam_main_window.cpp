@@ -10,7 +10,11 @@
 #include "instrument/ui/font_and_form_state.h"
 #include "instrument/ui/memo_dlg.h"
 #include "instrument/ui/prot_title.h"
+#include "platform/codepage.h"
+#include "platform/data_field.h"
 #include "platform/event_pump.h"
+#include "platform/path_resolver.h"
+#include "reaction/examination_table.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
@@ -23,6 +27,8 @@
 #include "platform/ui/program_window.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
+#include "examdb/react_exch_db_dlg.h"
+#include "examdb/react_show_db_dlg.h"
 #include "reaction/about_box.h"
 #include "reaction/chart_view.h"
 #include "reaction/protocol_page.h"
@@ -33,6 +39,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -44,6 +51,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,6 +73,10 @@ std::int32_t readClamped(const platform::IniFile& ini, const std::string& sectio
                          std::int32_t value, std::int32_t low, std::int32_t high) {
   return std::clamp(ini.readInteger(section, key, value), low, high);
 }
+
+// Window text goes to the data set as 1251 bytes and comes back from it so.
+std::string toAnsi(const QString& text) { return platform::utf8ToCp1251(text.toStdString()); }
+QString fromAnsi(const std::string& bytes) { return QString::fromStdString(platform::cp1251ToUtf8(bytes)); }
 
 QString readText(const platform::IniFile& ini, const std::string& section, const std::string& key,
                  const QString& value) {
@@ -127,6 +139,12 @@ void ExamMainWindow::createMenus() {
   miExit = item(miWork, QStringLiteral("miExit"), QStringLiteral("Выход"), 300);
   miExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
 
+  miDatabase = menuBar()->addMenu(QStringLiteral("База данных"));
+  miDatabase->setObjectName(QStringLiteral("miDatabase"));
+  miWriteDB = item(miDatabase, QStringLiteral("miWriteDB"), QStringLiteral("Записать"), 200);
+  miShowDB = item(miDatabase, QStringLiteral("miShowDB"), QStringLiteral("Просмотр"), 210);
+  miExchangeDB = item(miDatabase, QStringLiteral("miExchangeDB"), QStringLiteral("Обмен"), 220);
+
   miOptions = menuBar()->addMenu(QStringLiteral("Настройки"));
   miOptions->setObjectName(QStringLiteral("miOptions"));
   miSetOptions = item(miOptions, QStringLiteral("miSetOptions"), QStringLiteral("Параметры управления"), 400);
@@ -153,6 +171,9 @@ void ExamMainWindow::createMenus() {
   connect(miPrint, &QAction::triggered, this, &ExamMainWindow::miPrintClick);
   connect(miClipBrd, &QAction::triggered, this, &ExamMainWindow::miClipBrdClick);
   connect(miExit, &QAction::triggered, this, &QWidget::close);
+  connect(miWriteDB, &QAction::triggered, this, &ExamMainWindow::miWriteDBClick);
+  connect(miShowDB, &QAction::triggered, this, &ExamMainWindow::miShowDBClick);
+  connect(miExchangeDB, &QAction::triggered, this, &ExamMainWindow::miExchangeDBClick);
   connect(miSetOptions, &QAction::triggered, this, &ExamMainWindow::EditParameters);
   connect(miScale, &QAction::triggered, this, &ExamMainWindow::miScaleClick);
   connect(miSetTitle, &QAction::triggered, this, &ExamMainWindow::miSetTitleClick);
@@ -191,6 +212,11 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
   SBStart->setToolButtonStyle(Qt::ToolButtonTextOnly);
   SBPrint = button(QStringLiteral("SBPrint"), QStringLiteral("Печать протокола"), QStyle::SP_DriveFDIcon);
   gap();
+  SBWriteDB = button(QStringLiteral("SBWriteDB"), QStringLiteral("Записать в базу даннных"),
+                     QStyle::SP_DialogSaveButton);
+  SBShowDB = button(QStringLiteral("SBShowDB"), QStringLiteral("Просмотр базы данных"),
+                    QStyle::SP_FileDialogListView);
+  gap();
   SBSetOptions = button(QStringLiteral("SBSetOptions"), QStringLiteral("Параметры управления"),
                         QStyle::SP_FileDialogDetailedView);
   SBScale = button(QStringLiteral("SBScale"), QStringLiteral("Масштаб изображения"),
@@ -205,6 +231,8 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
   setHelpContext(*SBNew, 100);
   setHelpContext(*SBStart, 110);
   setHelpContext(*SBPrint, 120);
+  setHelpContext(*SBWriteDB, 200);
+  setHelpContext(*SBShowDB, 210);
   setHelpContext(*SBSetOptions, 400);
   setHelpContext(*SBScale, 410);
   setHelpContext(*SBExit, 300);
@@ -212,6 +240,8 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
   connect(SBNew, &QToolButton::clicked, this, &ExamMainWindow::NewExamination);
   connect(SBStart, &QToolButton::clicked, this, &ExamMainWindow::SBStartClick);
   connect(SBPrint, &QToolButton::clicked, this, &ExamMainWindow::miPrintClick);
+  connect(SBWriteDB, &QToolButton::clicked, this, &ExamMainWindow::miWriteDBClick);
+  connect(SBShowDB, &QToolButton::clicked, this, &ExamMainWindow::miShowDBClick);
   connect(SBSetOptions, &QToolButton::clicked, this, &ExamMainWindow::EditParameters);
   connect(SBScale, &QToolButton::clicked, this, &ExamMainWindow::SBScaleClick);
   connect(SBExit, &QToolButton::clicked, this, &QWidget::close);
@@ -316,7 +346,13 @@ void ExamMainWindow::FormCreate() {
   SBScale->setChecked(FScaleFlag);
   for (int r = 0; r < FProgram.ParameterCaptions.size(); ++r)
     ParsSG->setCell(0, r, FProgram.ParameterCaptions[r]);
+  prepareExaminationTable();
   ShowPatientAndParameters();
+  // The run and the examination set FUnsaved as they go; the commands follow it when idle.
+  auto* idle = new QTimer(this);
+  connect(idle, &QTimer::timeout, this, &ExamMainWindow::updateDatabaseCommands);
+  idle->start(100);
+  updateDatabaseCommands();
   miVideoAuto->setChecked(FFlagVideoAuto);
   restartClock();
   if (FFlagVideoAuto) miVideoOpenClick();
@@ -468,7 +504,8 @@ void ExamMainWindow::showChart() { PB->update(); }
 void ExamMainWindow::setRunCommandsEnabled(bool enabled) {
   for (QAction* a : {miNew, miPrint, miExit, miClipBrd}) a->setEnabled(enabled);
   miOptions->menuAction()->setEnabled(enabled);
-  for (QToolButton* b : {SBNew, SBPrint, SBExit, SBSetOptions}) b->setEnabled(enabled);
+  miDatabase->menuAction()->setEnabled(enabled);
+  for (QToolButton* b : {SBNew, SBPrint, SBExit, SBSetOptions, SBShowDB}) b->setEnabled(enabled);
 }
 
 void ExamMainWindow::setStartLook(bool running) {
@@ -645,4 +682,107 @@ bool ExamMainWindow::openRun(std::uint8_t mode) {
     UpdateElapsedTime();
   }
   return true;
+}
+
+void ExamMainWindow::prepareExaminationTable() {
+  ResTable.SetDatabaseName("DBASE");
+  ResTable.Exclusive = false;
+  ResTable.SetLockProtocol(TdzLokProtocol::Default);
+  ResTable.TranslateASCII = true;
+  ResTable.SetUseDeleted(false);
+  ResTable.SetTableName(FProgram.TableName.toStdString());
+  ResCHDS.DBFTable = &ResTable;
+  ResCHDS.DBFType = TdzDBFTypes::DBaseIV;
+  ResCHDS.AutoOverwrite = false;
+  try {
+    const std::string path = platform::resolvePath(ResTable.DatabaseFolder() + ResTable.TableName());
+    if (QFileInfo::exists(QString::fromStdString(path))) return;
+    ResCHDS.CreateFields = examination_table::FieldLines();
+    ResCHDS.CreateTable();
+    ResTable.Close();
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+}
+
+void ExamMainWindow::updateDatabaseCommands() {
+  miWriteDB->setEnabled(FUnsaved);
+  SBWriteDB->setEnabled(FUnsaved && !FRunning);
+}
+
+void ExamMainWindow::miWriteDBClick() {
+  try {
+    ResTable.Open();
+    ResTable.AppendRecord({toAnsi(FPatientName), toAnsi(FPatientAge), FPatientSex, FLeftEye, toAnsi(FDiagnosys),
+                           toAnsi(FExamDate), toAnsi(FExamTime), false, false, std::int32_t(FFon),
+                           std::int32_t(FNumPoint), std::int32_t(FPointAmpl), std::int32_t(FAmpl), FFlagSound,
+                           std::int32_t(0), Variant()});
+    ResTable.Last();
+    ResTable.Edit();
+    const std::string memo = ResultMemo();
+    std::int32_t size = std::int32_t(memo.size());
+    ResTable.WriteMemo("Res", memo.data(), size);
+    ResTable.Post();
+    ResTable.Close();
+  } catch (const std::exception& e) {
+    // The table is closed again, so that the database dialogs can still open it exclusively.
+    ResTable.Close();
+    ShowError(e.what());
+    return;
+  }
+  ShowInfo("Запись в базу произведена.");
+  FUnsaved = false;
+  updateDatabaseCommands();
+}
+
+void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
+  auto text = [&](const char* name) { return fromAnsi(table.FieldByName(name).AsString()); };
+  auto integer = [&](const char* name) { return table.FieldByName(name).AsInteger(); };
+  auto boolean = [&](const char* name) { return table.FieldByName(name).AsBoolean(); };
+  FPatientName = text("Name");
+  FPatientAge = text("Age");
+  FPatientSex = boolean("Sex");
+  FLeftEye = boolean("Eye");
+  FDiagnosys = text("Diagn");
+  FExamDate = text("MDate");
+  FExamTime = text("MTime");
+  FFon = static_cast<std::uint8_t>(integer("Fon"));
+  FNumPoint = static_cast<std::uint8_t>(integer("Point"));
+  FPointAmpl = static_cast<std::uint8_t>(integer("PAmpl"));
+  FAmpl = static_cast<std::uint8_t>(integer("Ampl"));
+  FFlagSound = boolean("Sound");
+  std::string memo(static_cast<std::size_t>(FProgram.ResultMemoSize), '\0');
+  std::int32_t size = FProgram.ResultMemoSize;
+  table.ReadMemo("Res", memo.data(), size);
+  memo.resize(static_cast<std::size_t>(std::max(size, 0)));
+  LoadResultMemo(memo);
+  FUnsaved = false;
+  updateDatabaseCommands();
+}
+
+void ExamMainWindow::miShowDBClick() {
+  try {
+    ResTable.Close();
+    TReactShowDBDlg dlg(this);
+    dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
+    dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
+    if (platform::ui::execModal(dlg) == QDialog::Accepted) loadExamination(dlg.ResTable);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+  ShowPatientAndParameters();
+}
+
+void ExamMainWindow::miExchangeDBClick() {
+  try {
+    ResTable.Close();
+    TReactExchDBDlg dlg(this);
+    dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
+    dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
+    platform::ui::execModal(dlg);
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+  // The file dialog may have moved the current folder; the tables are found from there.
+  ChangeToExeDir();
 }

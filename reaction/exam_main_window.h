@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbf/create_data_set.h"
+#include "dbf/dozidor_data_set.h"
 #include "reaction/exam_program.h"
 #include "reaction/field_chart.h"
 #include "reaction/protocol_page.h"
@@ -8,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 class ChartView;
 class TReactParsDlg;
@@ -57,6 +61,11 @@ public:
   void miVideoOpenClick();
   void miVideoCloseClick();
   void miHelpClick();
+  void miWriteDBClick();
+  void miShowDBClick();
+  void miExchangeDBClick();
+  // The idle handler's part for the database commands.
+  void updateDatabaseCommands();
   // Redraws the whole chart (without the current-point marker) and shows it.
   void repaintChart();
   void showChart();
@@ -68,6 +77,10 @@ public:
   QAction* miPrint = nullptr;
   QAction* miClipBrd = nullptr;
   QAction* miExit = nullptr;
+  QMenu* miDatabase = nullptr;
+  QAction* miWriteDB = nullptr;
+  QAction* miShowDB = nullptr;
+  QAction* miExchangeDB = nullptr;
   QMenu* miOptions = nullptr;
   QAction* miSetOptions = nullptr;
   QAction* miScale = nullptr;
@@ -83,6 +96,8 @@ public:
   QToolButton* SBNew = nullptr;
   QToolButton* SBStart = nullptr;
   QToolButton* SBPrint = nullptr;
+  QToolButton* SBWriteDB = nullptr;
+  QToolButton* SBShowDB = nullptr;
   QToolButton* SBSetOptions = nullptr;
   QToolButton* SBScale = nullptr;
   QToolButton* SBExit = nullptr;
@@ -100,6 +115,10 @@ public:
   QWidget* PBPanel = nullptr;
   ChartView* PB = nullptr;
   FieldChart Chart;
+
+  // The examination table and its creator.
+  TDozidorDataSet ResTable;
+  TCreateDozidorDataSet ResCHDS;
 
   bool FRunning = false;
   bool FPointClicked = false;
@@ -127,6 +146,9 @@ protected:
   // The program's examination: the run loop between Start and Stop, and its results.
   virtual void RunExamination() = 0;
   virtual void ClearResults() = 0;
+  // The result grid as the examination record's memo stores it, and back.
+  virtual std::string ResultMemo() const = 0;
+  virtual void LoadResultMemo(std::string_view bytes) = 0;
   // Prepares the window for a run and restores it afterwards (the program's own controls).
   virtual void beforeRun() {}
   virtual void afterRun() {}
@@ -157,6 +179,9 @@ private:
   void setRunCommandsEnabled(bool enabled);
   void setStartLook(bool running);
   void restartClock();
+  void prepareExaminationTable();
+  // Takes the patient, the parameters and the results of the data set's current record.
+  void loadExamination(TDozidorDataSet& table);
   void layoutBody();
   QString programFolderPath(const QString& name) const;
 

@@ -25,4 +25,6 @@ struct ExamProgram {
   // Pairs of parameter grid rows shown side by side in the protocol; -1 leaves a half empty.
   QList<std::pair<int, int>> ProtocolRows;
   QString MarkerDigits;       // the widest result label
+  QString TableName;          // the examination table in the DBase folder
+  int ResultMemoSize = 0;     // bytes of the stored result grid
 };

@@ -29,6 +29,8 @@ ExamProgram TMainForm::reactionProgram() {
   p.ProtocolValueZeros = 32;
   p.ProtocolRows = {{0, 1}, {2, -1}, {4, 5}, {6, 7}};
   p.MarkerDigits = QStringLiteral("000");
+  p.TableName = QStringLiteral("React.DBF");
+  p.ResultMemoSize = int(ReactionTimes::kMemoSize);
   return p;
 }
 
@@ -55,6 +57,10 @@ TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(reactionProgram(), parent
 std::optional<int> TMainForm::cellResult(int row, int col) const { return FResults.result(row, col); }
 
 void TMainForm::ClearResults() { FResults.ClearResults(); }
+
+std::string TMainForm::ResultMemo() const { return FResults.ToMemo(); }
+
+void TMainForm::LoadResultMemo(std::string_view bytes) { FResults.FromMemo(bytes); }
 
 void TMainForm::ClearCurrentPoint() { FResults.ClearCurrentPoint(Chart.FCurPoint.Row, Chart.FCurPoint.Col); }
 

@@ -1,5 +1,6 @@
 #include "reaction/reaction_times.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::optional<int> ReactionTimes::result(int row, int col) const {
@@ -31,4 +32,25 @@ bool ReactionTimes::AddReactionTime(int row, int col, std::uint16_t t) {
   // Halves go to the even neighbour: 250.5 gives 250, 251.5 gives 252.
   FResults[row][col] = {1, static_cast<std::uint16_t>(std::nearbyint(static_cast<double>(sum) / count))};
   return true;
+}
+
+std::string ReactionTimes::ToMemo() const {
+  std::string bytes;
+  bytes.reserve(kMemoSize);
+  for (int r = 1; r <= 30; ++r)
+    for (int c = 1; c <= 11; ++c) {
+      const Cell& cell = FResults[r][c];
+      bytes += static_cast<char>(cell.Done);
+      bytes += static_cast<char>(cell.Time & 0xFF);
+      bytes += static_cast<char>(cell.Time >> 8);
+    }
+  return bytes;
+}
+
+void ReactionTimes::FromMemo(std::string_view bytes) {
+  const std::size_t cells = std::min(bytes.size(), kMemoSize) / kCellBytes;
+  for (std::size_t i = 0; i < cells; ++i) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * kCellBytes;
+    FResults[i / 11 + 1][i % 11 + 1] = {b[0], static_cast<std::uint16_t>(b[1] | b[2] << 8)};
+  }
 }

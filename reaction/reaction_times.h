@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // The results of a reaction-time examination: per stimulus point a done flag and the mean of the
 // last three answers below 1000 ms, and the last three answers of the point being examined.
@@ -24,6 +26,14 @@ public:
   void ClearCurrentPoint(int row, int col);
   // Takes one answer for the point; false when it was ignored (1000 ms or more).
   bool AddReactionTime(int row, int col, std::uint16_t t);
+
+  // The grid as an examination record stores it: 30 rows of 11 cells, row by row from row 1
+  // column 1; a cell is the done flag (1 byte) and the mean time in ms (2 bytes, low byte first).
+  static constexpr std::size_t kCellBytes = 3;
+  static constexpr std::size_t kMemoSize = 30 * 11 * kCellBytes;
+  std::string ToMemo() const;
+  // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values.
+  void FromMemo(std::string_view bytes);
 
   // Entry 0 the newest; kNoTime marks an empty entry.
   const std::array<std::uint16_t, 3>& lastTimes() const { return FLastTimes; }

@@ -2,18 +2,19 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 namespace platform::ui {
 
-RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* parent)
+RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* parent, int columns)
     : QGroupBox(title, parent), FButtons(new QButtonGroup(this)) {
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QGridLayout(this);
   for (int i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items[i], this);
     FButtons->addButton(button, i);
-    layout->addWidget(button);
+    layout->addWidget(button, i / columns, i % columns);
   }
+  connect(FButtons, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
 }
 
 int RadioGroup::itemIndex() const { return FButtons->checkedId(); }

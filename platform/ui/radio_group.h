@@ -11,10 +11,15 @@ namespace platform::ui {
 class RadioGroup : public QGroupBox {
   Q_OBJECT
 public:
-  RadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr);
+  // The items fill the columns row by row.
+  RadioGroup(const QString& title, const QStringList& items, QWidget* parent = nullptr, int columns = 1);
 
   int itemIndex() const;  // -1 when none is chosen
   void setItemIndex(int index);
+
+signals:
+  // The user chose an item (also the one already chosen).
+  void clicked(int index);
 
 private:
   QButtonGroup* FButtons;

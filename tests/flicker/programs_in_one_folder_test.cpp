@@ -1,10 +1,11 @@
 // The two examination programs as processes started from one folder: each runs once at most, and
-// the two run side by side.
+// the two run side by side, each with its own table in the shared DBase folder.
 #include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -76,6 +77,17 @@ TEST_F(ProgramsInOneFolder, ReactionAndTamselRunAtOnce) {
   settle();
   EXPECT_EQ(reaction.state(), QProcess::Running);
   EXPECT_EQ(tamsel.state(), QProcess::Running);
+}
+
+TEST_F(ProgramsInOneFolder, EachKeepsItsOwnTableInTheSharedDBaseFolder) {
+  start(QStringLiteral("Reaction"));
+  start(QStringLiteral("Tamsel"));
+  settle();
+  QStringList tables = QDir(folder_.filePath(QStringLiteral("DBase"))).entryList(QDir::Files, QDir::Name);
+  for (QString& name : tables) name = name.toUpper();
+  EXPECT_EQ(tables, (QStringList{QStringLiteral("REACT.DBF"), QStringLiteral("REACT.DBT"), QStringLiteral("TAMSEL.DBF"),
+                                 QStringLiteral("TAMSEL.DBT")}))
+      << tables.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

@@ -62,4 +62,29 @@ TEST(ReactionTimes, TakingAPointAgainStartsItEmpty) {
   EXPECT_EQ(times.result(2, 6), std::nullopt);
 }
 
+TEST(ReactionTimes, TheStoredGridRoundTripsAndAShortMemoCoversOnlyWholeCells) {
+  ReactionTimes times;
+  times.AddReactionTime(1, 2, 260);
+  times.ClearCurrentPoint(30, 11);
+  times.AddReactionTime(30, 11, 999);
+  const std::string memo = times.ToMemo();
+  ASSERT_EQ(memo.size(), ReactionTimes::kMemoSize);
+  EXPECT_EQ(memo.substr(3, 3), std::string("\x01\x04\x01", 3));
+  EXPECT_EQ(memo.substr(989 - 2, 3), std::string("\x01\xE7\x03", 3));
+
+  ReactionTimes loaded;
+  loaded.FromMemo(memo);
+  for (int r = 1; r <= 30; ++r)
+    for (int c = 1; c <= 11; ++c) EXPECT_EQ(loaded.cell(r, c), times.cell(r, c)) << r << "," << c;
+
+  // Five bytes: the first cell and two bytes of the second, which keeps its value.
+  ReactionTimes earlier;
+  earlier.AddReactionTime(1, 2, 500);
+  earlier.FromMemo(std::string("\x01\x2C\x01\x00\x00", 5));
+  EXPECT_EQ(earlier.result(1, 1), 300);
+  EXPECT_EQ(earlier.result(1, 2), 500);
+  earlier.FromMemo({});
+  EXPECT_EQ(earlier.result(1, 1), 300);
+}
+
 }  // namespace

@@ -137,6 +137,9 @@ private slots:
     row("miPrint", "Печать протокола", 120);
     row("miClipBrd", "Протокол в буфер обмена", 130);
     row("miExit", "Выход", 300, QKeySequence(Qt::ALT | Qt::Key_X));
+    row("miWriteDB", "Записать", 200);
+    row("miShowDB", "Просмотр", 210);
+    row("miExchangeDB", "Обмен", 220);
     row("miSetOptions", "Параметры управления", 400);
     row("miScale", "Масштаб изображения", 410);
     row("miSetTitle", "Заголовок протокола обследования", 420);
@@ -170,6 +173,8 @@ private slots:
     row("SBNew", "Новое обследование", 100);
     row("SBStart", "Начать/закончить обследование", 110);
     row("SBPrint", "Печать протокола", 120);
+    row("SBWriteDB", "Записать в базу даннных", 200);  // the three n are the original hint's
+    row("SBShowDB", "Просмотр базы данных", 210);
     row("SBSetOptions", "Параметры управления", 400);
     row("SBScale", "Масштаб изображения", 410);
     row("SBExit", "Выход", 300);

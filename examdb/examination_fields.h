@@ -1,0 +1,23 @@
+#pragma once
+// What the two database dialogs share about the examination table on screen: the grid columns, the
+// texts of the sex and eye fields, which fields may be edited, and the ordering by name or date.
+
+#include "dbf/dozidor_data_set.h"
+#include "platform/ui/db_grid.h"
+
+#include <vector>
+
+namespace examdb {
+
+// Date, time, name, age, sex, eye, diagnosis.
+std::vector<TColumn> ExaminationColumns();
+// Sets the field texts and the read-only fields; for the table's AfterOpen, as the fields are made
+// anew on every opening.
+void SetUpExaminationFields(TDozidorDataSet& table);
+// Item 0 of the "Упорядочить" group: record-number order; 1 by name, 2 by date, each through the
+// index file of that name, built anew.
+void OrderExaminations(TDozidorDataSet& table, int item, const std::string& indexFile);
+// Removes the records marked deleted: the table is reopened exclusively, packed and reopened shared.
+void PackExaminations(TDozidorDataSet& table);
+
+}  // namespace examdb

@@ -1,0 +1,119 @@
+#include "examdb/react_show_db_dlg.h"
+
+#include "examdb/examination_fields.h"
+#include "instrument/messages.h"
+#include "platform/abort.h"
+#include "platform/message_box.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dialog_buttons.h"
+#include "platform/ui/dozidor_navigator.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/screen_centre.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHelpContext = 2000;
+
+}  // namespace
+
+TReactShowDBDlg::TReactShowDBDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ReactShowDBDlg"));
+  setWindowTitle(QStringLiteral("Просмотр базы данных"));
+  setFixedSize(792, 573);
+
+  ResTable.Exclusive = false;
+  ResTable.SetLockProtocol(TdzLokProtocol::Default);
+  ResTable.TranslateASCII = true;
+  ResTable.SetUseDeleted(false);
+  ResTable.SetUserID(0);
+  ResTable.AfterOpen = [this](TDataSet&) { ResTableAfterOpen(); };
+  ResTable.BeforeDelete = [this](TDataSet&) { ResTableBeforeDelete(); };
+  ResTable.AfterDelete = [this](TDataSet&) { ResTableAfterDelete(); };
+
+  DBGrid1 = new TDBGrid(this);
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->setColumns(examdb::ExaminationColumns());
+  DBGrid1->setDataSource(&DataSource1);
+  connect(DBGrid1, &TDBGrid::doubleClicked, this, &TReactShowDBDlg::DBGrid1DblClick);
+
+  DozidorNavigator1 = new TDozidorNavigator(this);
+  DozidorNavigator1->setObjectName(QStringLiteral("DozidorNavigator1"));
+  DozidorNavigator1->setVisibleButtons(buttonBit(nbTop) | buttonBit(nbPrev) | buttonBit(nbNext) |
+                                       buttonBit(nbBttm) | buttonBit(nbEdit) | buttonBit(nbDelete) |
+                                       buttonBit(nbPost) | buttonBit(nbCancel) | buttonBit(nbRefresh));
+  DozidorNavigator1->setHints({QStringLiteral("Первая"), QStringLiteral("Предыдущая"), QStringLiteral("Следующая"),
+                               QStringLiteral("Последняя"), QStringLiteral("Вставить"), QStringLiteral("Копировать"),
+                               QStringLiteral("Изменить"), QStringLiteral("Удалить"), QStringLiteral("Сохранить"),
+                               QStringLiteral("Отменить"), QStringLiteral("Искать"), QStringLiteral("Обновить")});
+  DozidorNavigator1->ConfirmDelete = false;
+  DozidorNavigator1->setDataSource(&DataSource1);
+
+  RG = new platform::ui::RadioGroup(
+      QStringLiteral("Упорядочить"), {QStringLiteral("Нет"), QStringLiteral("По имени"), QStringLiteral("По дате")},
+      this, 3);
+  RG->setObjectName(QStringLiteral("RG"));
+  RG->setItemIndex(0);
+  connect(RG, &platform::ui::RadioGroup::clicked, this, &TReactShowDBDlg::RGClick);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+  OKBtn = buttons->button(QDialogButtonBox::Ok);
+  CancelBtn = buttons->button(QDialogButtonBox::Cancel);
+  HelpBtn = buttons->button(QDialogButtonBox::Help);
+  OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+  platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(DBGrid1, 1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(DozidorNavigator1);
+  bottom->addWidget(RG);
+  bottom->addStretch(1);
+  bottom->addWidget(buttons);
+  layout->addLayout(bottom);
+  platform::ui::centreOnScreen(*this);
+}
+
+TReactShowDBDlg::~TReactShowDBDlg() {
+  // The grid and the navigator outlive the data source as children of the dialog: unlink them first.
+  DBGrid1->setDataSource(nullptr);
+  DozidorNavigator1->setDataSource(nullptr);
+  ResTable.Close();
+}
+
+void TReactShowDBDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TReactShowDBDlg::FormShow() {
+  try {
+    ResTable.Open();
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+}
+
+void TReactShowDBDlg::ResTableAfterOpen() { examdb::SetUpExaminationFields(ResTable); }
+
+void TReactShowDBDlg::ResTableBeforeDelete() {
+  if (AskYesNo("Стереть запись?") != platform::mrYes) Abort();
+}
+
+void TReactShowDBDlg::ResTableAfterDelete() { examdb::PackExaminations(ResTable); }
+
+void TReactShowDBDlg::RGClick() {
+  try {
+    examdb::OrderExaminations(ResTable, RG->itemIndex(), "Ind1");
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+}
+
+void TReactShowDBDlg::DBGrid1DblClick() { accept(); }

@@ -1,0 +1,46 @@
+#include "tests/support/examination_records.h"
+
+#include "platform/codepage.h"
+#include "platform/folders.h"
+#include "platform/path_resolver.h"
+
+#include <cstdio>
+
+namespace testing_support {
+
+std::string examinationFile(const std::string& name) {
+    return platform::resolvePath(platform::programFolder() + "/DBase/" + name);
+}
+
+std::unique_ptr<TDozidorDataSet> openExaminationTable(const std::string& tableName) {
+    auto table = std::make_unique<TDozidorDataSet>();
+    table->SetDatabaseName(platform::programFolder() + "/DBase");
+    table->SetTableName(tableName);
+    table->Open();
+    return table;
+}
+
+void appendExamination(TDozidorDataSet& table, const std::string& name, const std::string& date,
+                       const std::optional<std::string>& memo) {
+    table.AppendRecord({platform::utf8ToCp1251(name), std::string("30"), true, true, std::string(), date,
+                        std::string("10:00:00"), false, false, std::int32_t(1), std::int32_t(1), std::int32_t(2),
+                        std::int32_t(3), false, std::int32_t(0), Variant()});
+    if (!memo) return;
+    table.Last();
+    table.Edit();
+    std::int32_t size = std::int32_t(memo->size());
+    table.WriteMemo("Res", memo->data(), size);
+    table.Post();
+}
+
+std::string hexBytes(const std::string& bytes) {
+    std::string result;
+    for (unsigned char c : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        result += two;
+    }
+    return result;
+}
+
+}  // namespace testing_support
