@@ -746,10 +746,12 @@ void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
   FDiagnosys = text("Diagn");
   FExamDate = text("MDate");
   FExamTime = text("MTime");
-  FFon = static_cast<std::uint8_t>(integer("Fon"));
-  FNumPoint = static_cast<std::uint8_t>(integer("Point"));
-  FPointAmpl = static_cast<std::uint8_t>(integer("PAmpl"));
-  FAmpl = static_cast<std::uint8_t>(integer("Ampl"));
+  // Held to the ranges of the controls, as the settings are: a record from elsewhere must not send
+  // the instrument a fixation point 0 or a brightness of 50.
+  FFon = static_cast<std::uint8_t>(std::clamp(integer("Fon"), 0, 10));
+  FNumPoint = static_cast<std::uint8_t>(std::clamp(integer("Point"), 1, 2));
+  FPointAmpl = static_cast<std::uint8_t>(std::clamp(integer("PAmpl"), 0, 10));
+  FAmpl = static_cast<std::uint8_t>(std::clamp(integer("Ampl"), 1, 11));
   FFlagSound = boolean("Sound");
   std::string memo(static_cast<std::size_t>(FProgram.ResultMemoSize), '\0');
   std::int32_t size = FProgram.ResultMemoSize;

@@ -290,6 +290,29 @@ private slots:
     QVERIFY(FFixture->Boxes.boxes.empty());
   }
 
+  void loadedParametersAreHeldToTheControls() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Чужая запись", "2026.01.02", std::nullopt);
+      table->Last();
+      table->Edit();
+      for (auto [field, value] : {std::pair{"Point", 0}, {"Ampl", 50}, {"Fon", 99}, {"PAmpl", -5}})
+        table->FieldByName(field).SetAsInteger(value);
+      table->Post();
+    }
+    FBrowse = [](TReactShowDBDlg& d) {
+      d.ResTable.Last();
+      return int(QDialog::Accepted);
+    };
+    w.miShowDBClick();
+    QCOMPARE(w.FPatientName, QStringLiteral("Чужая запись"));
+    QCOMPARE(int(w.FNumPoint), 1);
+    QCOMPARE(int(w.FAmpl), 11);
+    QCOMPARE(int(w.FFon), 10);
+    QCOMPARE(int(w.FPointAmpl), 0);
+  }
+
   void cancelInTheBrowseDialogChangesNothing() {
     TMainForm& w = start();
     fillExamination(w);
