@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
@@ -150,9 +151,12 @@ std::vector<SeenLock> locksSeen(const std::string& path) {
         fields >> id >> kind;
         if (kind == "->") fields >> kind;  // a waiting request
         fields >> advisory >> mode >> pid >> device >> start >> end;
-        const std::size_t colon = device.rfind(':');
-        // Share modes are whole-file flocks; only the byte ranges are of interest here.
-        if (kind == "FLOCK" || colon == std::string::npos || std::stoull(device.substr(colon + 1)) != info.st_ino) continue;
+        // Share modes are whole-file flocks; only the byte ranges are of interest here. The file is
+        // "major:minor:inode": an inode number alone may be another file system's file.
+        unsigned devMajor = 0, devMinor = 0;
+        unsigned long long inode = 0;
+        if (kind == "FLOCK" || std::sscanf(device.c_str(), "%x:%x:%llu", &devMajor, &devMinor, &inode) != 3) continue;
+        if (devMajor != major(info.st_dev) || devMinor != minor(info.st_dev) || inode != info.st_ino) continue;
         seen.push_back({std::stoull(start), end == "EOF" ? ~0ull : std::stoull(end)});
     }
     if (pipe != nullptr) pclose(pipe);
