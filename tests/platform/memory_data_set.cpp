@@ -9,9 +9,9 @@
 
 namespace {
 
-int nativeSize(const MemoryFieldSpec& spec) {
-    switch (spec.type) {
-    case ftString: return spec.size;
+int nativeSize(const MemoryColumn& column) {
+    switch (column.type) {
+    case ftString: return column.size;
     case ftSmallint: return 2;
     case ftInteger: case ftDate: case ftMemo: case ftBlob: return 4;
     case ftBoolean: return 1;
@@ -79,10 +79,10 @@ private:
     bool modified_ = false;
 };
 
-MemoryDataSet::MemoryDataSet(std::vector<MemoryFieldSpec> schema) : schema_(std::move(schema)) {
-    for (const MemoryFieldSpec& spec : schema_) {
+MemoryDataSet::MemoryDataSet(std::vector<MemoryColumn> schema) : schema_(std::move(schema)) {
+    for (const MemoryColumn& column : schema_) {
         offsets_.push_back(imageSize_);
-        imageSize_ += 1 + nativeSize(spec);
+        imageSize_ += 1 + nativeSize(column);
     }
 }
 
@@ -196,7 +196,7 @@ void MemoryDataSet::InternalClose() {
 
 void MemoryDataSet::InternalInitFieldDefs() {
     FieldDefs().Clear();
-    for (const MemoryFieldSpec& spec : schema_) FieldDefs().Add(spec.name, spec.type, spec.type == ftString ? spec.size : 0);
+    for (const MemoryColumn& column : schema_) FieldDefs().Add(column.name, column.type, column.type == ftString ? column.size : 0);
 }
 
 // ---- cursor ----
@@ -465,7 +465,7 @@ Variant MemoryDataSet::Lookup(const std::string& keyFields, const Variant& keyVa
     return {};
 }
 
-std::vector<MemoryFieldSpec> PeopleSchema() {
+std::vector<MemoryColumn> PeopleSchema() {
     return {{"NAME", ftString, 20}, {"AGE", ftSmallint}, {"COUNT", ftInteger}, {"SEX", ftBoolean},
             {"RATE", ftFloat},      {"BORN", ftDate},    {"NOTE", ftMemo}};
 }

@@ -14,7 +14,7 @@
 #include "platform/data_set.h"
 #include "platform/data_source.h"
 
-struct MemoryFieldSpec {
+struct MemoryColumn {
     std::string name;
     TFieldType type;
     int size = 0;  // characters of a string field
@@ -22,7 +22,7 @@ struct MemoryFieldSpec {
 
 class MemoryDataSet : public TDataSet {
 public:
-    explicit MemoryDataSet(std::vector<MemoryFieldSpec> schema);
+    explicit MemoryDataSet(std::vector<MemoryColumn> schema);
     ~MemoryDataSet() override;
 
     // A stored record: its identity (the bookmark) and its image, one presence byte and the native
@@ -99,7 +99,7 @@ private:
     // Scratch image of record i for reading its fields in the filter state.
     std::string FieldTextOf(int index, TField& field);
 
-    std::vector<MemoryFieldSpec> schema_;
+    std::vector<MemoryColumn> schema_;
     std::vector<int> offsets_;
     int imageSize_ = 0;
     int bufferSize_ = 0;
@@ -113,7 +113,7 @@ private:
 
 // The people table of the tests: NAME C20, AGE smallint, COUNT integer, SEX Boolean, RATE real,
 // BORN date, NOTE memo. Record i (from 1) is named PersonName(i), aged 20 + i, with COUNT i * 100.
-std::vector<MemoryFieldSpec> PeopleSchema();
+std::vector<MemoryColumn> PeopleSchema();
 std::string PersonName(int i);
 void AddPeople(MemoryDataSet& dataSet, int count);
 
