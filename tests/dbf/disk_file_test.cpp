@@ -20,10 +20,13 @@
 
 #include "dbf/engine_errors.h"
 #include "dbf/open_file_list.h"
+#include "tests/dbf/table_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using table_test::locksSeen;
+using table_test::SeenLock;
 
 struct Raised {
     std::int32_t code;
@@ -61,24 +64,6 @@ std::string contents(const std::string& path) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// The /proc/locks byte ranges ("start end") of the file, in the listed order; share modes (flock)
-// are left out.
-std::vector<std::string> kernelLocks(const std::string& path) {
-    struct stat st;
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-    std::vector<std::string> ranges;
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        const std::size_t at = line.find(inode);
-        if (at == std::string::npos || line.find("->") != std::string::npos || line.find("FLOCK") != std::string::npos) {
-            continue;
-        }
-        ranges.push_back(line.substr(at + inode.size()));
-    }
-    return ranges;
 }
 
 // A second process that holds the file in some way until it is let go.
@@ -282,15 +267,15 @@ TEST_F(DiskFileTest, RegionLocksNestAndExcludeOtherObjects) {
     EXPECT_EQ(a.LockCount, 0);
     EXPECT_TRUE(b.LockRegion(50, 1));
     EXPECT_TRUE(a.LockRegion(10, 5));
-    EXPECT_EQ(kernelLocks(path_), (std::vector<std::string>{"10 14", "50 50"}));
+    EXPECT_EQ(locksSeen(path_), (std::vector<SeenLock>{{10, 14}, {50, 50}}));
 
     a.CloseFile();  // drops a's region, keeps b's
-    EXPECT_EQ(kernelLocks(path_), (std::vector<std::string>{"50 50"}));
+    EXPECT_EQ(locksSeen(path_), (std::vector<SeenLock>{{50, 50}}));
     {
         OtherProcess other([](int fd) { return posixLock(fd, 10, 5) && !posixLock(fd, 50, 1); }, path_);
     }
     b.CloseFile();
-    EXPECT_TRUE(kernelLocks(path_).empty());
+    EXPECT_TRUE(locksSeen(path_).empty());
 }
 
 TEST_F(DiskFileTest, ExclusiveFileLocksWithoutTheKernel) {
@@ -299,7 +284,7 @@ TEST_F(DiskFileTest, ExclusiveFileLocksWithoutTheKernel) {
     EXPECT_TRUE(file.LockRegion(0, 100));
     EXPECT_TRUE(file.LockRegion(100, 50));
     EXPECT_EQ(file.LockCount, 2);
-    EXPECT_TRUE(kernelLocks(path_).empty());
+    EXPECT_TRUE(locksSeen(path_).empty());
     EXPECT_TRUE(file.HasSoleAccess());
 }
 
@@ -309,17 +294,17 @@ TEST_F(DiskFileTest, KernelLocksAtUnsignedOffsets) {
     struct Case {
         std::uint32_t start;
         std::uint32_t length;
-        const char* shown;
+        SeenLock shown;
     };
-    for (const Case& c : std::vector<Case>{{0xEFFFFFFE, 2, "4026531838 4026531839"},
-                                           {0x7FFFFFFD, 1, "2147483645 2147483645"},
-                                           {1000000000, 1, "1000000000 1000000000"},
-                                           {0xEFFFFFF4, 1, "4026531828 4026531828"},
-                                           {0, DZO_DiskFile::WholeFileLength, "0 2147483646"}}) {
-        ASSERT_TRUE(file.LockRegion(c.start, c.length)) << c.shown;
-        EXPECT_EQ(kernelLocks(path_), std::vector<std::string>{c.shown});
+    for (const Case& c : std::vector<Case>{{0xEFFFFFFE, 2, {4026531838, 4026531839}},
+                                           {0x7FFFFFFD, 1, {2147483645, 2147483645}},
+                                           {1000000000, 1, {1000000000, 1000000000}},
+                                           {0xEFFFFFF4, 1, {4026531828, 4026531828}},
+                                           {0, DZO_DiskFile::WholeFileLength, {0, 2147483646}}}) {
+        ASSERT_TRUE(file.LockRegion(c.start, c.length)) << c.shown.start;
+        EXPECT_EQ(locksSeen(path_), std::vector<SeenLock>{c.shown});
         EXPECT_TRUE(file.UnlockRegion());
-        EXPECT_TRUE(kernelLocks(path_).empty());
+        EXPECT_TRUE(locksSeen(path_).empty());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "dbf/password_cipher.h"
 #include "dbf/table_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -139,13 +140,16 @@ LockHolder::~LockHolder() {
     waitpid(child_, nullptr, 0);
 }
 
-std::vector<SeenLock> locksSeen(const std::string& path) {
-    struct stat info{};
-    if (stat(path.c_str(), &info) != 0) return {};
+namespace {
+
+// One pass over /proc/locks, sorted and without repeats. The kernel hands the file out a page per
+// read and lets go of its lock list in between, so while other processes lock and unlock a pass can
+// show an entry twice or miss one.
+std::vector<SeenLock> readLocksOnce(const struct stat& info) {
     std::vector<SeenLock> seen;
-    FILE* pipe = popen("cat /proc/locks", "r");
-    char line[512];
-    while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
         std::istringstream fields(line);
         std::string id, kind, advisory, mode, pid, device, start, end;
         fields >> id >> kind;
@@ -159,8 +163,26 @@ std::vector<SeenLock> locksSeen(const std::string& path) {
         if (devMajor != major(info.st_dev) || devMinor != minor(info.st_dev) || inode != info.st_ino) continue;
         seen.push_back({std::stoull(start), end == "EOF" ? ~0ull : std::stoull(end)});
     }
-    if (pipe != nullptr) pclose(pipe);
+    std::sort(seen.begin(), seen.end(), [](const SeenLock& a, const SeenLock& b) {
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     return seen;
+}
+
+}  // namespace
+
+std::vector<SeenLock> locksSeen(const std::string& path) {
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) return {};
+    // Two passes that agree are taken as the truth; the file's own locks do not change meanwhile.
+    std::vector<SeenLock> previous = readLocksOnce(info);
+    for (int pass = 0; pass < 50; ++pass) {
+        std::vector<SeenLock> current = readLocksOnce(info);
+        if (current == previous) return current;
+        previous = std::move(current);
+    }
+    return previous;
 }
 
 std::string errorOf(const std::function<void()>& action) {
