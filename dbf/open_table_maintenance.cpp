@@ -95,6 +95,13 @@ void DZO_dBHandler::Pack() {
         Truncate(end + 1);
         HeaderDirty = true;
         WriteHeader();
+        // Each moved record set its new place's bit as it was written; places beyond the table
+        // would still be selected.
+        if (FilterBits) {
+            for (std::int32_t place = kept + 1; place <= FilterBits->MaxBit(); ++place) {
+                FilterBits->ChangeBit(place, TdzHugeSet::Clear);
+            }
+        }
     }
     StatusUpdate(0, 0, 0);
     if (removed) Reindex();

@@ -345,6 +345,24 @@ TEST(HandlerPack, AnEncipheredTableStaysEnciphered) {
     EXPECT_THAT(engineDump(t.path), HasSubstr("count 3"));
 }
 
+TEST(HandlerPack, AFilterGoesOnSelectingTheRecordsThatStay) {
+    // N > 15 selects ADAMS, SMITH, BROWN and CLARK; DAVIS and SMITH go.
+    Table t(people, false);
+    t.table->SetFilter("N > 15", false, false);
+    t.table->SwitchFilter(true);
+    t.remove(1);
+    t.remove(3);
+    t.table->Pack();
+    ASSERT_EQ(t.table->RecordCount, 3);  // ADAMS, BROWN, CLARK
+    EXPECT_EQ(t.records(), (Records{1, 2, 3}));
+    t.table->ReadRecord(positioning::last);
+    EXPECT_FALSE(t.table->AtEOF);
+    EXPECT_EQ(t.name(), "CLARK");
+    t.table->ReadRecord(positioning::next);
+    EXPECT_TRUE(t.table->AtEOF);
+    EXPECT_EQ(t.name(), "CLARK");  // the last record stays in the image
+}
+
 TEST(HandlerPack, ATableOpenedSharedIsRefused) {
     Table t;
     t.remove(1);
