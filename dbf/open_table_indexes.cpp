@@ -174,7 +174,8 @@ std::int32_t DZO_dBHandler::CreateIndex(const std::string& fileName, const std::
                                         std::uint8_t uniqueness, std::uint8_t sortOrder) {
     CloseIndexes();
     const ReadAheadScope readAhead(*this, true);
-    const std::string path = IndexFileName(upperCased(trimmed(fileName)));
+    // IndexFileName upper-cases the file's own name; folders keep their spelling.
+    const std::string path = IndexFileName(trimmed(fileName));
     const std::string kind = indexKind(fileName);
     const std::string tag = tagName.size() <= longestCreatedTag ? tagName : std::string();
     const std::string key = keyExpr.substr(0, longestExpression);

@@ -217,6 +217,22 @@ TEST(HandlerIndexFiles, ASixtyFourthIndexFileIsRefusedRatherThanLeftBehind) {
     EXPECT_EQ(t.table->FindIndexFile("I63.NDX"), 63);
 }
 
+TEST(HandlerIndexFiles, CreateIndexKeepsTheSpellingOfTheFolderItIsGiven) {
+    // A folder spelled otherwise beside the table's: only the file's own name is upper case.
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.file("Data"));
+    std::filesystem::create_directory(folder.file("DATA"));
+    const std::string path = folder.file("Data/T.DBF");
+    buildTable(BuilderKind::DBaseIII, path, {"NAME;C;10;0"});
+    DZO_dBHandler table(path, "", true, true);
+    appendRows(table, {"NAME"}, {{"SMITH"}, {"ADAMS"}});
+    EXPECT_EQ(table.CreateIndex(folder.file("Data/ind"), "", "NAME", "", 1, 0), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Data/IND.NDX")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("DATA/IND.NDX")));
+    ASSERT_EQ(table.OpenIndexList(folder.file("Data/ind"), "IND"), 0);
+    EXPECT_EQ(walk(*table.MasterTag), (std::vector<Entry>{{"ADAMS", 2}, {"SMITH", 1}}));
+}
+
 TEST(HandlerIndexFiles, CreateIndexRefusesCompoundKindsWithoutATagName) {
     Table t;
     for (const char* file : {"T.CDX", "T.mdx"}) {
