@@ -95,7 +95,8 @@ public:
 
     // Builds a new index from every record (sort order 0 ascending, 1 descending, 7 and 8 the same
     // with the general collation; uniqueness 0 unique). Every index file is closed first and stays
-    // closed; the new file is not left open.
+    // closed; the new file is not left open. 0 when built; a refusal's error code (5117, 2 or 2112)
+    // when the error hook returns.
     std::int32_t CreateIndex(const std::string& fileName, const std::string& tagName, const std::string& keyExpr,
                              const std::string& forExpr, std::uint8_t uniqueness, std::uint8_t sortOrder);
     // Rebuilds every open index from the table.

@@ -181,15 +181,14 @@ std::int32_t DZO_dBHandler::CreateIndex(const std::string& fileName, const std::
     const std::string key = keyExpr.substr(0, longestExpression);
     const std::string condition = forExpr.substr(0, longestExpression);
 
+    // A refusal answers its code when the error hook returns, as OpenIndexFile does: 0 would
+    // claim an index that was never built.
     if (needsTagName(kind) && tag.empty()) {
         RaiseError(engine_error::tagFieldEmpty, subcode::tagNameMissing, std::string(engine_text::tagFieldIsEmpty));
-        return 0;
+        return engine_error::tagFieldEmpty;
     }
     std::unique_ptr<DZobjIndexFile> file = makeIndexFile(kind, this, path, true);
-    if (!file || !file->Opened) {
-        refuseIndexFile(*this, std::move(file), path);
-        return 0;
-    }
+    if (!file || !file->Opened) return refuseIndexFile(*this, std::move(file), path);
     const bool general = sortOrder == 7 || sortOrder == 8;
     file->GeneralCollation = general;
     if (kind == ".CDX") NewTagCollation = general ? cdx_format::collationGeneral : cdx_format::collationMachine;

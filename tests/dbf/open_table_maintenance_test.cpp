@@ -1,6 +1,7 @@
 // The open-table handler's index files and whole-table work: index lists and the master tag,
 // creating and rebuilding indexes of every kind, packing, copying records and structures, changing
 // the password and the sequential search. What it writes is read back by Perl XBase and dbfread.
+#include "dbf/engine_errors.h"
 #include "dbf/mdx_file.h"
 #include "dbf/ndx_file.h"
 #include "dbf/ntx_file.h"
@@ -242,6 +243,42 @@ TEST(HandlerIndexFiles, CreateIndexRefusesCompoundKindsWithoutATagName) {
     }
     EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.CDX")));
     EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.MDX")));
+}
+
+namespace {
+
+std::vector<std::string> reportedErrors;
+
+// An application's own hook, which records the error and comes back.
+void recordError(std::int32_t code, std::int32_t subcode, const std::string& information) {
+    reportedErrors.push_back(std::to_string(code) + "/" + std::to_string(subcode) + " " + information);
+}
+
+}  // namespace
+
+TEST(HandlerIndexFiles, ARefusedIndexIsNoSuccessWhenTheErrorHookComesBack) {
+    Table t;
+    struct Case {
+        const char* file;
+        const char* tag;
+        std::int32_t result;
+        std::string reported;
+    };
+    const std::vector<Case> cases = {
+        {"T.CDX", "", 5117, "5117/5114 Tag Field is Empty"},
+        {"T.TXT", "", 2, "2/-7 " + t.folder.file("T.TXT")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reportedErrors.clear();
+        EngineErrorHook = recordError;
+        const std::int32_t result = t.table->CreateIndex(t.folder.file(c.file), c.tag, "NAME", "", 1, 0);
+        EngineErrorHook = RaiseEngineError;
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(reportedErrors, (std::vector<std::string>{c.reported}));
+        EXPECT_EQ(t.table->TableMode, 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.CDX")));
 }
 
 TEST(HandlerIndexFiles, ReindexRebuildsEveryOpenFileAndComesBackToTheMasterTag) {
