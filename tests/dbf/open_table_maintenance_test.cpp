@@ -144,6 +144,17 @@ TEST(HandlerIndexFiles, AListStopsAtAFileThatCannotBeOpened) {
     }
 }
 
+TEST(HandlerIndexFiles, AListNamingAFileTwiceStopsThereWithoutATag) {
+    // The caller learns that the list was not opened as given; nothing after the repeat is opened.
+    Table t;
+    t.table->CreateIndex("NAME", "", "NAME", "", 1, 0);
+    t.table->CreateIndex("NUM", "", "N", "", 1, 0);
+    EXPECT_EQ(t.table->OpenIndexList("NAME name.ndx NUM", "NAME"), -1);
+    EXPECT_NE(t.table->IndexFiles[0], nullptr);
+    EXPECT_EQ(t.table->IndexFiles[1], nullptr);
+    EXPECT_EQ(t.table->MasterTag, nullptr);
+}
+
 TEST(HandlerIndexFiles, CreateIndexBuildsEveryKindFromAllRecordsAndLeavesNoneOpen) {
     // Filtered-out and hidden deleted records are indexed too: the build reads the table plainly
     // from its first record to its last.
