@@ -20,11 +20,13 @@ private:
     T kept_;
 };
 
-// Read-ahead switched on or off meanwhile (switching it on anew empties the buffer).
+// Read-ahead switched on or off meanwhile. The walk starts with an empty buffer also when read-ahead
+// was on already: what it held may be older than other users' writes.
 class ReadAheadScope {
 public:
     ReadAheadScope(DZO_dBHandler& handler, bool on) : handler_(handler), kept_(handler.ReadAheadOn) {
         handler_.SetReadAhead(on);
+        handler_.ReadAheadStart = -1;
     }
     ~ReadAheadScope() { handler_.SetReadAhead(kept_); }
     ReadAheadScope(const ReadAheadScope&) = delete;

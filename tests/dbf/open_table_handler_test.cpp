@@ -375,6 +375,27 @@ TEST(OpenTableHandler, ReadAheadServesWholeRecordsAndKeepsUpWithWrites) {
     }
 }
 
+TEST(OpenTableHandler, WholeTableWalksReadTheTableAnewThroughAReadAheadAlreadyOn) {
+    // Another user rewrites a record that the buffer still holds.
+    Handler h;
+    h.table->SwitchFilter(true);
+    h.table->SetFilter("N >= 30", false, true);
+    h.table->SetReadAhead(true);
+    h.table->ReadRecord(1);
+    DZO_dBHandler other(h.path, "", true, true);
+    other.ReadRecord(2);
+    other.PutTextByName("NAME", "ZORN");
+    other.PutTextByName("N", "99");
+    other.WriteRecord(2);
+
+    h.table->RebuildFilter();
+    EXPECT_EQ(h.records(), (Records{2, 3, 4, 5}));
+    h.table->SwitchFilter(false);
+    ASSERT_EQ(h.table->CreateIndex("NAME", "", "NAME", "", 1, 0), 0);
+    ASSERT_EQ(h.table->OpenIndexList("NAME", "NAME"), 0);
+    EXPECT_EQ(walk(*h.table->MasterTag).back(), (Entry{"ZORN", 2}));
+}
+
 TEST(OpenTableHandler, OrdersSearchesAndKeepsUpAnotherSoftwaresIndex) {
     TempFolder folder;
     const std::string tablePath = copyFixture(folder, "from-perl-xbase/ndx-num.dbf");
