@@ -211,7 +211,7 @@ void TDozidorDataSet::InternalOpen() {
         indexDefs_.Updated = false;
         for (const std::string& name : indexFiles_) OpenIndexFile(name, true);
         UpdateIndexDefs();
-        handler_->SetMasterTag(indexName_, false);
+        ChooseMasterTag(indexName_, false);
     }
     editing_ = false;
     ApplyMasterRange();

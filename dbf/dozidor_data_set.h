@@ -183,6 +183,9 @@ private:
     void IndexFilesChanged();
     // The handler onto the record the active buffer shows.
     void ReturnToShownRecord();
+    // The handler's master tag; physical order switches the handler's read-ahead on, which would
+    // hide other users' writes, so it is switched off again.
+    void ChooseMasterTag(const std::string& tagName, bool keepPosition);
     std::int32_t FindTagForKey(const std::string& keyFields);
     // Master/detail: the key range follows the master's current record.
     void MasterChanged();

@@ -102,6 +102,11 @@ void TDozidorDataSet::ReturnToShownRecord() {
     if (shown && !IsEmpty() && GetBookmarkFlag(shown) == bfCurrent) handler_->ReadRecord(RecordNumberOf(shown));
 }
 
+void TDozidorDataSet::ChooseMasterTag(const std::string& tagName, bool keepPosition) {
+    handler_->SetMasterTag(tagName, keepPosition);
+    handler_->SetReadAhead(false);
+}
+
 void TDozidorDataSet::IndexFilesChanged() {
     const bool wasOpen = Active();
     if (!wasOpen) {
@@ -119,7 +124,7 @@ void TDozidorDataSet::IndexFilesChanged() {
         if (indexFiles_.empty()) indexName_.clear();
         for (const std::string& name : indexFiles_) OpenIndexFile(name, false);
         if (wasOpen) {
-            handler_->SetMasterTag(indexName_, true);
+            ChooseMasterTag(indexName_, true);
             ReturnToShownRecord();
         }
     } catch (...) {
@@ -147,7 +152,7 @@ void TDozidorDataSet::OpenIndexFiles(const std::string& list, const std::string&
 void TDozidorDataSet::SetIndexName(const std::string& name) {
     indexName_ = name;
     if (!handler_) return;
-    handler_->SetMasterTag(indexName_, true);
+    ChooseMasterTag(indexName_, true);
     ReturnToShownRecord();
     ApplyMasterRange();
     if (!(handler_->AtBOF && handler_->AtEOF)) {
@@ -354,11 +359,11 @@ Variant TDozidorDataSet::Lookup(const std::string& keyFields, const Variant& key
     const std::int32_t tagNumber = FindTagForKey(keyFields);
     try {
         if (tagNumber != 0) {
-            handler_->SetMasterTag(handler_->TagByNumber(tagNumber)->TagName, true);
+            ChooseMasterTag(handler_->TagByNumber(tagNumber)->TagName, true);
             handler_->ExactMatch = false;
             handler_->SoftSeek = false;
             if (handler_->Seek(key)) answer();
-            handler_->SetMasterTag(rememberedTag, true);
+            ChooseMasterTag(rememberedTag, true);
         } else {
             handler_->SearchOptions = 36;
             std::uint16_t field = static_cast<std::uint16_t>(handler_->FieldNumber(keyFields));
@@ -366,7 +371,7 @@ Variant TDozidorDataSet::Lookup(const std::string& keyFields, const Variant& key
             if (handler_->SearchRecords(key, field, record, 0) != 0) answer();
         }
     } catch (...) {
-        handler_->SetMasterTag(rememberedTag, true);
+        ChooseMasterTag(rememberedTag, true);
         handler_->ReadRecord(remembered);
         throw;
     }

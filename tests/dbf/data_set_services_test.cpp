@@ -68,6 +68,38 @@ TEST(DataSetServices, IndexListsAreSplitQuotedAndGivenTheirExtension) {
               "Cannot find file " + p.folder.file("absent.NDX"));
 }
 
+TEST(DataSetServices, EveryOrderSeesWhatAnotherUserWroteSince) {
+    People p;
+    p.index("byname.ndx", "NAME");
+    p.index("byage.ndx", "AGE");
+    const auto rewriteThird = [&](const std::string& name) {
+        DZO_dBaseFld other(p.folder.file("PEOPLE.DBF"), "", true, true);
+        other.ReadRecord(3);
+        other.StringPut(1, name);
+        other.WriteRecord(3);
+    };
+    const auto third = [&] {
+        p.dataSet->Refresh();
+        p.dataSet->SetRecNo(3);
+        return p.current();
+    };
+    // Opened with index files but no tag, after choosing a tag, after a locate by another tag, and
+    // back in physical order: every read goes to the file.
+    p.dataSet->OpenIndexFiles("byname.ndx;byage.ndx", "");
+    p.names();
+    rewriteThird("Black");
+    EXPECT_EQ(third(), "Black");
+    p.dataSet->SetIndexName(p.dataSet->IndexTagName(1));
+    p.dataSet->SetIndexName("");
+    p.names();
+    rewriteThird("Green");
+    EXPECT_EQ(third(), "Green");
+    EXPECT_TRUE(p.dataSet->Locate("AGE", std::int32_t(51), {}));
+    p.names();
+    rewriteThird("White");
+    EXPECT_EQ(third(), "White");
+}
+
 TEST(DataSetServices, IndexDefinitionsListTheFieldsOfEachTag) {
     People p;
     p.index("two.ndx", "CITY + NAME");
