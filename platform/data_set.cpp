@@ -366,8 +366,9 @@ void TDataSet::Edit() {
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeEdit();
-    CheckOperation([this] { InternalEdit(); }, OnEditError);
+    // The derived data set reads the record again, which moves its cursor, also when it then refuses.
     CursorPosChanged();
+    CheckOperation([this] { InternalEdit(); }, OnEditError);
     GetCalcFields(ActiveBuffer());
     SetState(dsEdit);
     DataEvent(deRecordChange);

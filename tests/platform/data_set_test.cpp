@@ -417,6 +417,20 @@ TEST_F(People, EditErrorHandlerDecides) {
     EXPECT_EQ(people.State(), dsEdit);
 }
 
+// A refused edit has had the table read the record again; the rows fetched afterwards still follow on
+// from the window, not from where the refusal left the cursor.
+TEST_F(People, RefusedEditLeavesTheFollowingRowsInOrder) {
+    AddPeople(people, 6);
+    RecordingLink grid{source, 3};
+    people.Open();
+    people.Locked.insert(people.Records[0].id);
+    ExpectDatabaseError([&] { people.Edit(); }, "Record is locked by another user");
+    EXPECT_EQ(people.State(), dsBrowse);
+    people.MoveBy(3);
+    EXPECT_EQ(Name(), "P04");
+    EXPECT_THAT(grid.Window(), ElementsAre("P02", "P03", "P04"));
+}
+
 // A filter event reads the record under test in the filter state; the edit in progress keeps its
 // changes across such a temporary state.
 TEST_F(People, FilterSeesTheCandidateRecord) {

@@ -300,13 +300,14 @@ void MemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
 }
 
 void MemoryDataSet::InternalEdit() {
+    // As a table does: the record is read again (the cursor goes to it), then locked.
     const std::int32_t id = IdOf(ActiveBuffer());
+    const int index = IndexOfId(id);
+    cursor_ = index;
+    std::memcpy(ActiveBuffer(), Records[std::size_t(index)].image.data(), std::size_t(imageSize_));
     if (Locked.count(id)) DatabaseError("Record is locked by another user");
     Calls.push_back("InternalEdit");
-    const int index = IndexOfId(id);
-    std::memcpy(ActiveBuffer(), Records[std::size_t(index)].image.data(), std::size_t(imageSize_));
     savedImage_ = Records[std::size_t(index)].image;
-    cursor_ = index;
 }
 
 void MemoryDataSet::InternalPost() {
