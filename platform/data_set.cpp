@@ -393,15 +393,19 @@ void TDataSet::EndInsertAppend() {
     try {
         DoOnNewRecord();
     } catch (...) {
-        UpdateCursorPos();
-        SetState(dsBrowse);
-        Resync();
+        DropInsert();
         throw;
     }
     modified_ = false;
     DataEvent(deDataSetChange);
     DoAfterInsert();
     DoAfterScroll();
+}
+
+void TDataSet::DropInsert() {
+    UpdateCursorPos();
+    SetState(dsBrowse);
+    Resync();
 }
 
 void TDataSet::Insert() {
@@ -441,12 +445,18 @@ void TDataSet::Post() {
 void TDataSet::AddRecord(const std::vector<Variant>& values, bool append) {
     if (append) Append();
     else Insert();
-    for (std::size_t i = 0; i < values.size() && i < fields_.size(); ++i)
-        if (!VarIsNull(values[i])) fields_[i]->SetValue(values[i]);
-    UpdateRecord();
-    DataEvent(deCheckBrowseMode);
-    DoBeforePost();
-    CheckOperation([this, append] { InternalAddRecord(ActiveBuffer(), append); }, OnPostError);
+    // All or nothing: a record the values or the add refused is not left in insert for a later post.
+    try {
+        for (std::size_t i = 0; i < values.size() && i < fields_.size(); ++i)
+            if (!VarIsNull(values[i])) fields_[i]->SetValue(values[i]);
+        UpdateRecord();
+        DataEvent(deCheckBrowseMode);
+        DoBeforePost();
+        CheckOperation([this, append] { InternalAddRecord(ActiveBuffer(), append); }, OnPostError);
+    } catch (...) {
+        if (state_ == dsInsert) DropInsert();
+        throw;
+    }
     FinishPost();
 }
 

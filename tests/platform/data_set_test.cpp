@@ -294,6 +294,27 @@ TEST_F(People, AppendRecordAddsValuesInOneStepAndNullLeavesAField) {
     EXPECT_EQ(people.Records.size(), 4u);
 }
 
+// A value that a field refuses, or an add that fails, leaves no half-filled record behind that the
+// next scroll would post.
+TEST_F(People, FailedAppendRecordLeavesTheDataSetAsItWas) {
+    AddPeople(people, 3);
+    people.Open();
+    people.Next();
+    people.BeforePost = [](TDataSet&) { DatabaseError("refused"); };
+    ExpectDatabaseError([&] { people.InsertRecord({std::string("Y")}); }, "refused");
+    EXPECT_EQ(people.State(), dsBrowse);
+    EXPECT_EQ(Name(), "P02");
+    people.BeforePost = nullptr;
+    ExpectDatabaseError([&] { people.AppendRecord({std::string("Z"), std::string("abc")}); },
+                        "'abc' is not a valid integer value");
+    EXPECT_EQ(people.State(), dsBrowse);
+    EXPECT_EQ(Name(), "P03");  // where a cancelled append leaves it
+    people.First();
+    people.Last();
+    EXPECT_EQ(Name(), "P03");
+    EXPECT_EQ(people.Records.size(), 3u);
+}
+
 TEST_F(People, EditOfAnEmptyDataSetInserts) {
     people.Open();
     people.Edit();
