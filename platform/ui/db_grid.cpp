@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -24,9 +26,11 @@ public:
 protected:
     void ActiveChanged() override { grid_.refresh(); }
     void DataSetChanged() override { grid_.refresh(); }
-    void EditingChanged() override { grid_.refresh(); }
+    // Only the indicator changes; a reset here would close the cell editor whose opening began the edit.
+    void EditingChanged() override { grid_.syncCurrent(); }
     void LayoutChanged() override { grid_.refresh(); }
     void RecordChanged(TField*) override;
+    void UpdateData() override { grid_.commitEditor(); }
 
 private:
     TDBGrid& grid_;
@@ -64,12 +68,8 @@ public:
         if (role != Qt::EditRole) return false;
         bool stored = false;
         grid_.guarded([&] {
-            TField* field = grid_.fieldOf(index.column());
-            if (!field) return;
             grid_.moveTo(index.row());
-            if (!grid_.link_->Edit()) return;
-            field->SetText(platform::utf8ToCp1251(value.toString().toStdString()));
-            stored = true;
+            stored = grid_.storeText(index.column(), value.toString());
         });
         return stored;
     }
@@ -80,6 +80,24 @@ public:
     }
     void rowChanged(int row) {
         if (columnCount({}) > 0) emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
+    }
+
+private:
+    TDBGrid& grid_;
+};
+
+// The cell editor opens only on a record that could be put into edit.
+class TDBGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(TDBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        bool editing = false;
+        grid_.guarded([&] {
+            grid_.moveTo(index.row());
+            editing = grid_.link_->Edit();
+        });
+        return editing ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
     }
 
 private:
@@ -102,6 +120,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     layout->addWidget(scrollBar_);
 
     view_->setModel(model_.get());
+    view_->setItemDelegate(new Delegate(*this));
     view_->setFrameShape(QFrame::NoFrame);
     // The grid shows the data set's window; the data set scrolls, not the view.
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -217,6 +236,21 @@ void TDBGrid::guarded(const std::function<void()>& action) {
         platform::messageBox(platform::MessageKind::Error, error.what(), platform::MessageButtons::Ok);
     }
     syncCurrent();
+}
+
+bool TDBGrid::storeText(int column, const QString& text) {
+    TField* field = fieldOf(column);
+    if (!field || !link_->Edit()) return false;
+    field->SetText(platform::utf8ToCp1251(text.toStdString()));
+    return true;
+}
+
+void TDBGrid::commitEditor() {
+    const QModelIndex index = view_->currentIndex();
+    QWidget* editor = index.isValid() ? view_->indexWidget(index) : nullptr;
+    if (!editor) return;
+    // A refused text reaches whoever is posting, which then does not post.
+    storeText(index.column(), editor->metaObject()->userProperty().read(editor).toString());
 }
 
 void TDBGrid::moveTo(int row) {

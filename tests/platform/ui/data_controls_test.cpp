@@ -1,6 +1,7 @@
 // The grid and the navigator over the in-memory data set, offscreen.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -187,6 +188,49 @@ private slots:
         QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
         grid->setReadOnly(true);
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    // Opening the cell editor starts the edit, so the navigator offers Post and Cancel at once; a Post
+    // from there (its buttons take no focus, the editor stays open) stores what the editor holds.
+    void anOpenCellEditorIsPartOfTheEdit() {
+        people->Open();
+        const auto grid = Grid(5);
+        TDozidorNavigator navigator;
+        navigator.setDataSource(source.get());
+        QTableView* view = grid->view();
+        const auto typeInto = [&](int row, const QString& text) {
+            const QModelIndex index = view->model()->index(row, 0);
+            view->setCurrentIndex(index);
+            view->edit(index);
+            auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+            if (editor) editor->setText(text);
+            return editor != nullptr;
+        };
+
+        QVERIFY(typeInto(1, QString::fromUtf8("Петров")));
+        QCOMPARE(people->State(), dsEdit);
+        QVERIFY(navigator.button(nbPost)->isEnabled());
+        QCOMPARE(view->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("I"));
+        navigator.button(nbPost)->click();
+        QCOMPARE(people->State(), dsBrowse);
+        QVERIFY(boxes.empty());
+        QCOMPARE(people->StoredBytes(1, "NAME").substr(0, 6), platform::ansiToOem(platform::utf8ToCp1251("Петров")));
+
+        // Moving on posts the open editor's text too; Cancel drops it.
+        QVERIFY(typeInto(2, QStringLiteral("Moved")));
+        navigator.button(nbNext)->click();
+        QCOMPARE(people->StoredBytes(2, "NAME").substr(0, 5), std::string("Moved"));
+        QVERIFY(typeInto(3, QStringLiteral("Dropped")));
+        navigator.button(nbCancel)->click();
+        QCOMPARE(people->State(), dsBrowse);
+        QCOMPARE(Name(), QStringLiteral("P04"));
+
+        // A record that cannot be edited gets no editor.
+        people->Locked.insert(people->Records[4].id);
+        QVERIFY(!typeInto(4, QStringLiteral("Locked")));
+        QCOMPARE(people->State(), dsBrowse);
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, std::string("Record is locked by another user"));
     }
 
     void navigatorButtonsFollowTheStateAndAct() {
