@@ -178,6 +178,7 @@ void TDataSet::MoveBuffer(int from, int to) {
 void TDataSet::SetCurrentRecord(int index) {
     if (currentRecord_ == index) return;
     TRecordBuffer buffer = buffers_[std::size_t(index)];
+    CursorPosChanged();  // until the derived data set has got there
     switch (GetBookmarkFlag(buffer)) {
     case bfCurrent:
     case bfInserted: InternalSetToRecord(buffer); break;
@@ -535,6 +536,8 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     // A bookmark of another size cannot be this data set's; reading it would run past its end.
     if (bookmark.size() != std::size_t(BookmarkSize)) DatabaseError("Bookmark is invalid");
     DoBeforeScroll();
+    // A refused bookmark may have moved the derived cursor all the same.
+    CursorPosChanged();
     InternalGotoBookmark(bookmark.data());
     Resync(true, true);
     DoAfterScroll();

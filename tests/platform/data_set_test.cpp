@@ -167,6 +167,30 @@ TEST_F(People, BookmarksReturnToTheirRecordInTheMiddleOfTheWindow) {
     ExpectDatabaseError([&] { people.GotoBookmark(first); }, "Bookmark is invalid for table");
 }
 
+// A bookmark of a record that another user has removed is refused; the rows fetched afterwards still
+// follow on from the window.
+TEST_F(People, RefusedBookmarkLeavesTheFollowingRowsInOrder) {
+    AddPeople(people, 6);
+    RecordingLink link{source, 3};
+    people.Open();
+    people.MoveBy(4);
+    const TBookmark fifth = people.GetBookmark();
+    people.First();
+    people.Records.erase(people.Records.begin() + 4);
+    ExpectDatabaseError([&] { people.GotoBookmark(fifth); }, "Bookmark is invalid for table");
+    people.MoveBy(3);
+    EXPECT_EQ(Name(), "P04");
+    EXPECT_THAT(link.Window(), ElementsAre("P02", "P03", "P04"));
+
+    // The same when the cursor cannot return to the active row's record.
+    people.First();
+    people.Records.erase(people.Records.begin());
+    ExpectDatabaseError([&] { people.Delete(); }, "Bookmark is invalid for table");
+    people.MoveBy(3);
+    EXPECT_EQ(Name(), "P04");
+    EXPECT_THAT(link.Window(), ElementsAre("P02", "P03", "P04"));
+}
+
 TEST_F(People, EditAndPostWriteTheRecordCancelKeepsIt) {
     AddPeople(people, 5);
     people.Open();

@@ -263,8 +263,9 @@ void MemoryDataSet::InternalGotoBookmark(const std::uint8_t* bookmark) {
     std::int32_t id = 0;
     std::memcpy(&id, bookmark, 4);
     const int index = IndexOfId(id);
+    // As a table's read of a record it no longer has: the cursor ends up after the last record.
+    cursor_ = index < 0 ? int(Records.size()) : index;
     if (index < 0) DatabaseError("Bookmark is invalid for table");
-    cursor_ = index;
 }
 
 void MemoryDataSet::InternalSetToRecord(TRecordBuffer buffer) {
