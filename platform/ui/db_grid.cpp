@@ -142,6 +142,11 @@ TDBGrid::TDBGrid(QWidget* parent)
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (popupMenu_) popupMenu_->popup(view_->viewport()->mapToGlobal(at));
     });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (sizing_) return;
+        if (std::size_t(column) >= operatorWidths_.size()) operatorWidths_.resize(std::size_t(column) + 1, 0);
+        operatorWidths_[std::size_t(column)] = width;
+    });
     connect(scrollBar_, &QAbstractSlider::actionTriggered, this, &TDBGrid::scrollAction);
     connect(scrollBar_, &QAbstractSlider::sliderReleased, this, [this] {
         guarded([&] {
@@ -172,6 +177,7 @@ void TDBGrid::setDataSource(TDataSource* source) {
 
 void TDBGrid::setColumns(std::vector<TColumn> columns) {
     columns_ = std::move(columns);
+    operatorWidths_.clear();
     refresh();
 }
 
@@ -265,9 +271,11 @@ void TDBGrid::moveBy(int distance) {
 
 void TDBGrid::refresh() {
     syncing_ = true;
-    model_->reset();
+    sizing_ = true;
+    model_->reset();  // which also forgets the section widths
     syncing_ = false;
     applyColumnWidths();
+    sizing_ = false;
     syncCurrent();
     syncScrollBar();
 }
@@ -275,7 +283,8 @@ void TDBGrid::refresh() {
 void TDBGrid::applyColumnWidths() {
     const QFontMetrics metrics(view_->font());
     for (int column = 0; column < columnCount(); ++column) {
-        int width = std::size_t(column) < columns_.size() ? columns_[std::size_t(column)].Width : 0;
+        int width = std::size_t(column) < operatorWidths_.size() ? operatorWidths_[std::size_t(column)] : 0;
+        if (width <= 0 && std::size_t(column) < columns_.size()) width = columns_[std::size_t(column)].Width;
         if (width <= 0) {
             const TField* field = fieldOf(column);
             const int characters = field ? field->DisplayWidth : 10;

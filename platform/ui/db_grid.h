@@ -89,7 +89,10 @@ private:
     QScrollBar* scrollBar_;
     QMenu* popupMenu_ = nullptr;
     std::vector<TColumn> columns_;
+    // Widths the operator gave columns by dragging; 0 where the column keeps its own.
+    std::vector<int> operatorWidths_;
     bool readOnly_ = false;
     bool syncing_ = false;
+    bool sizing_ = false;
     int currentColumn_ = 0;
 };

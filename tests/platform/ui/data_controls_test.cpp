@@ -143,6 +143,26 @@ private slots:
         QCOMPARE(Name(), QStringLiteral("P25"));
     }
 
+    // A column the operator has widened keeps its width while the data set scrolls, opens again or
+    // changes state; new columns take their own widths again.
+    void columnWidthsTheOperatorSetStay() {
+        people->Open();
+        const auto grid = Grid(5);
+        QHeaderView* header = grid->view()->horizontalHeader();
+        header->resizeSection(0, 260);
+        header->resizeSection(2, 90);
+        people->Next();
+        people->Last();
+        people->Edit();
+        people->Cancel();
+        people->Close();
+        people->Open();
+        QCOMPARE(grid->columnWidth(0), 260);
+        QCOMPARE(grid->columnWidth(2), 90);
+        grid->setColumns({{"NAME", {}, 120}, {"AGE", {}, 0}});
+        QCOMPARE(grid->columnWidth(0), 120);
+    }
+
     void doubleClickAndPopupMenu() {
         people->Open();
         const auto grid = Grid(5);
