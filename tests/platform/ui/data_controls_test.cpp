@@ -310,6 +310,21 @@ private slots:
         for (int b = nbTop; b <= nbRefresh; ++b) QVERIFY(!enabled(TDozidorNavigateBtn(b)));
     }
 
+    // With no record there is nothing to edit: the edit button would insert one, which a navigator
+    // showing no insert button must not offer.
+    void navigatorOnAnEmptyDataSetOffersNoEdit() {
+        people->Records.clear();
+        people->Open();
+        TDozidorNavigator navigator;
+        navigator.setDataSource(source.get());
+        QVERIFY(!navigator.button(nbEdit)->isEnabled());
+        QVERIFY(!navigator.button(nbDelete)->isEnabled());
+        QVERIFY(navigator.button(nbRefresh)->isEnabled());
+        people->AppendRecord({std::string("New")});
+        QVERIFY(navigator.button(nbEdit)->isEnabled());
+        QVERIFY(navigator.button(nbDelete)->isEnabled());
+    }
+
     void navigatorShowsTheChosenButtonsWithHints() {
         TDozidorNavigator navigator;
         QSignalSpy clicks(&navigator, &TDozidorNavigator::clicked);
