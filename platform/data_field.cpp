@@ -44,12 +44,6 @@ bool parseFloat(const std::string& text, double& value) {
     return *end == '\0' && std::isfinite(value);
 }
 
-std::string twoDigits(int n) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", n);
-    return text;
-}
-
 }  // namespace
 
 // ---- definitions ----
@@ -410,16 +404,15 @@ std::string TDateTimeField::AsString() {
     const TDateTime value = AsDateTime();
     int year = 0, month = 0, day = 0;
     DecodeDate(value, year, month, day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
-    std::string result = text;
+    char text[32];
+    int length = std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
     if (DataType() == ftDateTime) {
         const auto msecs = std::int64_t(std::llround((value - std::floor(value)) * msecsPerDay));
-        const auto seconds = msecs / 1000;
-        result += " " + twoDigits(int(seconds / 3600)) + ":" + twoDigits(int(seconds / 60 % 60)) + ":" +
-                  twoDigits(int(seconds % 60));
+        const auto seconds = int(msecs / 1000);
+        length += std::snprintf(text + length, sizeof text - std::size_t(length), " %02d:%02d:%02d", seconds / 3600,
+                                seconds / 60 % 60, seconds % 60);
     }
-    return result;
+    return text;
 }
 
 void TDateTimeField::SetAsString(const std::string& value) {

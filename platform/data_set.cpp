@@ -178,6 +178,7 @@ void TDataSet::MoveBuffer(int from, int to) {
 void TDataSet::SetCurrentRecord(int index) {
     if (currentRecord_ == index) return;
     TRecordBuffer buffer = buffers_[std::size_t(index)];
+    CursorPosChanged();  // until the derived data set has got there
     switch (GetBookmarkFlag(buffer)) {
     case bfCurrent:
     case bfInserted: InternalSetToRecord(buffer); break;
@@ -366,8 +367,9 @@ void TDataSet::Edit() {
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeEdit();
-    CheckOperation([this] { InternalEdit(); }, OnEditError);
+    // The derived data set reads the record again, which moves its cursor, also when it then refuses.
     CursorPosChanged();
+    CheckOperation([this] { InternalEdit(); }, OnEditError);
     GetCalcFields(ActiveBuffer());
     SetState(dsEdit);
     DataEvent(deRecordChange);
@@ -392,15 +394,19 @@ void TDataSet::EndInsertAppend() {
     try {
         DoOnNewRecord();
     } catch (...) {
-        UpdateCursorPos();
-        SetState(dsBrowse);
-        Resync();
+        DropInsert();
         throw;
     }
     modified_ = false;
     DataEvent(deDataSetChange);
     DoAfterInsert();
     DoAfterScroll();
+}
+
+void TDataSet::DropInsert() {
+    UpdateCursorPos();
+    SetState(dsBrowse);
+    Resync();
 }
 
 void TDataSet::Insert() {
@@ -440,12 +446,18 @@ void TDataSet::Post() {
 void TDataSet::AddRecord(const std::vector<Variant>& values, bool append) {
     if (append) Append();
     else Insert();
-    for (std::size_t i = 0; i < values.size() && i < fields_.size(); ++i)
-        if (!VarIsNull(values[i])) fields_[i]->SetValue(values[i]);
-    UpdateRecord();
-    DataEvent(deCheckBrowseMode);
-    DoBeforePost();
-    CheckOperation([this, append] { InternalAddRecord(ActiveBuffer(), append); }, OnPostError);
+    // All or nothing: a record the values or the add refused is not left in insert for a later post.
+    try {
+        for (std::size_t i = 0; i < values.size() && i < fields_.size(); ++i)
+            if (!VarIsNull(values[i])) fields_[i]->SetValue(values[i]);
+        UpdateRecord();
+        DataEvent(deCheckBrowseMode);
+        DoBeforePost();
+        CheckOperation([this, append] { InternalAddRecord(ActiveBuffer(), append); }, OnPostError);
+    } catch (...) {
+        if (state_ == dsInsert) DropInsert();
+        throw;
+    }
     FinishPost();
 }
 
@@ -524,6 +536,8 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     // A bookmark of another size cannot be this data set's; reading it would run past its end.
     if (bookmark.size() != std::size_t(BookmarkSize)) DatabaseError("Bookmark is invalid");
     DoBeforeScroll();
+    // A refused bookmark may have moved the derived cursor all the same.
+    CursorPosChanged();
     InternalGotoBookmark(bookmark.data());
     Resync(true, true);
     DoAfterScroll();

@@ -259,6 +259,8 @@ private:
     void AddRecord(const std::vector<Variant>& values, bool append);
     void BeginInsertAppend();
     void EndInsertAppend();
+    // Back to browsing without the new record, the cursor on the record it stood before.
+    void DropInsert();
     void InitRecord(TRecordBuffer buffer);
     void CheckCanModify();
     void CheckOperation(const std::function<void()>& operation, const TDataSetErrorEvent& onError);

@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
 
@@ -24,9 +26,11 @@ public:
 protected:
     void ActiveChanged() override { grid_.refresh(); }
     void DataSetChanged() override { grid_.refresh(); }
-    void EditingChanged() override { grid_.refresh(); }
+    // Only the indicator changes; a reset here would close the cell editor whose opening began the edit.
+    void EditingChanged() override { grid_.syncCurrent(); }
     void LayoutChanged() override { grid_.refresh(); }
     void RecordChanged(TField*) override;
+    void UpdateData() override { grid_.commitEditor(); }
 
 private:
     TDBGrid& grid_;
@@ -64,12 +68,8 @@ public:
         if (role != Qt::EditRole) return false;
         bool stored = false;
         grid_.guarded([&] {
-            TField* field = grid_.fieldOf(index.column());
-            if (!field) return;
             grid_.moveTo(index.row());
-            if (!grid_.link_->Edit()) return;
-            field->SetText(platform::utf8ToCp1251(value.toString().toStdString()));
-            stored = true;
+            stored = grid_.storeText(index.column(), value.toString());
         });
         return stored;
     }
@@ -80,6 +80,24 @@ public:
     }
     void rowChanged(int row) {
         if (columnCount({}) > 0) emit dataChanged(index(row, 0), index(row, columnCount({}) - 1));
+    }
+
+private:
+    TDBGrid& grid_;
+};
+
+// The cell editor opens only on a record that could be put into edit.
+class TDBGrid::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(TDBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        bool editing = false;
+        grid_.guarded([&] {
+            grid_.moveTo(index.row());
+            editing = grid_.link_->Edit();
+        });
+        return editing ? QStyledItemDelegate::createEditor(parent, option, index) : nullptr;
     }
 
 private:
@@ -102,6 +120,7 @@ TDBGrid::TDBGrid(QWidget* parent)
     layout->addWidget(scrollBar_);
 
     view_->setModel(model_.get());
+    view_->setItemDelegate(new Delegate(*this));
     view_->setFrameShape(QFrame::NoFrame);
     // The grid shows the data set's window; the data set scrolls, not the view.
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -122,6 +141,11 @@ TDBGrid::TDBGrid(QWidget* parent)
             });
     connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (popupMenu_) popupMenu_->popup(view_->viewport()->mapToGlobal(at));
+    });
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (sizing_) return;
+        if (std::size_t(column) >= operatorWidths_.size()) operatorWidths_.resize(std::size_t(column) + 1, 0);
+        operatorWidths_[std::size_t(column)] = width;
     });
     connect(scrollBar_, &QAbstractSlider::actionTriggered, this, &TDBGrid::scrollAction);
     connect(scrollBar_, &QAbstractSlider::sliderReleased, this, [this] {
@@ -153,6 +177,7 @@ void TDBGrid::setDataSource(TDataSource* source) {
 
 void TDBGrid::setColumns(std::vector<TColumn> columns) {
     columns_ = std::move(columns);
+    operatorWidths_.clear();
     refresh();
 }
 
@@ -219,6 +244,21 @@ void TDBGrid::guarded(const std::function<void()>& action) {
     syncCurrent();
 }
 
+bool TDBGrid::storeText(int column, const QString& text) {
+    TField* field = fieldOf(column);
+    if (!field || !link_->Edit()) return false;
+    field->SetText(platform::utf8ToCp1251(text.toStdString()));
+    return true;
+}
+
+void TDBGrid::commitEditor() {
+    const QModelIndex index = view_->currentIndex();
+    QWidget* editor = index.isValid() ? view_->indexWidget(index) : nullptr;
+    if (!editor) return;
+    // A refused text reaches whoever is posting, which then does not post.
+    storeText(index.column(), editor->metaObject()->userProperty().read(editor).toString());
+}
+
 void TDBGrid::moveTo(int row) {
     if (link_->Active() && row != link_->ActiveRecord()) link_->DataSet()->MoveBy(row - link_->ActiveRecord());
 }
@@ -231,9 +271,11 @@ void TDBGrid::moveBy(int distance) {
 
 void TDBGrid::refresh() {
     syncing_ = true;
-    model_->reset();
+    sizing_ = true;
+    model_->reset();  // which also forgets the section widths
     syncing_ = false;
     applyColumnWidths();
+    sizing_ = false;
     syncCurrent();
     syncScrollBar();
 }
@@ -241,7 +283,8 @@ void TDBGrid::refresh() {
 void TDBGrid::applyColumnWidths() {
     const QFontMetrics metrics(view_->font());
     for (int column = 0; column < columnCount(); ++column) {
-        int width = std::size_t(column) < columns_.size() ? columns_[std::size_t(column)].Width : 0;
+        int width = std::size_t(column) < operatorWidths_.size() ? operatorWidths_[std::size_t(column)] : 0;
+        if (width <= 0 && std::size_t(column) < columns_.size()) width = columns_[std::size_t(column)].Width;
         if (width <= 0) {
             const TField* field = fieldOf(column);
             const int characters = field ? field->DisplayWidth : 10;

@@ -61,13 +61,19 @@ protected:
 private:
     class Link;
     class Model;
+    class Delegate;
     friend class Link;
     friend class Model;
+    friend class Delegate;
 
     TField* fieldOf(int column) const;
     QString textOf(int row, int column, bool display) const;
     // Runs a data-set operation from a user action; a failure is shown, an abort is silent.
     void guarded(const std::function<void()>& action);
+    // Puts the data set into edit and the text into the column's field; false when it cannot edit.
+    bool storeText(int column, const QString& text);
+    // Stores what an open cell editor holds, as the data set asks before it posts.
+    void commitEditor();
     void moveTo(int row);
     void moveBy(int distance);
     void refresh();
@@ -83,7 +89,10 @@ private:
     QScrollBar* scrollBar_;
     QMenu* popupMenu_ = nullptr;
     std::vector<TColumn> columns_;
+    // Widths the operator gave columns by dragging; 0 where the column keeps its own.
+    std::vector<int> operatorWidths_;
     bool readOnly_ = false;
     bool syncing_ = false;
+    bool sizing_ = false;
     int currentColumn_ = 0;
 };

@@ -94,9 +94,11 @@ void TDozidorNavigator::updateButtons() {
     const bool editing = link_->Editing();
     const bool up = active && !dataSet->Bof();
     const bool down = active && !dataSet->Eof();
+    // Edit and delete need a record; the data set's Edit would insert one into an empty data set.
+    const bool record = canModify && !dataSet->IsEmpty();
     const bool enabled[dozidorNavigateBtnCount] = {
         up, up, down, down,
-        canModify, active, canModify && !editing, canModify && !dataSet->IsEmpty(), canModify && editing,
+        canModify, active, record && !editing, record, canModify && editing,
         canModify && editing, active, active,
     };
     for (int i = 0; i < dozidorNavigateBtnCount; ++i) buttons_[std::size_t(i)]->setEnabled(enabled[i]);

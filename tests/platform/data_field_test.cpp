@@ -71,6 +71,8 @@ TEST_F(Fields, BadTextsAreRefusedAndLeaveTheValue) {
         {"SEX", "yes", "'yes' is not a valid boolean value"},
         {"BORN", "31.02.2024", "'31.02.2024' is not a valid date"},
         {"BORN", "2024-01-01", "'2024-01-01' is not a valid date"},
+        {"BORN", "257.01.2024", "'257.01.2024' is not a valid date"},
+        {"BORN", "01.257.2024", "'01.257.2024' is not a valid date"},
     };
     for (const auto& c : cases) {
         const std::string before = F(c.field).AsString();

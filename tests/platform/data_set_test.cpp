@@ -167,6 +167,30 @@ TEST_F(People, BookmarksReturnToTheirRecordInTheMiddleOfTheWindow) {
     ExpectDatabaseError([&] { people.GotoBookmark(first); }, "Bookmark is invalid for table");
 }
 
+// A bookmark of a record that another user has removed is refused; the rows fetched afterwards still
+// follow on from the window.
+TEST_F(People, RefusedBookmarkLeavesTheFollowingRowsInOrder) {
+    AddPeople(people, 6);
+    RecordingLink link{source, 3};
+    people.Open();
+    people.MoveBy(4);
+    const TBookmark fifth = people.GetBookmark();
+    people.First();
+    people.Records.erase(people.Records.begin() + 4);
+    ExpectDatabaseError([&] { people.GotoBookmark(fifth); }, "Bookmark is invalid for table");
+    people.MoveBy(3);
+    EXPECT_EQ(Name(), "P04");
+    EXPECT_THAT(link.Window(), ElementsAre("P02", "P03", "P04"));
+
+    // The same when the cursor cannot return to the active row's record.
+    people.First();
+    people.Records.erase(people.Records.begin());
+    ExpectDatabaseError([&] { people.Delete(); }, "Bookmark is invalid for table");
+    people.MoveBy(3);
+    EXPECT_EQ(Name(), "P04");
+    EXPECT_THAT(link.Window(), ElementsAre("P02", "P03", "P04"));
+}
+
 TEST_F(People, EditAndPostWriteTheRecordCancelKeepsIt) {
     AddPeople(people, 5);
     people.Open();
@@ -294,6 +318,27 @@ TEST_F(People, AppendRecordAddsValuesInOneStepAndNullLeavesAField) {
     EXPECT_EQ(people.Records.size(), 4u);
 }
 
+// A value that a field refuses, or an add that fails, leaves no half-filled record behind that the
+// next scroll would post.
+TEST_F(People, FailedAppendRecordLeavesTheDataSetAsItWas) {
+    AddPeople(people, 3);
+    people.Open();
+    people.Next();
+    people.BeforePost = [](TDataSet&) { DatabaseError("refused"); };
+    ExpectDatabaseError([&] { people.InsertRecord({std::string("Y")}); }, "refused");
+    EXPECT_EQ(people.State(), dsBrowse);
+    EXPECT_EQ(Name(), "P02");
+    people.BeforePost = nullptr;
+    ExpectDatabaseError([&] { people.AppendRecord({std::string("Z"), std::string("abc")}); },
+                        "'abc' is not a valid integer value");
+    EXPECT_EQ(people.State(), dsBrowse);
+    EXPECT_EQ(Name(), "P03");  // where a cancelled append leaves it
+    people.First();
+    people.Last();
+    EXPECT_EQ(Name(), "P03");
+    EXPECT_EQ(people.Records.size(), 3u);
+}
+
 TEST_F(People, EditOfAnEmptyDataSetInserts) {
     people.Open();
     people.Edit();
@@ -415,6 +460,20 @@ TEST_F(People, EditErrorHandlerDecides) {
     people.Edit();
     EXPECT_EQ(tries, 1);
     EXPECT_EQ(people.State(), dsEdit);
+}
+
+// A refused edit has had the table read the record again; the rows fetched afterwards still follow on
+// from the window, not from where the refusal left the cursor.
+TEST_F(People, RefusedEditLeavesTheFollowingRowsInOrder) {
+    AddPeople(people, 6);
+    RecordingLink grid{source, 3};
+    people.Open();
+    people.Locked.insert(people.Records[0].id);
+    ExpectDatabaseError([&] { people.Edit(); }, "Record is locked by another user");
+    EXPECT_EQ(people.State(), dsBrowse);
+    people.MoveBy(3);
+    EXPECT_EQ(Name(), "P04");
+    EXPECT_THAT(grid.Window(), ElementsAre("P02", "P03", "P04"));
 }
 
 // A filter event reads the record under test in the filter state; the edit in progress keeps its

@@ -263,8 +263,9 @@ void MemoryDataSet::InternalGotoBookmark(const std::uint8_t* bookmark) {
     std::int32_t id = 0;
     std::memcpy(&id, bookmark, 4);
     const int index = IndexOfId(id);
+    // As a table's read of a record it no longer has: the cursor ends up after the last record.
+    cursor_ = index < 0 ? int(Records.size()) : index;
     if (index < 0) DatabaseError("Bookmark is invalid for table");
-    cursor_ = index;
 }
 
 void MemoryDataSet::InternalSetToRecord(TRecordBuffer buffer) {
@@ -300,13 +301,14 @@ void MemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
 }
 
 void MemoryDataSet::InternalEdit() {
+    // As a table does: the record is read again (the cursor goes to it), then locked.
     const std::int32_t id = IdOf(ActiveBuffer());
+    const int index = IndexOfId(id);
+    cursor_ = index;
+    std::memcpy(ActiveBuffer(), Records[std::size_t(index)].image.data(), std::size_t(imageSize_));
     if (Locked.count(id)) DatabaseError("Record is locked by another user");
     Calls.push_back("InternalEdit");
-    const int index = IndexOfId(id);
-    std::memcpy(ActiveBuffer(), Records[std::size_t(index)].image.data(), std::size_t(imageSize_));
     savedImage_ = Records[std::size_t(index)].image;
-    cursor_ = index;
 }
 
 void MemoryDataSet::InternalPost() {

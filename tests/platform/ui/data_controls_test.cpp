@@ -1,6 +1,7 @@
 // The grid and the navigator over the in-memory data set, offscreen.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -142,6 +143,26 @@ private slots:
         QCOMPARE(Name(), QStringLiteral("P25"));
     }
 
+    // A column the operator has widened keeps its width while the data set scrolls, opens again or
+    // changes state; new columns take their own widths again.
+    void columnWidthsTheOperatorSetStay() {
+        people->Open();
+        const auto grid = Grid(5);
+        QHeaderView* header = grid->view()->horizontalHeader();
+        header->resizeSection(0, 260);
+        header->resizeSection(2, 90);
+        people->Next();
+        people->Last();
+        people->Edit();
+        people->Cancel();
+        people->Close();
+        people->Open();
+        QCOMPARE(grid->columnWidth(0), 260);
+        QCOMPARE(grid->columnWidth(2), 90);
+        grid->setColumns({{"NAME", {}, 120}, {"AGE", {}, 0}});
+        QCOMPARE(grid->columnWidth(0), 120);
+    }
+
     void doubleClickAndPopupMenu() {
         people->Open();
         const auto grid = Grid(5);
@@ -187,6 +208,49 @@ private slots:
         QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
         grid->setReadOnly(true);
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+    }
+
+    // Opening the cell editor starts the edit, so the navigator offers Post and Cancel at once; a Post
+    // from there (its buttons take no focus, the editor stays open) stores what the editor holds.
+    void anOpenCellEditorIsPartOfTheEdit() {
+        people->Open();
+        const auto grid = Grid(5);
+        TDozidorNavigator navigator;
+        navigator.setDataSource(source.get());
+        QTableView* view = grid->view();
+        const auto typeInto = [&](int row, const QString& text) {
+            const QModelIndex index = view->model()->index(row, 0);
+            view->setCurrentIndex(index);
+            view->edit(index);
+            auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+            if (editor) editor->setText(text);
+            return editor != nullptr;
+        };
+
+        QVERIFY(typeInto(1, QString::fromUtf8("Петров")));
+        QCOMPARE(people->State(), dsEdit);
+        QVERIFY(navigator.button(nbPost)->isEnabled());
+        QCOMPARE(view->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("I"));
+        navigator.button(nbPost)->click();
+        QCOMPARE(people->State(), dsBrowse);
+        QVERIFY(boxes.empty());
+        QCOMPARE(people->StoredBytes(1, "NAME").substr(0, 6), platform::ansiToOem(platform::utf8ToCp1251("Петров")));
+
+        // Moving on posts the open editor's text too; Cancel drops it.
+        QVERIFY(typeInto(2, QStringLiteral("Moved")));
+        navigator.button(nbNext)->click();
+        QCOMPARE(people->StoredBytes(2, "NAME").substr(0, 5), std::string("Moved"));
+        QVERIFY(typeInto(3, QStringLiteral("Dropped")));
+        navigator.button(nbCancel)->click();
+        QCOMPARE(people->State(), dsBrowse);
+        QCOMPARE(Name(), QStringLiteral("P04"));
+
+        // A record that cannot be edited gets no editor.
+        people->Locked.insert(people->Records[4].id);
+        QVERIFY(!typeInto(4, QStringLiteral("Locked")));
+        QCOMPARE(people->State(), dsBrowse);
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, std::string("Record is locked by another user"));
     }
 
     void navigatorButtonsFollowTheStateAndAct() {
@@ -244,6 +308,21 @@ private slots:
 
         people->Close();
         for (int b = nbTop; b <= nbRefresh; ++b) QVERIFY(!enabled(TDozidorNavigateBtn(b)));
+    }
+
+    // With no record there is nothing to edit: the edit button would insert one, which a navigator
+    // showing no insert button must not offer.
+    void navigatorOnAnEmptyDataSetOffersNoEdit() {
+        people->Records.clear();
+        people->Open();
+        TDozidorNavigator navigator;
+        navigator.setDataSource(source.get());
+        QVERIFY(!navigator.button(nbEdit)->isEnabled());
+        QVERIFY(!navigator.button(nbDelete)->isEnabled());
+        QVERIFY(navigator.button(nbRefresh)->isEnabled());
+        people->AppendRecord({std::string("New")});
+        QVERIFY(navigator.button(nbEdit)->isEnabled());
+        QVERIFY(navigator.button(nbDelete)->isEnabled());
     }
 
     void navigatorShowsTheChosenButtonsWithHints() {
