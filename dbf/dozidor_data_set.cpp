@@ -421,6 +421,11 @@ void TDozidorDataSet::ChangeDeletionMark(void (DZO_dBaseFld::*change)(), const c
 
 void TDozidorDataSet::InternalDelete() {
     ChangeDeletionMark(&DZO_dBaseFld::DeleteRecord, "Cannot delete the record");
+    // Deleted in the middle of an edit: the edit ends here, and with it its record lock.
+    if (editing_) {
+        handler_->UnlockRegion();
+        editing_ = false;
+    }
     handler_->ReadRecord(positioning::current);
     if (handler_->AtEOF) handler_->ReadRecord(positioning::prior);
 }

@@ -210,6 +210,18 @@ TEST(DozidorDataSet, EditingARecordLockedElsewhereFailsAndStaysInBrowse) {
     EXPECT_EQ(names(*dataSet), (std::vector<std::string>{"P1", "Two", "P3"}));
 }
 
+TEST(DozidorDataSet, DeletingARecordInEditReleasesItsLock) {
+    DataSetFolder folder;
+    auto dataSet = people(folder, 3);
+    dataSet->SetRecNo(2);
+    dataSet->Edit();
+    ASSERT_EQ(table_test::locksSeen(folder.file("PEOPLE.DBF")).size(), 1u);
+    dataSet->Delete();
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    EXPECT_TRUE(table_test::locksSeen(folder.file("PEOPLE.DBF")).empty());
+    EXPECT_EQ(names(*dataSet), (std::vector<std::string>{"P1", "P3"}));
+}
+
 TEST(DozidorDataSet, DeletingLeavesTheNextVisibleRecordOrThePriorAtTheEnd) {
     DataSetFolder folder;
     auto dataSet = people(folder, 3);
