@@ -768,7 +768,10 @@ void ExamMainWindow::miShowDBClick() {
     TReactShowDBDlg dlg(this);
     dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
     dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
-    if (platform::ui::execModal(dlg) == QDialog::Accepted) loadExamination(dlg.ResTable);
+    // OK on an empty table, or on one that did not open, chooses nothing: loading that would blank
+    // the window and mark its unsaved examination as stored.
+    if (platform::ui::execModal(dlg) == QDialog::Accepted && dlg.ResTable.Active() && !dlg.ResTable.IsEmpty())
+      loadExamination(dlg.ResTable);
   } catch (const std::exception& e) {
     ShowError(e.what());
   }

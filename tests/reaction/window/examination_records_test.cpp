@@ -404,6 +404,27 @@ private slots:
     QCOMPARE(w.FPatientName, QStringLiteral("Второй"));
   }
 
+  // OK without a record to choose, on an empty table or on one that did not open, loads nothing:
+  // the examination in the window and its unsaved state stay.
+  void okWithoutARecordKeepsTheWindowAsItWas() {
+    TMainForm& w = start();
+    fillExamination(w);
+    const std::string results = w.FResults.ToMemo();
+    FBrowse = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
+    w.miShowDBClick();
+    QVERIFY(FFixture->Boxes.boxes.empty());
+    QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
+    w.miShowDBClick();
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));  // the table that is not there
+    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+    QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
+    QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
+    QCOMPARE(int(w.FAmpl), 11);
+    QCOMPARE(w.FResults.ToMemo(), results);
+    QVERIFY(w.FUnsaved);
+    QTRY_VERIFY(w.SBWriteDB->isEnabled());
+  }
+
   void theMainTableCannotBeChosenAsTheSecond() {
     TMainForm& w = start();
     FChosenFiles << programFile(QStringLiteral("dbase/REACT.dbf"));
