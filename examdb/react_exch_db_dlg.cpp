@@ -308,6 +308,8 @@ void TReactExchDBDlg::InvertMarks(TDozidorDataSet& Table) {
 }
 
 void TReactExchDBDlg::ToggleMark(TDozidorDataSet& Table) {
+  // Without a row there is no mark: an edit there would insert an empty examination.
+  if (!Table.Active() || Table.IsEmpty()) return;
   Table.Edit();
   TField& flag = Table.FieldByName("FLG1");
   flag.SetAsBoolean(!flag.AsBoolean());

@@ -441,6 +441,26 @@ private slots:
     QCOMPARE(path.toUpper(), programFile(QStringLiteral("DBase/React.DBF")).toUpper());
   }
 
+  // A double click on a grid without rows has no mark to toggle: it must not add a record.
+  void aDoubleClickOnAnEmptyGridAddsNoRecord() {
+    TMainForm& w = start();
+    QDir(programFile(QStringLiteral("Part"))).removeRecursively();
+    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Part")));
+    FChosenFiles << programFile(QStringLiteral("Part/empty.dbf"));
+    int left = -1, right = -1;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.SBOpen->click();
+      emit d.DBGrid1->doubleClicked();
+      emit d.DBGrid2->doubleClicked();
+      left = d.ResTable.RecordCount();
+      right = d.ResTable1.RecordCount();
+    };
+    w.miExchangeDBClick();
+    QVERIFY(FFixture->Boxes.boxes.empty());
+    QCOMPARE(left, 0);
+    QCOMPARE(right, 0);
+  }
+
   void splittingAndMergingMarkedExaminations() {
     TMainForm& w = start();
     const std::string memoA(990, '\x0A'), memoB(990, '\x0B'), memoC(990, '\x0C');
