@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace {
 
 constexpr int kHelpContext = 2200;
@@ -213,13 +215,16 @@ void TReactExchDBDlg::SBOpenClick() {
   const QString chosen = QFileInfo(OpenDialog1->selectedFiles().first()).absoluteFilePath();
   ChangeToExeDir();
   const std::string mainTable = folder.toStdString() + "/DBase/" + ResTable.TableName();
-  if (platform::caseBlindKey(chosen.toStdString()) == platform::caseBlindKey(mainTable)) {
+  // A link is the main table too: a copy into it would meet its own copies, a move delete them.
+  std::error_code noFile;
+  const std::string path = chosen.toStdString();
+  if (platform::caseBlindKey(path) == platform::caseBlindKey(mainTable) ||
+      std::filesystem::equivalent(platform::resolvePath(path), platform::resolvePath(mainTable), noFile)) {
     ShowError("Это основная база данных!");
     return;
   }
   guarded([&] {
     ResTable1.Close();
-    const std::string path = chosen.toStdString();
     if (!QFileInfo::exists(QString::fromStdString(platform::resolvePath(path)))) ResTable.CopyStructure(path, "");
     const QFileInfo file(chosen);
     ResTable1.SetDatabaseName(file.absolutePath().toStdString());

@@ -441,6 +441,26 @@ private slots:
     QCOMPARE(path.toUpper(), programFile(QStringLiteral("DBase/React.DBF")).toUpper());
   }
 
+  // The main table reached through a link is still the main table: opened on the right, a copy
+  // would run into its own copies and a move would delete what it copied.
+  void theMainTableThroughALinkIsRefused() {
+    TMainForm& w = start();
+    QDir(programFile(QStringLiteral("Links"))).removeRecursively();
+    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Links")));
+    QVERIFY(QFile::link(programFile(QStringLiteral("DBase")), programFile(QStringLiteral("Links/folder"))));
+    QVERIFY(QFile::link(QString::fromStdString(tablePath()), programFile(QStringLiteral("Links/table.dbf"))));
+    FChosenFiles << programFile(QStringLiteral("Links/folder/React.DBF")) << programFile(QStringLiteral("Links/table.dbf"));
+    bool opened = true;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.SBOpen->click();
+      d.SBOpen->click();
+      opened = d.ResTable1.Active() || d.C1B->isEnabled();
+    };
+    w.miExchangeDBClick();
+    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>(2, "Это основная база данных!"));
+    QVERIFY(!opened);
+  }
+
   // A double click on a grid without rows has no mark to toggle: it must not add a record.
   void aDoubleClickOnAnEmptyGridAddsNoRecord() {
     TMainForm& w = start();
