@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -47,6 +48,17 @@ void setUpFields(TDozidorDataSet& table) {
 }
 
 bool marked(TDozidorDataSet& table) { return table.FieldByName("FLG1").AsBoolean(); }
+
+// The copy takes the record image byte for byte, so both tables need the same fields in the same
+// order: names (in any case), types, lengths and decimals.
+bool sameLayout(const TDozidorDataSet& a, const TDozidorDataSet& b) {
+  const std::vector<FieldDescriptor>& x = a.Handler()->FieldTable;
+  const std::vector<FieldDescriptor>& y = b.Handler()->FieldTable;
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const FieldDescriptor& f, const FieldDescriptor& g) {
+    return platform::cp1251UpperText(f.name()) == platform::cp1251UpperText(g.name()) && f.type() == g.type() &&
+           f.length() == g.length() && f.decimals() == g.decimals();
+  });
+}
 
 // Keeps the grids still while a loop walks a table, also when the loop fails.
 class ControlsDisabled {
@@ -224,12 +236,21 @@ void TReactExchDBDlg::SBOpenClick() {
     return;
   }
   guarded([&] {
+    // Until the new table is open and checked, the right side offers nothing.
     ResTable1.Close();
+    ST1->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(false);
+    DBGrid2->setPopupMenu(nullptr);
     if (!QFileInfo::exists(QString::fromStdString(platform::resolvePath(path)))) ResTable.CopyStructure(path, "");
     const QFileInfo file(chosen);
     ResTable1.SetDatabaseName(file.absolutePath().toStdString());
     ResTable1.SetTableName(file.fileName().toStdString());
     ResTable1.Open();
+    if (!sameLayout(ResTable, ResTable1)) {
+      ResTable1.Close();
+      ShowError("Структура таблицы отличается от структуры основной базы данных!");
+      return;
+    }
     ST1->setText(QString::fromStdString(ResTable1.DatabaseName() + "/" + ResTable1.TableName()));
     for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(true);
     DBGrid2->setPopupMenu(PM1);

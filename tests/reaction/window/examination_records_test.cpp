@@ -1,5 +1,6 @@
 // The Reaction program's examination records: the table made at start-up, a write read back by the
 // engine and by independent readers, and a stored record loaded into the window again.
+#include "dbf/create_data_set.h"
 #include "dbf/dozidor_data_set.h"
 #include "platform/codepage.h"
 #include "platform/data_field.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dozidor_navigator.h"
 #include "platform/ui/radio_group.h"
+#include "reaction/examination_table.h"
 #include "reaction/main_r.h"
 #include "tests/dbf/table_dump.h"
 #include "tests/support/examination_records.h"
@@ -459,6 +461,51 @@ private slots:
     w.miExchangeDBClick();
     QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>(2, "Это основная база данных!"));
     QVERIFY(!opened);
+  }
+
+  // The copy takes the record image byte for byte, so a second table must have the main table's
+  // fields; one of another layout is refused before anything reaches it.
+  void aSecondTableOfAnotherLayoutIsRefused() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Цветков", "2026.01.01", std::string(990, '\x0C'));
+    }
+    QDir(programFile(QStringLiteral("Other"))).removeRecursively();
+    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Other")));
+    for (const char* file : {"shorter.dbf", "renamed.dbf"}) {
+      std::vector<std::string> lines = examination_table::FieldLines();
+      if (std::string(file) == "shorter.dbf") lines[0] = "Name;C;40;0";
+      else lines[8] = "Flg3;L;1;0";
+      TDozidorDataSet other;
+      other.SetDatabaseName(programFile(QStringLiteral("Other")).toStdString());
+      other.SetTableName(file);
+      TCreateDozidorDataSet creator;
+      creator.DBFTable = &other;
+      creator.DBFType = TdzDBFTypes::DBaseIV;
+      creator.CreateFields = lines;
+      QVERIFY(creator.CreateTable());
+    }
+    FChosenFiles << programFile(QStringLiteral("Other/shorter.dbf")) << programFile(QStringLiteral("Other/renamed.dbf"));
+    bool enabled = true;
+    QString shown;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.ResTable.First();
+      d.ToggleMark(d.ResTable);
+      d.SBOpen->click();
+      d.SBOpen->click();
+      enabled = d.C1B->isEnabled() || d.M1B->isEnabled() || d.RG1->isEnabled();
+      shown = d.ST1->text();
+      d.C1B->click();
+      d.M1B->click();
+    };
+    w.miExchangeDBClick();
+    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>(2, "Структура таблицы отличается от структуры основной базы данных!"));
+    QVERIFY(!enabled);
+    QVERIFY(shown.isEmpty());
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 1", 0) == 0);
+    for (const char* file : {"shorter.dbf", "renamed.dbf"})
+      QVERIFY(table_test::toolDump("dbfread", examinationFile(std::string("../Other/") + file)).rfind("count 0", 0) == 0);
   }
 
   // A double click on a grid without rows has no mark to toggle: it must not add a record.
