@@ -236,6 +236,7 @@ void TReactExchDBDlg::SBOpenClick() {
     return;
   }
   guarded([&] {
+    ResTable.CheckActive();  // the main table is the pattern of the second one
     // Until the new table is open and checked, the right side offers nothing.
     ResTable1.Close();
     ST1->clear();

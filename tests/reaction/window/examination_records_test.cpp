@@ -508,6 +508,37 @@ private slots:
       QVERIFY(table_test::toolDump("dbfread", examinationFile(std::string("../Other/") + file)).rfind("count 0", 0) == 0);
   }
 
+  // Without the main table (gone, or held by another program) there is nothing to compare a second
+  // table with or to copy to: choosing one reports that and opens nothing.
+  void withoutTheMainTableNoSecondTableOpens() {
+    TMainForm& w = start();
+    QDir(programFile(QStringLiteral("Part"))).removeRecursively();
+    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Part")));
+    {
+      TDozidorDataSet part;
+      part.SetDatabaseName(programFile(QStringLiteral("Part")).toStdString());
+      part.SetTableName("part1.dbf");
+      TCreateDozidorDataSet creator;
+      creator.DBFTable = &part;
+      creator.DBFType = TdzDBFTypes::DBaseIV;
+      creator.CreateFields = examination_table::FieldLines();
+      QVERIFY(creator.CreateTable());
+    }
+    QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
+    FChosenFiles << programFile(QStringLiteral("Part/part1.dbf")) << programFile(QStringLiteral("Part/new.dbf"));
+    bool opened = true;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.SBOpen->click();
+      d.SBOpen->click();
+      opened = d.ResTable1.Active() || d.C1B->isEnabled();
+    };
+    w.miExchangeDBClick();
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(3));
+    for (const auto& box : FFixture->Boxes.boxes) QCOMPARE(box.kind, platform::MessageKind::Error);
+    QVERIFY(!opened);
+    QVERIFY(!QFile::exists(programFile(QStringLiteral("Part/new.dbf"))));
+  }
+
   // A double click on a grid without rows has no mark to toggle: it must not add a record.
   void aDoubleClickOnAnEmptyGridAddsNoRecord() {
     TMainForm& w = start();
