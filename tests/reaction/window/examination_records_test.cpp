@@ -559,6 +559,73 @@ private slots:
     QCOMPARE(right, 0);
   }
 
+  // A move there and back, each side in some order, ends with every examination once, with its own
+  // results: nothing lost, nothing doubled.
+  void movesInAnyOrderKeepEachExaminationOnce() {
+    TMainForm& w = start();
+    const std::vector<std::pair<std::string, std::string>> stored = {
+        {"Демидов", "2026.01.04"}, {"Андреев", "2026.01.05"}, {"Гусев", "2026.01.01"},
+        {"Борисов", "2026.01.03"}, {"Васильев", "2026.01.02"}};
+    {
+      auto table = openTable();
+      for (std::size_t i = 0; i < stored.size(); ++i)
+        appendExamination(*table, stored[i].first, stored[i].second, std::string(990, char('a' + i)));
+    }
+    // Every row of a side as name=first memo byte, sorted.
+    auto contents = [](TDozidorDataSet& t) {
+      QStringList rows;
+      for (t.First(); !t.Eof(); t.Next()) {
+        std::string memo(990, '\0');
+        std::int32_t size = 990;
+        t.ReadMemo("Res", memo.data(), size);
+        rows << QString::fromStdString(platform::cp1251ToUtf8(t.FieldByName("NAME").AsString())) + QLatin1Char('=') +
+                    QString::fromStdString(memo.substr(0, 1)) + QString::number(size);
+      }
+      rows.sort();
+      return rows;
+    };
+    const QStringList all{QStringLiteral("Андреев=b990"), QStringLiteral("Борисов=d990"), QStringLiteral("Васильев=e990"),
+                          QStringLiteral("Гусев=c990"), QStringLiteral("Демидов=a990")};
+    for (int leftOrder : {0, 1, 2}) {
+      for (int rightOrder : {0, 1, 2}) {
+        const QString part = QStringLiteral("Part%1%2").arg(leftOrder).arg(rightOrder);
+        QDir(programFile(part)).removeRecursively();
+        QVERIFY(QDir(programFile(QString())).mkpath(part));
+        FChosenFiles << programFile(part + QStringLiteral("/part.dbf"));
+        FFixture->Boxes.answers = {platform::mrYes, platform::mrYes};
+        QStringList leftAfterMove, rightAfterMove, leftAtEnd, rightAtEnd;
+        FExchange = [&](TReactExchDBDlg& d) {
+          d.SBOpen->click();
+          clickItem(*d.RG, leftOrder);
+          clickItem(*d.RG1, rightOrder);
+          // Every other row of the shown order.
+          int row = 0;
+          for (d.ResTable.First(); !d.ResTable.Eof(); d.ResTable.Next())
+            if (row++ % 2 == 0) d.ToggleMark(d.ResTable);
+          d.M1B->click();
+          leftAfterMove = contents(d.ResTable);
+          rightAfterMove = contents(d.ResTable1);
+          d.PM1->findChild<QAction*>(QStringLiteral("miSelectAll1"))->trigger();
+          d.M2B->click();
+          leftAtEnd = contents(d.ResTable);
+          rightAtEnd = contents(d.ResTable1);
+          d.PM->findChild<QAction*>(QStringLiteral("miDeselectAll"))->trigger();
+        };
+        w.miExchangeDBClick();
+        const QString order = QStringLiteral("orders %1, %2").arg(leftOrder).arg(rightOrder);
+        QVERIFY2(FFixture->Boxes.answers.empty(), qPrintable(order));
+        QCOMPARE(leftAfterMove.size() + rightAfterMove.size(), all.size());
+        QStringList both = leftAfterMove + rightAfterMove;
+        both.sort();
+        QVERIFY2(both == all, qPrintable(order + QStringLiteral(": ") + both.join(QLatin1Char(' '))));
+        QCOMPARE(rightAfterMove.size(), qsizetype(3));
+        QVERIFY2(leftAtEnd == all, qPrintable(order + QStringLiteral(": ") + leftAtEnd.join(QLatin1Char(' '))));
+        QVERIFY2(rightAtEnd.isEmpty(), qPrintable(order));
+      }
+    }
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 5", 0) == 0);
+  }
+
   void splittingAndMergingMarkedExaminations() {
     TMainForm& w = start();
     const std::string memoA(990, '\x0A'), memoB(990, '\x0B'), memoC(990, '\x0C');
