@@ -28,9 +28,11 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QProcess>
 #include <QtTest>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -215,6 +217,42 @@ private slots:
     QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
     QVERIFY(w.FUnsaved);
     QVERIFY(!w.ResTable.Active());
+  }
+
+  // Another station appends to the shared table between our record and its results: the results
+  // still go to our record, and the other examination keeps its own.
+  void aWriteGivesItsResultsToItsOwnRecord() {
+    TMainForm& w = start();
+    fillExamination(w);
+    const std::string theirs(990, '\x07');
+    auto other = openTable();
+    bool appended = false;
+    w.ResTable.AfterPost = [&](TDataSet&) {
+      if (appended) return;
+      appended = true;
+      // Another program, in another process.
+      const QString script = QStringLiteral(
+          "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+          "$t->set_record($t->last_record + 1, 'Other', '', 0, 0, '', '', '', 0, 0, 0, 1, 1, 1, 0, 0, \"\\x07\" x 990)"
+          " or die $t->errstr; $t->close;");
+      QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/perl"), {QStringLiteral("-e"), script, QString::fromStdString(tablePath())}), 0);
+    };
+    w.miWriteDBClick();
+    w.ResTable.AfterPost = nullptr;
+    other->Close();
+    QVERIFY(appended);
+    auto table = openTable();
+    QCOMPARE(table->RecordCount(), 2);
+    std::map<QString, std::string> memos;
+    for (table->First(); !table->Eof(); table->Next()) {
+      std::string memo(990, '\0');
+      std::int32_t size = 990;
+      table->ReadMemo("Res", memo.data(), size);
+      memo.resize(std::size_t(size));
+      memos[QString::fromStdString(platform::cp1251ToUtf8(table->FieldByName("Name").AsString()))] = memo;
+    }
+    QCOMPARE(memos[QStringLiteral("Other")], theirs);
+    QCOMPARE(memos[QStringLiteral("Петров Иван Сергеевич")], w.FResults.ToMemo());
   }
 
   void aWrittenExaminationLoadsBackWhole() {
