@@ -31,6 +31,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -425,6 +429,48 @@ private slots:
     const std::string dump = table_test::toolDump("dbfread", tablePath());
     QVERIFY2(dump.rfind("count 2", 0) == 0, dump.c_str());
     QVERIFY(dump.find(hexBytes(platform::utf8ToCp866("Второй"))) == std::string::npos);
+  }
+
+  // Another program holds the table open: the deletion cannot be packed at once. The record stays
+  // marked deleted, the table stays closed, OK loads nothing, and the next pack removes it.
+  void aDeletionThatCannotBePackedWaitsForTheNextPack() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      for (const char* name : {"Первый", "Второй", "Третий"}) appendExamination(*table, name, "", std::nullopt);
+    }
+    const int other = ::open(tablePath().c_str(), O_RDONLY);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_SH), 0);
+    FFixture->Boxes.answers = {platform::mrYes};
+    bool open = true;
+    FBrowse = [&](TReactShowDBDlg& d) {
+      d.ResTable.First();
+      d.ResTable.Next();
+      d.DozidorNavigator1->BtnClick(nbDelete);
+      open = d.ResTable.Active();
+      return int(QDialog::Accepted);
+    };
+    w.miShowDBClick();
+    ::close(other);
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(2));
+    QCOMPARE(FFixture->Boxes.boxes[1].kind, platform::MessageKind::Error);
+    QVERIFY(!open);
+    QVERIFY(w.FPatientName.isEmpty());
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 3", 0) == 0);
+    QCOMPARE(openTable()->RecordCount(), 3);  // one of them marked deleted
+
+    FFixture->Boxes.answers = {platform::mrYes};
+    QStringList left;
+    FBrowse = [&](TReactShowDBDlg& d) {
+      d.ResTable.Last();
+      d.DozidorNavigator1->BtnClick(nbDelete);
+      left = columnTexts(*d.DBGrid1, 2);
+      return int(QDialog::Rejected);
+    };
+    w.miShowDBClick();
+    QCOMPARE(left, QStringList{QStringLiteral("Первый")});
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 1", 0) == 0);
   }
 
   void aDoubleClickChoosesThatRow() {
