@@ -473,6 +473,27 @@ private slots:
     QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 1", 0) == 0);
   }
 
+  // A name corrected in the grid and taken with OK at once is the name loaded and the name stored.
+  void aCorrectionTakenWithOkIsStored() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Петров", "", std::nullopt);
+    }
+    FBrowse = [&](TReactShowDBDlg& d) {
+      QAbstractItemModel* model = d.DBGrid1->view()->model();
+      model->setData(model->index(0, 2), QStringLiteral("Петрова"), Qt::EditRole);
+      d.OKBtn->click();
+      return d.result();
+    };
+    w.miShowDBClick();
+    QVERIFY(FFixture->Boxes.boxes.empty());
+    QCOMPARE(w.FPatientName, QStringLiteral("Петрова"));
+    auto table = openTable();
+    table->First();
+    QCOMPARE(QString::fromStdString(platform::cp1251ToUtf8(table->FieldByName("Name").AsString())), QStringLiteral("Петрова"));
+  }
+
   void aDoubleClickChoosesThatRow() {
     TMainForm& w = start();
     {
