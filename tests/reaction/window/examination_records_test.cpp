@@ -65,6 +65,24 @@ QStringList columnTexts(TDBGrid& grid, int column) {
   return texts;
 }
 
+// A folder of the program's folder, empty (a run before may have left one).
+bool makeEmptyFolder(const QString& name) {
+  QDir(programFile(name)).removeRecursively();
+  return QDir(programFile(QString())).mkpath(name);
+}
+
+// A dBASE IV table of the given field lines in a folder of the program's folder.
+bool createTable(const QString& folder, const std::string& name, const std::vector<std::string>& lines) {
+  TDozidorDataSet table;
+  table.SetDatabaseName(programFile(folder).toStdString());
+  table.SetTableName(name);
+  TCreateDozidorDataSet creator;
+  creator.DBFTable = &table;
+  creator.DBFType = TdzDBFTypes::DBaseIV;
+  creator.CreateFields = lines;
+  return creator.CreateTable();
+}
+
 }  // namespace
 
 class ExaminationRecordsTest : public QObject {
@@ -104,6 +122,19 @@ class ExaminationRecordsTest : public QObject {
     }
     w.FUnsaved = true;
     w.updateDatabaseCommands();
+  }
+
+  // Chooses each file in turn as the second table of the split and merge dialog; whether one of
+  // them is open there at the end, with the commands on it.
+  bool secondTableOpens(const QStringList& files) {
+    FChosenFiles = files;
+    bool opened = false;
+    FExchange = [&](TReactExchDBDlg& d) {
+      for (qsizetype i = 0; i < files.size(); ++i) d.SBOpen->click();
+      opened = d.ResTable1.Active() || d.C1B->isEnabled();
+    };
+    FForm->miExchangeDBClick();
+    return opened;
   }
 
 private slots:
@@ -551,21 +582,13 @@ private slots:
   // The main table reached through a link is still the main table: opened on the right, a copy
   // would run into its own copies and a move would delete what it copied.
   void theMainTableThroughALinkIsRefused() {
-    TMainForm& w = start();
-    QDir(programFile(QStringLiteral("Links"))).removeRecursively();
-    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Links")));
+    start();
+    QVERIFY(makeEmptyFolder(QStringLiteral("Links")));
     QVERIFY(QFile::link(programFile(QStringLiteral("DBase")), programFile(QStringLiteral("Links/folder"))));
     QVERIFY(QFile::link(QString::fromStdString(tablePath()), programFile(QStringLiteral("Links/table.dbf"))));
-    FChosenFiles << programFile(QStringLiteral("Links/folder/React.DBF")) << programFile(QStringLiteral("Links/table.dbf"));
-    bool opened = true;
-    FExchange = [&](TReactExchDBDlg& d) {
-      d.SBOpen->click();
-      d.SBOpen->click();
-      opened = d.ResTable1.Active() || d.C1B->isEnabled();
-    };
-    w.miExchangeDBClick();
+    QVERIFY(!secondTableOpens({programFile(QStringLiteral("Links/folder/React.DBF")),
+                               programFile(QStringLiteral("Links/table.dbf"))}));
     QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>(2, "Это основная база данных!"));
-    QVERIFY(!opened);
   }
 
   // The copy takes the record image byte for byte, so a second table must have the main table's
@@ -576,20 +599,12 @@ private slots:
       auto table = openTable();
       appendExamination(*table, "Цветков", "2026.01.01", std::string(990, '\x0C'));
     }
-    QDir(programFile(QStringLiteral("Other"))).removeRecursively();
-    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Other")));
+    QVERIFY(makeEmptyFolder(QStringLiteral("Other")));
     for (const char* file : {"shorter.dbf", "renamed.dbf"}) {
       std::vector<std::string> lines = examination_table::FieldLines();
       if (std::string(file) == "shorter.dbf") lines[0] = "Name;C;40;0";
       else lines[8] = "Flg3;L;1;0";
-      TDozidorDataSet other;
-      other.SetDatabaseName(programFile(QStringLiteral("Other")).toStdString());
-      other.SetTableName(file);
-      TCreateDozidorDataSet creator;
-      creator.DBFTable = &other;
-      creator.DBFType = TdzDBFTypes::DBaseIV;
-      creator.CreateFields = lines;
-      QVERIFY(creator.CreateTable());
+      QVERIFY(createTable(QStringLiteral("Other"), file, lines));
     }
     FChosenFiles << programFile(QStringLiteral("Other/shorter.dbf")) << programFile(QStringLiteral("Other/renamed.dbf"));
     bool enabled = true;
@@ -616,39 +631,20 @@ private slots:
   // Without the main table (gone, or held by another program) there is nothing to compare a second
   // table with or to copy to: choosing one reports that and opens nothing.
   void withoutTheMainTableNoSecondTableOpens() {
-    TMainForm& w = start();
-    QDir(programFile(QStringLiteral("Part"))).removeRecursively();
-    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Part")));
-    {
-      TDozidorDataSet part;
-      part.SetDatabaseName(programFile(QStringLiteral("Part")).toStdString());
-      part.SetTableName("part1.dbf");
-      TCreateDozidorDataSet creator;
-      creator.DBFTable = &part;
-      creator.DBFType = TdzDBFTypes::DBaseIV;
-      creator.CreateFields = examination_table::FieldLines();
-      QVERIFY(creator.CreateTable());
-    }
+    start();
+    QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
+    QVERIFY(createTable(QStringLiteral("Part"), "part1.dbf", examination_table::FieldLines()));
     QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
-    FChosenFiles << programFile(QStringLiteral("Part/part1.dbf")) << programFile(QStringLiteral("Part/new.dbf"));
-    bool opened = true;
-    FExchange = [&](TReactExchDBDlg& d) {
-      d.SBOpen->click();
-      d.SBOpen->click();
-      opened = d.ResTable1.Active() || d.C1B->isEnabled();
-    };
-    w.miExchangeDBClick();
+    QVERIFY(!secondTableOpens({programFile(QStringLiteral("Part/part1.dbf")), programFile(QStringLiteral("Part/new.dbf"))}));
     QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(3));
     for (const auto& box : FFixture->Boxes.boxes) QCOMPARE(box.kind, platform::MessageKind::Error);
-    QVERIFY(!opened);
     QVERIFY(!QFile::exists(programFile(QStringLiteral("Part/new.dbf"))));
   }
 
   // A double click on a grid without rows has no mark to toggle: it must not add a record.
   void aDoubleClickOnAnEmptyGridAddsNoRecord() {
     TMainForm& w = start();
-    QDir(programFile(QStringLiteral("Part"))).removeRecursively();
-    QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Part")));
+    QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
     FChosenFiles << programFile(QStringLiteral("Part/empty.dbf"));
     int left = -1, right = -1;
     FExchange = [&](TReactExchDBDlg& d) {
@@ -694,8 +690,7 @@ private slots:
     for (int leftOrder : {0, 1, 2}) {
       for (int rightOrder : {0, 1, 2}) {
         const QString part = QStringLiteral("Part%1%2").arg(leftOrder).arg(rightOrder);
-        QDir(programFile(part)).removeRecursively();
-        QVERIFY(QDir(programFile(QString())).mkpath(part));
+        QVERIFY(makeEmptyFolder(part));
         FChosenFiles << programFile(part + QStringLiteral("/part.dbf"));
         FFixture->Boxes.answers = {platform::mrYes, platform::mrYes};
         QStringList leftAfterMove, rightAfterMove, leftAtEnd, rightAtEnd;
