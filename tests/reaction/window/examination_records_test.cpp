@@ -334,6 +334,28 @@ private slots:
     QVERIFY(!w.SBWriteDB->isEnabled());
   }
 
+  // A record whose results cannot be read loads nothing: a window holding that patient with the
+  // earlier results could be written as one examination.
+  void aRecordThatFailsToLoadLeavesTheWindowAsItWas() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Сидоров", "2026.01.02", std::string(990, '\x01'));
+    }
+    QFile memo(QString::fromStdString(examinationFile("React.DBT")));
+    QVERIFY(memo.resize(512));  // the header alone: the record's memo block is gone
+    fillExamination(w);
+    const std::string results = w.FResults.ToMemo();
+    FBrowse = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
+    w.miShowDBClick();
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
+    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+    QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
+    QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
+    QCOMPARE(w.FResults.ToMemo(), results);
+    QVERIFY(w.FUnsaved);
+  }
+
   void emptyAndShortMemosLoadWhatTheyCover() {
     TMainForm& w = start();
     {
