@@ -235,13 +235,16 @@ void TReactExchDBDlg::SBOpenClick() {
     ShowError("Это основная база данных!");
     return;
   }
+  auto offerSecondTable = [this](bool offered) {
+    for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(offered);
+    DBGrid2->setPopupMenu(offered ? PM1 : nullptr);
+  };
   guarded([&] {
     ResTable.CheckActive();  // the main table is the pattern of the second one
     // Until the new table is open and checked, the right side offers nothing.
     ResTable1.Close();
     ST1->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(false);
-    DBGrid2->setPopupMenu(nullptr);
+    offerSecondTable(false);
     if (!QFileInfo::exists(QString::fromStdString(platform::resolvePath(path)))) ResTable.CopyStructure(path, "");
     const QFileInfo file(chosen);
     ResTable1.SetDatabaseName(file.absolutePath().toStdString());
@@ -253,8 +256,7 @@ void TReactExchDBDlg::SBOpenClick() {
       return;
     }
     ST1->setText(QString::fromStdString(ResTable1.DatabaseName() + "/" + ResTable1.TableName()));
-    for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(true);
-    DBGrid2->setPopupMenu(PM1);
+    offerSecondTable(true);
   });
 }
 
