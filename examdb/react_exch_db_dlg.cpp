@@ -279,8 +279,21 @@ void TReactExchDBDlg::M2BClick() {
 void TReactExchDBDlg::move(TDozidorDataSet& Source, TDozidorDataSet& Target, const char* question) {
   if (!ResTable1.Active() || AskYesNo(question) != platform::mrYes) return;
   guarded([&] {
-    CopyMarked(Source, Target);
-    DeleteMarked(Source);
+    std::int32_t failedAt = 0;  // the record the copy stopped at; 0 when every marked one went
+    try {
+      CopyMarked(Source, Target);
+    } catch (const std::exception& e) {
+      // The rows copied before the failure are moved all the same: left in both tables they would
+      // be copied twice by the next move.
+      ShowError(e.what());
+      if (!Source.Active()) return;
+      if (!Source.Eof()) failedAt = Source.RecNo();
+      if (Target.Active()) {
+        Target.Close();
+        Target.Open();
+      }
+    }
+    deleteMarkedBefore(Source, failedAt);
   });
 }
 
@@ -299,11 +312,13 @@ void TReactExchDBDlg::CopyMarked(TDozidorDataSet& Source, TDozidorDataSet& Targe
   Target.Open();
 }
 
-void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& Table) {
+void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& Table) { deleteMarkedBefore(Table, 0); }
+
+void TReactExchDBDlg::deleteMarkedBefore(TDozidorDataSet& Table, std::int32_t stop) {
   Table.First();
   {
     ControlsDisabled still{&Table};
-    while (!Table.Eof()) {
+    while (!Table.Eof() && Table.RecNo() != stop) {
       if (marked(Table))
         Table.Delete();  // the next record becomes the current one
       else

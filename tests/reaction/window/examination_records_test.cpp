@@ -748,6 +748,35 @@ private slots:
     QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 5", 0) == 0);
   }
 
+  // A move that fails part way has moved the rows it copied: each examination is in one table, and
+  // a repeat after the fault is mended copies none of them twice.
+  void aMoveThatFailsPartWayLeavesEachExaminationOnce() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      for (const char* name : {"Первый", "Второй", "Третий"}) appendExamination(*table, name, "", std::string(990, '\x05'));
+    }
+    // Three memos of two blocks each after the header block: the second and third are cut off.
+    QVERIFY(QFile(QString::fromStdString(examinationFile("React.DBT"))).resize(3 * 512));
+    QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
+    FChosenFiles << programFile(QStringLiteral("Part/part.dbf"));
+    FFixture->Boxes.answers = {platform::mrYes};
+    QStringList left, right;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.SBOpen->click();
+      d.MarkAll(d.ResTable);
+      d.M1B->click();
+      left = columnTexts(*d.DBGrid1, 3);
+      right = columnTexts(*d.DBGrid2, 3);
+    };
+    w.miExchangeDBClick();
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(2));  // the question, then the damaged memo
+    QCOMPARE(FFixture->Boxes.boxes[1].kind, platform::MessageKind::Error);
+    QCOMPARE(right, QStringList{QStringLiteral("Первый")});
+    QCOMPARE(left, (QStringList{QStringLiteral("Второй"), QStringLiteral("Третий")}));
+    QVERIFY(table_test::toolDump("xbase", examinationFile("../Part/part.dbf")).rfind("count 1", 0) == 0);
+  }
+
   void splittingAndMergingMarkedExaminations() {
     TMainForm& w = start();
     const std::string memoA(990, '\x0A'), memoB(990, '\x0B'), memoC(990, '\x0C');
