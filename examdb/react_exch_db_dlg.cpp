@@ -26,6 +26,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 constexpr int kHelpContext = 2200;
@@ -45,6 +48,17 @@ void setUpFields(TDozidorDataSet& table) {
 }
 
 bool marked(TDozidorDataSet& table) { return table.FieldByName("FLG1").AsBoolean(); }
+
+// The copy takes the record image byte for byte, so both tables need the same fields in the same
+// order: names (in any case), types, lengths and decimals.
+bool sameLayout(const TDozidorDataSet& a, const TDozidorDataSet& b) {
+  const std::vector<FieldDescriptor>& x = a.Handler()->FieldTable;
+  const std::vector<FieldDescriptor>& y = b.Handler()->FieldTable;
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const FieldDescriptor& f, const FieldDescriptor& g) {
+    return platform::cp1251UpperText(f.name()) == platform::cp1251UpperText(g.name()) && f.type() == g.type() &&
+           f.length() == g.length() && f.decimals() == g.decimals();
+  });
+}
 
 // Keeps the grids still while a loop walks a table, also when the loop fails.
 class ControlsDisabled {
@@ -213,21 +227,36 @@ void TReactExchDBDlg::SBOpenClick() {
   const QString chosen = QFileInfo(OpenDialog1->selectedFiles().first()).absoluteFilePath();
   ChangeToExeDir();
   const std::string mainTable = folder.toStdString() + "/DBase/" + ResTable.TableName();
-  if (platform::caseBlindKey(chosen.toStdString()) == platform::caseBlindKey(mainTable)) {
+  // A link is the main table too: a copy into it would meet its own copies, a move delete them.
+  std::error_code noFile;
+  const std::string path = chosen.toStdString();
+  if (platform::caseBlindKey(path) == platform::caseBlindKey(mainTable) ||
+      std::filesystem::equivalent(platform::resolvePath(path), platform::resolvePath(mainTable), noFile)) {
     ShowError("Это основная база данных!");
     return;
   }
+  auto offerSecondTable = [this](bool offered) {
+    for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(offered);
+    DBGrid2->setPopupMenu(offered ? PM1 : nullptr);
+  };
   guarded([&] {
+    ResTable.CheckActive();  // the main table is the pattern of the second one
+    // Until the new table is open and checked, the right side offers nothing.
     ResTable1.Close();
-    const std::string path = chosen.toStdString();
+    ST1->clear();
+    offerSecondTable(false);
     if (!QFileInfo::exists(QString::fromStdString(platform::resolvePath(path)))) ResTable.CopyStructure(path, "");
     const QFileInfo file(chosen);
     ResTable1.SetDatabaseName(file.absolutePath().toStdString());
     ResTable1.SetTableName(file.fileName().toStdString());
     ResTable1.Open();
+    if (!sameLayout(ResTable, ResTable1)) {
+      ResTable1.Close();
+      ShowError("Структура таблицы отличается от структуры основной базы данных!");
+      return;
+    }
     ST1->setText(QString::fromStdString(ResTable1.DatabaseName() + "/" + ResTable1.TableName()));
-    for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(true);
-    DBGrid2->setPopupMenu(PM1);
+    offerSecondTable(true);
   });
 }
 
@@ -250,8 +279,21 @@ void TReactExchDBDlg::M2BClick() {
 void TReactExchDBDlg::move(TDozidorDataSet& Source, TDozidorDataSet& Target, const char* question) {
   if (!ResTable1.Active() || AskYesNo(question) != platform::mrYes) return;
   guarded([&] {
-    CopyMarked(Source, Target);
-    DeleteMarked(Source);
+    std::int32_t failedAt = 0;  // the record the copy stopped at; 0 when every marked one went
+    try {
+      CopyMarked(Source, Target);
+    } catch (const std::exception& e) {
+      // The rows copied before the failure are moved all the same: left in both tables they would
+      // be copied twice by the next move.
+      ShowError(e.what());
+      if (!Source.Active()) return;
+      if (!Source.Eof()) failedAt = Source.RecNo();
+      if (Target.Active()) {
+        Target.Close();
+        Target.Open();
+      }
+    }
+    deleteMarkedBefore(Source, failedAt);
   });
 }
 
@@ -270,11 +312,13 @@ void TReactExchDBDlg::CopyMarked(TDozidorDataSet& Source, TDozidorDataSet& Targe
   Target.Open();
 }
 
-void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& Table) {
+void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& Table) { deleteMarkedBefore(Table, 0); }
+
+void TReactExchDBDlg::deleteMarkedBefore(TDozidorDataSet& Table, std::int32_t stop) {
   Table.First();
   {
     ControlsDisabled still{&Table};
-    while (!Table.Eof()) {
+    while (!Table.Eof() && Table.RecNo() != stop) {
       if (marked(Table))
         Table.Delete();  // the next record becomes the current one
       else
@@ -308,6 +352,8 @@ void TReactExchDBDlg::InvertMarks(TDozidorDataSet& Table) {
 }
 
 void TReactExchDBDlg::ToggleMark(TDozidorDataSet& Table) {
+  // Without a row there is no mark: an edit there would insert an empty examination.
+  if (!Table.Active() || Table.IsEmpty()) return;
   Table.Edit();
   TField& flag = Table.FieldByName("FLG1");
   flag.SetAsBoolean(!flag.AsBoolean());

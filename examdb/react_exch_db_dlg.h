@@ -72,4 +72,6 @@ private:
   void guarded(const std::function<void()>& command);
   void setMarks(TDozidorDataSet& Table, const std::function<bool(bool)>& mark);
   void move(TDozidorDataSet& Source, TDozidorDataSet& Target, const char* question);
+  // DeleteMarked of the rows shown before the record numbered stop (of every row for 0).
+  void deleteMarkedBefore(TDozidorDataSet& Table, std::int32_t stop);
 };

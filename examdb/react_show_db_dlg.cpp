@@ -92,6 +92,20 @@ void TReactShowDBDlg::showEvent(QShowEvent* event) {
   FormShow();
 }
 
+void TReactShowDBDlg::done(int result) {
+  // The record taken with OK is read as the window sees it; a correction still in the grid is
+  // stored first, or the window would show a name that the table does not hold.
+  if (result == QDialog::Accepted && ResTable.Active()) {
+    try {
+      ResTable.CheckBrowseMode();
+    } catch (const std::exception& e) {
+      ShowError(e.what());
+      return;
+    }
+  }
+  QDialog::done(result);
+}
+
 void TReactShowDBDlg::FormShow() {
   try {
     ResTable.Open();

@@ -37,6 +37,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
 private:
   void ResTableAfterOpen();

@@ -739,6 +739,12 @@ void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
   auto text = [&](const char* name) { return fromAnsi(table.FieldByName(name).AsString()); };
   auto integer = [&](const char* name) { return table.FieldByName(name).AsInteger(); };
   auto boolean = [&](const char* name) { return table.FieldByName(name).AsBoolean(); };
+  // The results first: a memo that cannot be read must not leave this patient with the results
+  // of the examination before.
+  std::string memo(static_cast<std::size_t>(FProgram.ResultMemoSize), '\0');
+  std::int32_t size = FProgram.ResultMemoSize;
+  table.ReadMemo("Res", memo.data(), size);
+  memo.resize(static_cast<std::size_t>(std::max(size, 0)));
   FPatientName = text("Name");
   FPatientAge = text("Age");
   FPatientSex = boolean("Sex");
@@ -753,10 +759,6 @@ void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
   FPointAmpl = static_cast<std::uint8_t>(std::clamp(integer("PAmpl"), 0, 10));
   FAmpl = static_cast<std::uint8_t>(std::clamp(integer("Ampl"), 1, 11));
   FFlagSound = boolean("Sound");
-  std::string memo(static_cast<std::size_t>(FProgram.ResultMemoSize), '\0');
-  std::int32_t size = FProgram.ResultMemoSize;
-  table.ReadMemo("Res", memo.data(), size);
-  memo.resize(static_cast<std::size_t>(std::max(size, 0)));
   LoadResultMemo(memo);
   FUnsaved = false;
   updateDatabaseCommands();
@@ -768,7 +770,10 @@ void ExamMainWindow::miShowDBClick() {
     TReactShowDBDlg dlg(this);
     dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
     dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
-    if (platform::ui::execModal(dlg) == QDialog::Accepted) loadExamination(dlg.ResTable);
+    // OK on an empty table, or on one that did not open, chooses nothing: loading that would blank
+    // the window and mark its unsaved examination as stored.
+    if (platform::ui::execModal(dlg) == QDialog::Accepted && dlg.ResTable.Active() && !dlg.ResTable.IsEmpty())
+      loadExamination(dlg.ResTable);
   } catch (const std::exception& e) {
     ShowError(e.what());
   }

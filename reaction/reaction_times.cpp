@@ -51,6 +51,8 @@ void ReactionTimes::FromMemo(std::string_view bytes) {
   const std::size_t cells = std::min(bytes.size(), kMemoSize) / kCellBytes;
   for (std::size_t i = 0; i < cells; ++i) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * kCellBytes;
-    FResults[i / 11 + 1][i % 11 + 1] = {b[0], static_cast<std::uint16_t>(b[1] | b[2] << 8)};
+    const auto time = static_cast<std::uint16_t>(b[1] | b[2] << 8);
+    // 1000 ms or more is no mean at all; an unmeasured cell always holds 1000.
+    FResults[i / 11 + 1][i % 11 + 1] = b[0] != 0 && time < kNoTime ? Cell{1, time} : Cell{};
   }
 }

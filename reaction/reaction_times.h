@@ -32,7 +32,8 @@ public:
   static constexpr std::size_t kCellBytes = 3;
   static constexpr std::size_t kMemoSize = 30 * 11 * kCellBytes;
   std::string ToMemo() const;
-  // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values.
+  // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values. A cell
+  // stored as measured with a time of 1000 ms or more comes back unmeasured, as (0, 1000).
   void FromMemo(std::string_view bytes);
 
   // Entry 0 the newest; kNoTime marks an empty entry.

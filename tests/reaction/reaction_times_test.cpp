@@ -87,4 +87,22 @@ TEST(ReactionTimes, TheStoredGridRoundTripsAndAShortMemoCoversOnlyWholeCells) {
   EXPECT_EQ(earlier.result(1, 1), 300);
 }
 
+// A stored cell is either a measured mean below 1000 ms or the unmeasured (0, 1000): a time of
+// 1000 or more would be drawn and printed as a result, and any other unmeasured cell written back.
+TEST(ReactionTimes, AStoredCellComesBackMeasuredBelowOneSecondOrUnmeasured) {
+  struct Case {
+    std::string cell;
+    ReactionTimes::Cell loaded;
+  };
+  const Case cases[] = {{std::string("\x01\xE7\x03", 3), {1, 999}},  {std::string("\x02\x2C\x01", 3), {1, 300}},
+                        {std::string("\x01\xE8\x03", 3), {}},        {std::string("\x01\xFF\xFF", 3), {}},
+                        {std::string("\x00\x00\x00", 3), {}},        {std::string("\x00\x2C\x01", 3), {}}};
+  for (const Case& k : cases) {
+    ReactionTimes times;
+    times.AddReactionTime(1, 1, 420);
+    times.FromMemo(k.cell);
+    EXPECT_EQ(times.cell(1, 1), k.loaded) << testing::PrintToString(k.cell);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The Reaction program's examination records: the table made at start-up, a write read back by the
 // engine and by independent readers, and a stored record loaded into the window again.
+#include "dbf/create_data_set.h"
 #include "dbf/dozidor_data_set.h"
 #include "platform/codepage.h"
 #include "platform/data_field.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dozidor_navigator.h"
 #include "platform/ui/radio_group.h"
+#include "reaction/examination_table.h"
 #include "reaction/main_r.h"
 #include "tests/dbf/table_dump.h"
 #include "tests/support/examination_records.h"
@@ -26,9 +28,15 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QProcess>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -55,6 +63,24 @@ QStringList columnTexts(TDBGrid& grid, int column) {
   QStringList texts;
   for (int r = 0; r < grid.rowCount(); ++r) texts << grid.cellText(r, column);
   return texts;
+}
+
+// A folder of the program's folder, empty (a run before may have left one).
+bool makeEmptyFolder(const QString& name) {
+  QDir(programFile(name)).removeRecursively();
+  return QDir(programFile(QString())).mkpath(name);
+}
+
+// A dBASE IV table of the given field lines in a folder of the program's folder.
+bool createTable(const QString& folder, const std::string& name, const std::vector<std::string>& lines) {
+  TDozidorDataSet table;
+  table.SetDatabaseName(programFile(folder).toStdString());
+  table.SetTableName(name);
+  TCreateDozidorDataSet creator;
+  creator.DBFTable = &table;
+  creator.DBFType = TdzDBFTypes::DBaseIV;
+  creator.CreateFields = lines;
+  return creator.CreateTable();
 }
 
 }  // namespace
@@ -96,6 +122,19 @@ class ExaminationRecordsTest : public QObject {
     }
     w.FUnsaved = true;
     w.updateDatabaseCommands();
+  }
+
+  // Chooses each file in turn as the second table of the split and merge dialog; whether one of
+  // them is open there at the end, with the commands on it.
+  bool secondTableOpens(const QStringList& files) {
+    FChosenFiles = files;
+    bool opened = false;
+    FExchange = [&](TReactExchDBDlg& d) {
+      for (qsizetype i = 0; i < files.size(); ++i) d.SBOpen->click();
+      opened = d.ResTable1.Active() || d.C1B->isEnabled();
+    };
+    FForm->miExchangeDBClick();
+    return opened;
   }
 
 private slots:
@@ -215,6 +254,42 @@ private slots:
     QVERIFY(!w.ResTable.Active());
   }
 
+  // Another station appends to the shared table between our record and its results: the results
+  // still go to our record, and the other examination keeps its own.
+  void aWriteGivesItsResultsToItsOwnRecord() {
+    TMainForm& w = start();
+    fillExamination(w);
+    const std::string theirs(990, '\x07');
+    auto other = openTable();
+    bool appended = false;
+    w.ResTable.AfterPost = [&](TDataSet&) {
+      if (appended) return;
+      appended = true;
+      // Another program, in another process.
+      const QString script = QStringLiteral(
+          "use XBase; my $t = XBase->new($ARGV[0]) or die XBase->errstr;"
+          "$t->set_record($t->last_record + 1, 'Other', '', 0, 0, '', '', '', 0, 0, 0, 1, 1, 1, 0, 0, \"\\x07\" x 990)"
+          " or die $t->errstr; $t->close;");
+      QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/perl"), {QStringLiteral("-e"), script, QString::fromStdString(tablePath())}), 0);
+    };
+    w.miWriteDBClick();
+    w.ResTable.AfterPost = nullptr;
+    other->Close();
+    QVERIFY(appended);
+    auto table = openTable();
+    QCOMPARE(table->RecordCount(), 2);
+    std::map<QString, std::string> memos;
+    for (table->First(); !table->Eof(); table->Next()) {
+      std::string memo(990, '\0');
+      std::int32_t size = 990;
+      table->ReadMemo("Res", memo.data(), size);
+      memo.resize(std::size_t(size));
+      memos[QString::fromStdString(platform::cp1251ToUtf8(table->FieldByName("Name").AsString()))] = memo;
+    }
+    QCOMPARE(memos[QStringLiteral("Other")], theirs);
+    QCOMPARE(memos[QStringLiteral("Петров Иван Сергеевич")], w.FResults.ToMemo());
+  }
+
   void aWrittenExaminationLoadsBackWhole() {
     TMainForm& w = start();
     fillExamination(w);
@@ -257,6 +332,28 @@ private slots:
     QVERIFY(!w.FUnsaved);
     QVERIFY(!w.miWriteDB->isEnabled());
     QVERIFY(!w.SBWriteDB->isEnabled());
+  }
+
+  // A record whose results cannot be read loads nothing: a window holding that patient with the
+  // earlier results could be written as one examination.
+  void aRecordThatFailsToLoadLeavesTheWindowAsItWas() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Сидоров", "2026.01.02", std::string(990, '\x01'));
+    }
+    QFile memo(QString::fromStdString(examinationFile("React.DBT")));
+    QVERIFY(memo.resize(512));  // the header alone: the record's memo block is gone
+    fillExamination(w);
+    const std::string results = w.FResults.ToMemo();
+    FBrowse = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
+    w.miShowDBClick();
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
+    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+    QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
+    QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
+    QCOMPARE(w.FResults.ToMemo(), results);
+    QVERIFY(w.FUnsaved);
   }
 
   void emptyAndShortMemosLoadWhatTheyCover() {
@@ -387,6 +484,69 @@ private slots:
     QVERIFY(dump.find(hexBytes(platform::utf8ToCp866("Второй"))) == std::string::npos);
   }
 
+  // Another program holds the table open: the deletion cannot be packed at once. The record stays
+  // marked deleted, the table stays closed, OK loads nothing, and the next pack removes it.
+  void aDeletionThatCannotBePackedWaitsForTheNextPack() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      for (const char* name : {"Первый", "Второй", "Третий"}) appendExamination(*table, name, "", std::nullopt);
+    }
+    const int other = ::open(tablePath().c_str(), O_RDONLY);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_SH), 0);
+    FFixture->Boxes.answers = {platform::mrYes};
+    bool open = true;
+    FBrowse = [&](TReactShowDBDlg& d) {
+      d.ResTable.First();
+      d.ResTable.Next();
+      d.DozidorNavigator1->BtnClick(nbDelete);
+      open = d.ResTable.Active();
+      return int(QDialog::Accepted);
+    };
+    w.miShowDBClick();
+    ::close(other);
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(2));
+    QCOMPARE(FFixture->Boxes.boxes[1].kind, platform::MessageKind::Error);
+    QVERIFY(!open);
+    QVERIFY(w.FPatientName.isEmpty());
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 3", 0) == 0);
+    QCOMPARE(openTable()->RecordCount(), 3);  // one of them marked deleted
+
+    FFixture->Boxes.answers = {platform::mrYes};
+    QStringList left;
+    FBrowse = [&](TReactShowDBDlg& d) {
+      d.ResTable.Last();
+      d.DozidorNavigator1->BtnClick(nbDelete);
+      left = columnTexts(*d.DBGrid1, 2);
+      return int(QDialog::Rejected);
+    };
+    w.miShowDBClick();
+    QCOMPARE(left, QStringList{QStringLiteral("Первый")});
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 1", 0) == 0);
+  }
+
+  // A name corrected in the grid and taken with OK at once is the name loaded and the name stored.
+  void aCorrectionTakenWithOkIsStored() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Петров", "", std::nullopt);
+    }
+    FBrowse = [&](TReactShowDBDlg& d) {
+      QAbstractItemModel* model = d.DBGrid1->view()->model();
+      model->setData(model->index(0, 2), QStringLiteral("Петрова"), Qt::EditRole);
+      d.OKBtn->click();
+      return d.result();
+    };
+    w.miShowDBClick();
+    QVERIFY(FFixture->Boxes.boxes.empty());
+    QCOMPARE(w.FPatientName, QStringLiteral("Петрова"));
+    auto table = openTable();
+    table->First();
+    QCOMPARE(QString::fromStdString(platform::cp1251ToUtf8(table->FieldByName("Name").AsString())), QStringLiteral("Петрова"));
+  }
+
   void aDoubleClickChoosesThatRow() {
     TMainForm& w = start();
     {
@@ -404,6 +564,27 @@ private slots:
     QCOMPARE(w.FPatientName, QStringLiteral("Второй"));
   }
 
+  // OK without a record to choose, on an empty table or on one that did not open, loads nothing:
+  // the examination in the window and its unsaved state stay.
+  void okWithoutARecordKeepsTheWindowAsItWas() {
+    TMainForm& w = start();
+    fillExamination(w);
+    const std::string results = w.FResults.ToMemo();
+    FBrowse = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
+    w.miShowDBClick();
+    QVERIFY(FFixture->Boxes.boxes.empty());
+    QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
+    w.miShowDBClick();
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));  // the table that is not there
+    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+    QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
+    QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
+    QCOMPARE(int(w.FAmpl), 11);
+    QCOMPARE(w.FResults.ToMemo(), results);
+    QVERIFY(w.FUnsaved);
+    QTRY_VERIFY(w.SBWriteDB->isEnabled());
+  }
+
   void theMainTableCannotBeChosenAsTheSecond() {
     TMainForm& w = start();
     FChosenFiles << programFile(QStringLiteral("dbase/REACT.dbf"));
@@ -418,6 +599,182 @@ private slots:
     QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Это основная база данных!"});
     QVERIFY(!copyEnabled);
     QCOMPARE(path.toUpper(), programFile(QStringLiteral("DBase/React.DBF")).toUpper());
+  }
+
+  // The main table reached through a link is still the main table: opened on the right, a copy
+  // would run into its own copies and a move would delete what it copied.
+  void theMainTableThroughALinkIsRefused() {
+    start();
+    QVERIFY(makeEmptyFolder(QStringLiteral("Links")));
+    QVERIFY(QFile::link(programFile(QStringLiteral("DBase")), programFile(QStringLiteral("Links/folder"))));
+    QVERIFY(QFile::link(QString::fromStdString(tablePath()), programFile(QStringLiteral("Links/table.dbf"))));
+    QVERIFY(!secondTableOpens({programFile(QStringLiteral("Links/folder/React.DBF")),
+                               programFile(QStringLiteral("Links/table.dbf"))}));
+    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>(2, "Это основная база данных!"));
+  }
+
+  // The copy takes the record image byte for byte, so a second table must have the main table's
+  // fields; one of another layout is refused before anything reaches it.
+  void aSecondTableOfAnotherLayoutIsRefused() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      appendExamination(*table, "Цветков", "2026.01.01", std::string(990, '\x0C'));
+    }
+    QVERIFY(makeEmptyFolder(QStringLiteral("Other")));
+    for (const char* file : {"shorter.dbf", "renamed.dbf"}) {
+      std::vector<std::string> lines = examination_table::FieldLines();
+      if (std::string(file) == "shorter.dbf") lines[0] = "Name;C;40;0";
+      else lines[8] = "Flg3;L;1;0";
+      QVERIFY(createTable(QStringLiteral("Other"), file, lines));
+    }
+    FChosenFiles << programFile(QStringLiteral("Other/shorter.dbf")) << programFile(QStringLiteral("Other/renamed.dbf"));
+    bool enabled = true;
+    QString shown;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.ResTable.First();
+      d.ToggleMark(d.ResTable);
+      d.SBOpen->click();
+      d.SBOpen->click();
+      enabled = d.C1B->isEnabled() || d.M1B->isEnabled() || d.RG1->isEnabled();
+      shown = d.ST1->text();
+      d.C1B->click();
+      d.M1B->click();
+    };
+    w.miExchangeDBClick();
+    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>(2, "Структура таблицы отличается от структуры основной базы данных!"));
+    QVERIFY(!enabled);
+    QVERIFY(shown.isEmpty());
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 1", 0) == 0);
+    for (const char* file : {"shorter.dbf", "renamed.dbf"})
+      QVERIFY(table_test::toolDump("dbfread", examinationFile(std::string("../Other/") + file)).rfind("count 0", 0) == 0);
+  }
+
+  // Without the main table (gone, or held by another program) there is nothing to compare a second
+  // table with or to copy to: choosing one reports that and opens nothing.
+  void withoutTheMainTableNoSecondTableOpens() {
+    start();
+    QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
+    QVERIFY(createTable(QStringLiteral("Part"), "part1.dbf", examination_table::FieldLines()));
+    QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
+    QVERIFY(!secondTableOpens({programFile(QStringLiteral("Part/part1.dbf")), programFile(QStringLiteral("Part/new.dbf"))}));
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(3));
+    for (const auto& box : FFixture->Boxes.boxes) QCOMPARE(box.kind, platform::MessageKind::Error);
+    QVERIFY(!QFile::exists(programFile(QStringLiteral("Part/new.dbf"))));
+  }
+
+  // A double click on a grid without rows has no mark to toggle: it must not add a record.
+  void aDoubleClickOnAnEmptyGridAddsNoRecord() {
+    TMainForm& w = start();
+    QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
+    FChosenFiles << programFile(QStringLiteral("Part/empty.dbf"));
+    int left = -1, right = -1;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.SBOpen->click();
+      emit d.DBGrid1->doubleClicked();
+      emit d.DBGrid2->doubleClicked();
+      left = d.ResTable.RecordCount();
+      right = d.ResTable1.RecordCount();
+    };
+    w.miExchangeDBClick();
+    QVERIFY(FFixture->Boxes.boxes.empty());
+    QCOMPARE(left, 0);
+    QCOMPARE(right, 0);
+  }
+
+  // A move there and back, each side in some order, ends with every examination once, with its own
+  // results: nothing lost, nothing doubled.
+  void movesInAnyOrderKeepEachExaminationOnce() {
+    TMainForm& w = start();
+    const std::vector<std::pair<std::string, std::string>> stored = {
+        {"Демидов", "2026.01.04"}, {"Андреев", "2026.01.05"}, {"Гусев", "2026.01.01"},
+        {"Борисов", "2026.01.03"}, {"Васильев", "2026.01.02"}};
+    {
+      auto table = openTable();
+      for (std::size_t i = 0; i < stored.size(); ++i)
+        appendExamination(*table, stored[i].first, stored[i].second, std::string(990, char('a' + i)));
+    }
+    // Every row of a side as name=first memo byte, sorted.
+    auto contents = [](TDozidorDataSet& t) {
+      QStringList rows;
+      for (t.First(); !t.Eof(); t.Next()) {
+        std::string memo(990, '\0');
+        std::int32_t size = 990;
+        t.ReadMemo("Res", memo.data(), size);
+        rows << QString::fromStdString(platform::cp1251ToUtf8(t.FieldByName("NAME").AsString())) + QLatin1Char('=') +
+                    QString::fromStdString(memo.substr(0, 1)) + QString::number(size);
+      }
+      rows.sort();
+      return rows;
+    };
+    const QStringList all{QStringLiteral("Андреев=b990"), QStringLiteral("Борисов=d990"), QStringLiteral("Васильев=e990"),
+                          QStringLiteral("Гусев=c990"), QStringLiteral("Демидов=a990")};
+    for (int leftOrder : {0, 1, 2}) {
+      for (int rightOrder : {0, 1, 2}) {
+        const QString part = QStringLiteral("Part%1%2").arg(leftOrder).arg(rightOrder);
+        QVERIFY(makeEmptyFolder(part));
+        FChosenFiles << programFile(part + QStringLiteral("/part.dbf"));
+        FFixture->Boxes.answers = {platform::mrYes, platform::mrYes};
+        QStringList leftAfterMove, rightAfterMove, leftAtEnd, rightAtEnd;
+        FExchange = [&](TReactExchDBDlg& d) {
+          d.SBOpen->click();
+          clickItem(*d.RG, leftOrder);
+          clickItem(*d.RG1, rightOrder);
+          // Every other row of the shown order.
+          int row = 0;
+          for (d.ResTable.First(); !d.ResTable.Eof(); d.ResTable.Next())
+            if (row++ % 2 == 0) d.ToggleMark(d.ResTable);
+          d.M1B->click();
+          leftAfterMove = contents(d.ResTable);
+          rightAfterMove = contents(d.ResTable1);
+          d.PM1->findChild<QAction*>(QStringLiteral("miSelectAll1"))->trigger();
+          d.M2B->click();
+          leftAtEnd = contents(d.ResTable);
+          rightAtEnd = contents(d.ResTable1);
+          d.PM->findChild<QAction*>(QStringLiteral("miDeselectAll"))->trigger();
+        };
+        w.miExchangeDBClick();
+        const QString order = QStringLiteral("orders %1, %2").arg(leftOrder).arg(rightOrder);
+        QVERIFY2(FFixture->Boxes.answers.empty(), qPrintable(order));
+        QCOMPARE(leftAfterMove.size() + rightAfterMove.size(), all.size());
+        QStringList both = leftAfterMove + rightAfterMove;
+        both.sort();
+        QVERIFY2(both == all, qPrintable(order + QStringLiteral(": ") + both.join(QLatin1Char(' '))));
+        QCOMPARE(rightAfterMove.size(), qsizetype(3));
+        QVERIFY2(leftAtEnd == all, qPrintable(order + QStringLiteral(": ") + leftAtEnd.join(QLatin1Char(' '))));
+        QVERIFY2(rightAtEnd.isEmpty(), qPrintable(order));
+      }
+    }
+    QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 5", 0) == 0);
+  }
+
+  // A move that fails part way has moved the rows it copied: each examination is in one table, and
+  // a repeat after the fault is mended copies none of them twice.
+  void aMoveThatFailsPartWayLeavesEachExaminationOnce() {
+    TMainForm& w = start();
+    {
+      auto table = openTable();
+      for (const char* name : {"Первый", "Второй", "Третий"}) appendExamination(*table, name, "", std::string(990, '\x05'));
+    }
+    // Three memos of two blocks each after the header block: the second and third are cut off.
+    QVERIFY(QFile(QString::fromStdString(examinationFile("React.DBT"))).resize(3 * 512));
+    QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
+    FChosenFiles << programFile(QStringLiteral("Part/part.dbf"));
+    FFixture->Boxes.answers = {platform::mrYes};
+    QStringList left, right;
+    FExchange = [&](TReactExchDBDlg& d) {
+      d.SBOpen->click();
+      d.MarkAll(d.ResTable);
+      d.M1B->click();
+      left = columnTexts(*d.DBGrid1, 3);
+      right = columnTexts(*d.DBGrid2, 3);
+    };
+    w.miExchangeDBClick();
+    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(2));  // the question, then the damaged memo
+    QCOMPARE(FFixture->Boxes.boxes[1].kind, platform::MessageKind::Error);
+    QCOMPARE(right, QStringList{QStringLiteral("Первый")});
+    QCOMPARE(left, (QStringList{QStringLiteral("Второй"), QStringLiteral("Третий")}));
+    QVERIFY(table_test::toolDump("xbase", examinationFile("../Part/part.dbf")).rfind("count 1", 0) == 0);
   }
 
   void splittingAndMergingMarkedExaminations() {
