@@ -114,6 +114,9 @@ void DZO_dBHandler::Pack() {
 }
 
 void DZO_dBHandler::CopyRecordTo(DZO_dBaseFld& target) {
+    // The image is copied byte for byte: another length would write past the target's buffer.
+    if (target.RecordLength != RecordLength)
+        throw EDozidorError("Record length of " + target.FileName + " differs from " + FileName);
     std::copy_n(RecordBuffer, RecordLength + 1, target.RecordBuffer);
     if (HasMemo) {
         for (std::int32_t field = 1; field <= FieldCount; ++field) {

@@ -505,6 +505,22 @@ TEST(HandlerCopies, CopyRecordToATargetWithoutMemoFileIsRefused) {
     EXPECT_EQ(target.RecordCount, 0);
 }
 
+TEST(HandlerCopies, CopyRecordToATargetOfAnotherRecordLengthIsRefused) {
+    Table t({}, true, BuilderKind::DBaseIII, {"NAME;C;10;0", "NOTE;M;10;0"}, {"NAME"});
+    t.table->BlankRecord();
+    t.table->PutTextByName("NAME", "ONE");
+    t.table->AppendRecord();
+    for (const char* field : {"NAME;C;4;0", "NAME;C;40;0"}) {
+        const std::string path = t.folder.file("OTHER.DBF");
+        std::filesystem::remove(path);
+        buildTable(BuilderKind::DBaseIII, path, {field});
+        DZO_dBHandler target(path, "", true, true);
+        EXPECT_EQ(errorOf([&] { t.table->CopyRecordTo(target); }),
+                  "Record length of " + path + " differs from " + t.path);
+        EXPECT_EQ(target.RecordCount, 0);
+    }
+}
+
 // ---- Password
 
 TEST(HandlerPassword, ChangeKeyEnciphersRecordsMemosDescriptorsAndIndexesAndBack) {
