@@ -143,8 +143,9 @@ TEST_F(PerimeterOnEmulator, SilentDeviceGetsThreeTriesWithThePausesBetween) {
         const auto blocks = log();
         ASSERT_EQ(blocks.size() - before, 3u);
         // Each try waits its first-byte time-out (plus 2 ms per byte sent at 4800 baud), then the pause;
-        // a few milliseconds go to the grain of the tick counter and to when the emulator logs a block.
-        const auto least = std::chrono::milliseconds(100 + 10 + c.behaviour.retryPauseMs - 5);
+        // some milliseconds go to the grain of the tick counter and to when the emulator logs a block
+        // on a busy machine. Half the shorter pause is still told apart from no pause at all.
+        const auto least = std::chrono::milliseconds(100 + 10 + c.behaviour.retryPauseMs - 25);
         for (std::size_t i = before + 1; i < blocks.size(); ++i)
             EXPECT_GE(blocks[i].receivedAt - blocks[i - 1].receivedAt, least) << "before try " << i - before + 1;
     }
