@@ -56,13 +56,7 @@ DZobjCDXTag::DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, 
     }
 }
 
-DZobjCDXTag::~DZobjCDXTag() {
-    // Here, while the CDX page and header writers still exist; a failure was reported already.
-    try {
-        Release();
-    } catch (...) {
-    }
-}
+DZobjCDXTag::~DZobjCDXTag() { ReleaseQuietly(); }
 
 bool DZobjCDXTag::IsDirectory() const { return Options >= optionDirectory; }
 
