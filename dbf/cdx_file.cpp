@@ -183,7 +183,9 @@ bool DZobjCDXTag::ReadHeader() {
         const std::uint8_t type = KeyHandler->ResultType();
         KeyType = type == exp_type::date ? 'D' : exp_type::isNumeric(type) ? 'N' : 'C';
     }
-    return true;
+    // Number and date keys are 8 bytes: other pages could not take them back, and a page that is
+    // written back on release has no caller left to tell.
+    return KeyType == 'C' || KeyLength == numericKeyLength;
 }
 
 bool DZobjCDXTag::WriteHeader() {

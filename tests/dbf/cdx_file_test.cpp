@@ -717,3 +717,27 @@ TEST(CdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
     }
     EXPECT_EQ(walk(*file.FindTag("ROOMNAME")).size(), 42u + 60u);
 }
+
+TEST(CdxFile, ANumberOrDateTagOfAnotherKeyLengthIsADamagedHeader) {
+    // Number and date keys are 8 bytes: the pages of a tag whose header says otherwise cannot take
+    // them, and a page written back from memory has no caller left to report that to.
+    for (const auto& [field, value] : {std::pair{"V;N;8;2", "1.1"}, std::pair{"V;D;8;0", "20240102"}}) {
+        SCOPED_TRACE(field);
+        std::vector<std::vector<std::string>> rows(400, {value});
+        Table t({field}, {"V"}, rows);
+        t.createIndex({{"V", "V"}});
+        std::vector<std::uint8_t> bytes = readFile(t.index());
+        byte_order::putLe16(&bytes[1536 + cdx_format::hKeyLength], 4);
+        writeFile(t.index(), bytes);
+        DZobjCDXFile file(t.table.get(), "T", true, true, false, false);
+        // Kept current the way the handler keeps a file that opened.
+        if (file.Opened) {
+            t.table->Indexes = {&file};
+            appendRows(*t.table, {"V"}, rows);
+            file.FindTag("V")->Find(*textKey(""));
+            t.table->Indexes.clear();
+        }
+        EXPECT_FALSE(file.Opened);
+        EXPECT_TRUE(file.HeaderError);
+    }
+}
