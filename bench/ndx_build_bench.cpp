@@ -1,9 +1,12 @@
 // Builds an NDX index on a 50-character key over 200,000 records and walks it, and prints the times
 // beside GNU sort sorting the same keys and Perl XBase reading the same index, with the peak memory
-// growth of the build and the pages the walk holds in memory (one per tree level).
+// growth of the build and the pages the walk holds in memory (one per tree level). The build is
+// timed on the bare table, which reads one record at a time, and through the open-table handler,
+// which reads ahead as the programs' builds do.
 
 #include "dbf/field_layer.h"
 #include "dbf/ndx_file.h"
+#include "dbf/open_table_handler.h"
 #include "dbf/table_builder.h"
 #include "dbf/table_file.h"
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -32,6 +36,11 @@ long peakKilobytes() {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 int chainLength(const DZobjIndexTag& tag) {
@@ -54,50 +63,67 @@ int main() {
         builder.AddField("NAME", 'C', keyLength, 0);
         builder.CreateTable();
     }
-    DZO_dBaseFld table(tablePath, "", true, false);
-    std::mt19937 random(1);
-    {
-        std::ofstream keys(folder + "/keys");
-        std::string name(keyLength, ' ');
-        for (int i = 0; i < recordCount; ++i) {
-            for (char& c : name) c = static_cast<char>('A' + random() % 26);
-            table.BlankRecord();
-            table.StringPutByName("NAME", name);
-            table.AppendRecord();
-            keys << name << '\n';
-        }
-    }
-
-    const long before = peakKilobytes();
-    const auto buildStart = std::chrono::steady_clock::now();
-    {
-        DZobjNDXFile file(&table, folder + "/IND", true, false, true, true);
-        file.AddTag("IND", "NAME", "", true, false);
-    }
-    const double build = secondsSince(buildStart);
-    const long buildKilobytes = peakKilobytes() - before;
-
-    DZobjNDXFile file(&table, folder + "/IND", false, false, false, false);
-    DZobjIndexTag& tag = *file.Tag();
-    const auto walkStart = std::chrono::steady_clock::now();
-    tag.Reload(0);
+    double build = 0;
+    long buildKilobytes = 0;
+    double walk = 0;
     int walked = 1;
-    int mostPages = chainLength(tag);
-    while (tag.Position(positioning::next) != 0) {
-        ++walked;
-        mostPages = std::max(mostPages, chainLength(tag));
+    int mostPages = 0;
+    {
+        DZO_dBaseFld table(tablePath, "", true, false);
+        std::mt19937 random(1);
+        {
+            std::ofstream keys(folder + "/keys");
+            std::string name(keyLength, ' ');
+            for (int i = 0; i < recordCount; ++i) {
+                for (char& c : name) c = static_cast<char>('A' + random() % 26);
+                table.BlankRecord();
+                table.StringPutByName("NAME", name);
+                table.AppendRecord();
+                keys << name << '\n';
+            }
+        }
+
+        const long before = peakKilobytes();
+        const auto buildStart = std::chrono::steady_clock::now();
+        {
+            DZobjNDXFile file(&table, folder + "/IND", true, false, true, true);
+            file.AddTag("IND", "NAME", "", true, false);
+        }
+        build = secondsSince(buildStart);
+        buildKilobytes = peakKilobytes() - before;
+
+        DZobjNDXFile file(&table, folder + "/IND", false, false, false, false);
+        DZobjIndexTag& tag = *file.Tag();
+        const auto walkStart = std::chrono::steady_clock::now();
+        tag.Reload(0);
+        mostPages = chainLength(tag);
+        while (tag.Position(positioning::next) != 0) {
+            ++walked;
+            mostPages = std::max(mostPages, chainLength(tag));
+        }
+        walk = secondsSince(walkStart);
     }
-    const double walk = secondsSince(walkStart);
+
+    // The table closed, as a handler opens it.
+    double handlerBuild = 0;
+    {
+        DZO_dBHandler handler(tablePath, "", true, false);
+        const auto start = std::chrono::steady_clock::now();
+        // Duplicates allowed, ascending.
+        handler.CreateIndex(folder + "/BYHANDLER.NDX", "BYHANDLER", "NAME", "", 1, 0);
+        handlerBuild = secondsSince(start);
+    }
 
     const ProgramRun gnu =
         runProgram({"sort", "--parallel=1", "-o", folder + "/sorted", folder + "/keys"}, {"LC_ALL=C"});
     const ProgramRun perl =
         runProgram({"sh", "-c", "index_dump '" + folder + "/IND.NDX' TAG > '" + folder + "/dump'"});
     const auto indexBytes = std::filesystem::file_size(folder + "/IND.NDX");
+    const bool sameFile = fileBytes(folder + "/IND.NDX") == fileBytes(folder + "/BYHANDLER.NDX");
     std::filesystem::remove_all(folder);
-    if (gnu.exitStatus != 0 || perl.exitStatus != 0 || walked != recordCount) {
-        std::fprintf(stderr, "a peer failed (sort %d, index_dump %d) or keys lost (%d walked)\n", gnu.exitStatus,
-                     perl.exitStatus, walked);
+    if (gnu.exitStatus != 0 || perl.exitStatus != 0 || walked != recordCount || !sameFile) {
+        std::fprintf(stderr, "a peer failed (sort %d, index_dump %d), keys lost (%d walked) or the builds differ\n",
+                     gnu.exitStatus, perl.exitStatus, walked);
         return 1;
     }
 
@@ -107,6 +133,9 @@ int main() {
     std::printf("GNU sort (keys):  %10.0f keys/s     %6.3f s  peak resident size %7.1f MB\n",
                 recordCount / gnu.seconds, gnu.seconds, gnu.peakKilobytes / 1e3);
     std::printf("speed ratio build / GNU sort: %.2f\n", gnu.seconds / build);
+    std::printf("NDX build, handler: %8.0f records/s  %6.3f s  (reads ahead, as the programs build)\n",
+                recordCount / handlerBuild, handlerBuild);
+    std::printf("speed ratio handler build / GNU sort: %.2f\n", gnu.seconds / handlerBuild);
     std::printf("NDX walk:         %10.0f keys/s     %6.3f s  pages in memory at most %d (one per level)\n",
                 recordCount / walk, walk, mostPages);
     std::printf("Perl index_dump:  %10.0f keys/s     %6.3f s  peak resident size %7.1f MB\n",

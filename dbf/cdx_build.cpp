@@ -11,13 +11,8 @@
 
 using namespace cdx_format;
 
-namespace {
-
-// Status operations of an index build.
-constexpr std::int32_t readingRecords = 1;
-constexpr std::int32_t writingKeys = 2;
-
-}  // namespace
+using build_status::readingRecords;
+using build_status::writingKeys;
 
 void DZobjCDXTag::WriteEmptyRoot() {
     RootPage = IndexFile->AllocPage();

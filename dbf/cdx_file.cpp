@@ -56,13 +56,7 @@ DZobjCDXTag::DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, 
     }
 }
 
-DZobjCDXTag::~DZobjCDXTag() {
-    // Here, while the CDX page and header writers still exist; a failure was reported already.
-    try {
-        Release();
-    } catch (...) {
-    }
-}
+DZobjCDXTag::~DZobjCDXTag() { ReleaseQuietly(); }
 
 bool DZobjCDXTag::IsDirectory() const { return Options >= optionDirectory; }
 
@@ -189,7 +183,9 @@ bool DZobjCDXTag::ReadHeader() {
         const std::uint8_t type = KeyHandler->ResultType();
         KeyType = type == exp_type::date ? 'D' : exp_type::isNumeric(type) ? 'N' : 'C';
     }
-    return true;
+    // Number and date keys are 8 bytes: other pages could not take them back, and a page that is
+    // written back on release has no caller left to tell.
+    return KeyType == 'C' || KeyLength == numericKeyLength;
 }
 
 bool DZobjCDXTag::WriteHeader() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 // The cipher works on pages of this size; positions restart at 0 in every piece.
 constexpr std::int32_t cipherPiece = 512;
 constexpr std::int32_t largestCipheredPage = 32768;
+// The unit of the block numbers of ReadBlock and WriteBlock.
+constexpr std::int64_t blockBytes = 512;
 
 // The path up to its last "." (the whole path when its file name has none).
 std::string_view withoutExtension(std::string_view path) {
@@ -77,6 +80,26 @@ void DZobjIndexFile::WritePage(std::int32_t position, const void* buffer, std::i
     std::vector<std::uint8_t> copy(static_cast<std::size_t>(length));
     cipherPieces(Owner->WriteKey, static_cast<const std::uint8_t*>(buffer), copy.data(), true, length);
     Disk->WriteAt(position, copy.data(), length);
+}
+
+std::int32_t DZobjIndexFile::blockPosition(std::int32_t block) {
+    const std::int64_t position = std::int64_t(block) * blockBytes;
+    if (block < 0 || position > std::numeric_limits<std::int32_t>::max()) {
+        // Only a damaged header, tag table or page leads here.
+        ReportError(engine_error::notAnIndex, subcode::none, Disk ? Disk->FileName : IndexName);
+        return -1;
+    }
+    return static_cast<std::int32_t>(position);
+}
+
+bool DZobjIndexFile::ReadBlock(std::int32_t block, void* buffer, std::int32_t count) {
+    const std::int32_t position = blockPosition(block);
+    return position >= 0 && DZobjIndexFile::ReadPage(position, buffer, count);
+}
+
+void DZobjIndexFile::WriteBlock(std::int32_t block, const void* buffer, std::int32_t count) {
+    const std::int32_t position = blockPosition(block);
+    if (position >= 0) DZobjIndexFile::WritePage(position, buffer, count);
 }
 
 void DZobjIndexFile::Reindex() {}

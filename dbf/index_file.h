@@ -79,4 +79,14 @@ public:
     std::uint32_t LockTop = 0;
     std::uint32_t LockBase = 0;
     std::uint32_t LockSpan = 0;
+
+protected:
+    // Page input and output of the formats whose page numbers count 512-byte blocks: a block
+    // outside what a file may hold is error 2112 and is neither read nor written.
+    bool ReadBlock(std::int32_t block, void* buffer, std::int32_t count);
+    void WriteBlock(std::int32_t block, const void* buffer, std::int32_t count);
+
+private:
+    // The byte position of a block, or -1 after reporting one outside what a file may hold.
+    std::int32_t blockPosition(std::int32_t block);
 };

@@ -3,6 +3,7 @@
 #include "dbf/exp_value.h"
 #include "dbf/field_layer.h"
 #include "dbf/index_file.h"
+#include "dbf/key_sort.h"
 #include "dbf/table_file.h"
 
 #include <array>
@@ -42,6 +43,28 @@ DZobjIndexTag::~DZobjIndexTag() {
 }
 
 DZO_dBaseFld* DZobjIndexTag::Table() const { return IndexFile->Owner; }
+
+void DZobjIndexTag::SortTableKeys(TdzSort& sorter, bool filtered) {
+    DZO_dBaseFld& table = *Table();
+    table.StatusUpdate(-1, build_status::readingRecords, table.RecordCount);
+    table.ReadRecord(positioning::first);
+    while (!table.AtEOF && table.RecordCount > 0) {
+        if (!filtered || EvaluateFor()) {
+            DZobjIndexKeyData key;
+            bool done = false;
+            EvaluateKey(key, done);
+            AdjustKey(key, true);
+            // The tree holds what a page holds.
+            if (key.ValueType() == VariantType::Text && key.DataLength() > KeyLength) {
+                key.SetString(key.AsString().substr(0, static_cast<std::size_t>(KeyLength)));
+            }
+            sorter.AddKey(key, table.CurrentRecNo);
+        }
+        table.StatusUpdate(build_status::readingRecords, table.CurrentRecNo, 0);
+        table.ReadRecord(positioning::next);
+    }
+    table.StatusUpdate(0, 0, 0);
+}
 
 int DZobjIndexTag::CompareKeys(const DZobjIndexKeyData& a, const DZobjIndexKeyData& b, int prefixResult) const {
     std::int32_t position = 0;
@@ -117,6 +140,20 @@ void DZobjIndexTag::Release() {
     delete chain;
     Root = nullptr;
     if (HeaderDirty) WriteHeader();
+}
+
+bool DZobjIndexTag::TakeHeader() {
+    if (HeaderPage != -1) return ReadHeader();
+    HeaderPage = IndexFile->AllocPage();
+    HeaderDirty = true;
+    return true;
+}
+
+void DZobjIndexTag::ReleaseQuietly() noexcept {
+    try {
+        Release();
+    } catch (...) {
+    }
 }
 
 void DZobjIndexTag::Reload(int mode) {

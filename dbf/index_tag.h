@@ -13,6 +13,13 @@
 
 class DZO_dBaseFld;
 class DZobjIndexFile;
+class TdzSort;
+
+// Status operations of an index build: reading the records, writing the sorted keys.
+namespace build_status {
+constexpr std::int32_t readingRecords = 1;
+constexpr std::int32_t writingKeys = 2;
+}  // namespace build_status
 
 class DZobjIndexTag {
 public:
@@ -66,6 +73,11 @@ public:
     // Puts a new root above the root page, which keeps its number for the new root.
     void GrowRoot(DZobjIndexKey& page);
 
+    // The first step of a bulk build: every record of the table in physical order, deleted ones
+    // too, with status operation 1; the key of each, or with filtered of each that passes the FOR
+    // condition, goes to the sorter as the tree will hold it.
+    void SortTableKeys(TdzSort& sorter, bool filtered);
+
     // The owner table, or none.
     DZO_dBaseFld* Table() const;
     // -1, 0 or 1 of a against b as this tag orders keys (negated when Descending).
@@ -101,6 +113,15 @@ public:
     bool Updating = false;
     std::unique_ptr<TdzExpHandler> KeyHandler;
     std::unique_ptr<TdzExpHandler> ForHandler;
+
+protected:
+    // For a format's constructor, whose header reader the base constructor cannot reach: header
+    // page -1 takes a new header page, to be written; any other is read. Whether the header is one
+    // the format can use.
+    bool TakeHeader();
+    // For a format's destructor, while its page and header writers still exist: Release, whose
+    // failure was reported already.
+    void ReleaseQuietly() noexcept;
 
 private:
     void markOutOfRange();

@@ -34,7 +34,7 @@ void DZobjSortMDX::Drain() {
     std::int32_t recordNumber = 0;
     while (NextKey(key, recordNumber)) {
         ++KeysWritten;
-        OwnerTable.StatusUpdate(2, KeysWritten, 0);
+        OwnerTable.StatusUpdate(build_status::writingKeys, KeysWritten, 0);
         KeyBuffer.fill(0);
         BuildTag.StoredKey(key, KeyBuffer.data());
         Place(0, recordNumber, KeyBuffer.data());

@@ -51,21 +51,10 @@ void putTableName(std::uint8_t* header, const std::string& path) {
 
 DZobjMDXTag::DZobjMDXTag(DZobjMDXFile* indexFile, std::int32_t headerBlock, const std::string& tagName)
     : DZobjIndexTag(indexFile, headerBlock, tagName), BlockBytes(indexFile->BlockBytes) {
-    if (headerBlock == -1) {
-        HeaderPage = IndexFile->AllocPage();
-        HeaderDirty = true;
-    } else {
-        ReadHeader();
-    }
+    TakeHeader();
 }
 
-DZobjMDXTag::~DZobjMDXTag() {
-    // Here, while the MDX page and header writers still exist; a failure was reported already.
-    try {
-        Release();
-    } catch (...) {
-    }
-}
+DZobjMDXTag::~DZobjMDXTag() { ReleaseQuietly(); }
 
 void DZobjMDXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
     switch (KeyType) {
@@ -141,24 +130,8 @@ void DZobjMDXTag::Build() {
     if (table == nullptr) return;
     DZobjSortMDX builder(*table, *this);
     const std::int32_t total = builder.RecordCount;
-    const bool filtered = HasFor && !ForExpr.empty();
-    // Physical order, deleted records too.
-    table->StatusUpdate(-1, 1, total);
-    table->ReadRecord(positioning::first);
-    while (!table->AtEOF && table->RecordCount > 0) {
-        if (!filtered || EvaluateFor()) {
-            DZobjIndexKeyData key(256);
-            bool done = false;
-            EvaluateKey(key, done);
-            AdjustKey(key, true);
-            cutToKeyLength(key);
-            builder.AddKey(key, table->CurrentRecNo);
-        }
-        table->StatusUpdate(1, table->CurrentRecNo, 0);
-        table->ReadRecord(positioning::next);
-    }
-    table->StatusUpdate(0, 0, 0);
-    table->StatusUpdate(-1, 2, total);
+    SortTableKeys(builder, HasFor && !ForExpr.empty());
+    table->StatusUpdate(-1, build_status::writingKeys, total);
     builder.Drain();
     table->StatusUpdate(0, 0, 0);
     builder.Finish();
@@ -521,26 +494,6 @@ std::int32_t DZobjMDXFile::AllocPage() {
 std::int32_t DZobjMDXFile::ResetEnd() {
     NextPage = Disk ? Disk->FileSize() / unitBytes : 0;
     return NextPage;
-}
-
-std::int32_t DZobjMDXFile::blockPosition(std::int32_t block) {
-    const std::int64_t position = std::int64_t(block) * unitBytes;
-    if (block < 0 || position > std::numeric_limits<std::int32_t>::max()) {
-        // Only a damaged tag table or page leads here.
-        ReportError(engine_error::notAnIndex, subcode::none, Disk ? Disk->FileName : IndexName);
-        return -1;
-    }
-    return static_cast<std::int32_t>(position);
-}
-
-bool DZobjMDXFile::ReadPage(std::int32_t block, void* buffer, std::int32_t count) {
-    const std::int32_t position = blockPosition(block);
-    return position >= 0 && DZobjIndexFile::ReadPage(position, buffer, count);
-}
-
-void DZobjMDXFile::WritePage(std::int32_t block, const void* buffer, std::int32_t count) {
-    const std::int32_t position = blockPosition(block);
-    if (position >= 0) DZobjIndexFile::WritePage(position, buffer, count);
 }
 
 void DZobjMDXFile::Reindex() {

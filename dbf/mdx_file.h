@@ -71,8 +71,12 @@ public:
     std::int32_t AllocPage() override;
     std::int32_t ResetEnd() override;
     // Block numbers here: block × 512 is the byte position.
-    bool ReadPage(std::int32_t block, void* buffer, std::int32_t count) override;
-    void WritePage(std::int32_t block, const void* buffer, std::int32_t count) override;
+    bool ReadPage(std::int32_t block, void* buffer, std::int32_t count) override {
+        return ReadBlock(block, buffer, count);
+    }
+    void WritePage(std::int32_t block, const void* buffer, std::int32_t count) override {
+        WriteBlock(block, buffer, count);
+    }
     // Rewrites every tag compactly after the header area.
     void Reindex() override;
     // The file takes the table's new name, and its header the new base name.
@@ -86,8 +90,6 @@ public:
     bool HeaderChanged = false;
 
 private:
-    // The byte position of a block; a block outside what a file may hold is error 2112 and -1.
-    std::int32_t blockPosition(std::int32_t block);
     void createHeader();
     bool readTags();
     void rewriteTagTable();

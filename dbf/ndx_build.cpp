@@ -9,14 +9,6 @@
 
 using namespace ndx_format;
 
-namespace {
-
-// Status operations of an index build.
-constexpr std::int32_t readingRecords = 1;
-constexpr std::int32_t writingKeys = 2;
-
-}  // namespace
-
 DZobjSortNdx::DZobjSortNdx(DZO_dBaseFld& table, DZobjNDXTag& tag)
     : TdzSort(tag.KeyLength + 1, tag.Unique, true, reinterpret_cast<const CollationTable*>(table.CollationTable)),
       OwnerTable(table),
@@ -24,30 +16,14 @@ DZobjSortNdx::DZobjSortNdx(DZO_dBaseFld& table, DZobjNDXTag& tag)
       RecordCount(static_cast<std::uint32_t>(table.RecordCount)) {}
 
 void DZobjSortNdx::Build() {
-    const auto total = static_cast<std::int32_t>(RecordCount);
     // Every record, deleted ones too; the FOR condition is not applied.
-    OwnerTable.StatusUpdate(-1, readingRecords, total);
-    OwnerTable.ReadRecord(positioning::first);
-    while (!OwnerTable.AtEOF && OwnerTable.RecordCount > 0) {
-        DZobjIndexKeyData key;
-        bool done = false;
-        BuildTag.EvaluateKey(key, done);
-        BuildTag.AdjustKey(key, true);
-        if (key.ValueType() == VariantType::Text && key.DataLength() > BuildTag.KeyLength) {
-            key.SetString(key.AsString().substr(0, static_cast<std::size_t>(BuildTag.KeyLength)));
-        }
-        AddKey(key, OwnerTable.CurrentRecNo);
-        OwnerTable.StatusUpdate(readingRecords, OwnerTable.CurrentRecNo, 0);
-        OwnerTable.ReadRecord(positioning::next);
-    }
-    OwnerTable.StatusUpdate(0, 0, 0);
-
-    OwnerTable.StatusUpdate(-1, writingKeys, total);
+    BuildTag.SortTableKeys(*this, false);
+    OwnerTable.StatusUpdate(-1, build_status::writingKeys, static_cast<std::int32_t>(RecordCount));
     TdzVariant key;
     std::int32_t recordNumber = 0;
     while (NextKey(key, recordNumber)) {
         ++KeysWritten;
-        OwnerTable.StatusUpdate(writingKeys, KeysWritten, 0);
+        OwnerTable.StatusUpdate(build_status::writingKeys, KeysWritten, 0);
         BuildTag.StoredKey(key, KeyBuffer.data());
         addToLevel(0, recordNumber, KeyBuffer.data());
     }

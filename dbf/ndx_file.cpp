@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <limits>
 
 using namespace ndx_format;
 
@@ -41,22 +40,10 @@ private:
 
 DZobjNDXTag::DZobjNDXTag(DZobjIndexFile* indexFile, std::int32_t headerBlock, const std::string& tagName)
     : DZobjIndexTag(indexFile, headerBlock, tagName) {
-    if (headerBlock == -1) {
-        HeaderPage = IndexFile->AllocPage();
-        HeaderDirty = true;
-        HeaderValid = true;
-    } else {
-        ReadHeader();
-    }
+    HeaderValid = TakeHeader();
 }
 
-DZobjNDXTag::~DZobjNDXTag() {
-    // Here, while the NDX page and header writers still exist; a failure was reported already.
-    try {
-        Release();
-    } catch (...) {
-    }
-}
+DZobjNDXTag::~DZobjNDXTag() { ReleaseQuietly(); }
 
 void DZobjNDXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
     switch (KeyType) {
@@ -106,27 +93,8 @@ bool DZobjNDXTag::InitTag(const std::string& tagName, const std::string& keyText
                           bool ascending, bool unique) {
     DZobjIndexTag::InitTag(tagName, keyText, forText, ascending, unique);
     if (!SettleKeyType(true)) return false;
-    const Block zero{};
-    IndexFile->WritePage(HeaderPage, zero.data(), blockSize);
-    DZO_dBaseFld* table = Table();
-    if (table->RecordCount == 0) {
-        RootPage = IndexFile->AllocPage();
-        IndexFile->WritePage(RootPage, zero.data(), blockSize);
-        HeaderDirty = true;
-        WriteHeader();
-    } else {
-        BuildFromTable();
-    }
+    StartSingleTag<DZobjSortNdx, blockSize>(*this);
     return true;
-}
-
-void DZobjNDXTag::BuildFromTable() {
-    DZO_dBaseFld* table = Table();
-    if (table == nullptr) return;
-    DZobjSortNdx builder(*table, *this);
-    builder.Build();
-    HeaderDirty = true;
-    WriteHeader();
 }
 
 std::int32_t DZobjNDXTag::ReadRoot() {
@@ -268,37 +236,13 @@ bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {
 
 DZobjNDXFile::DZobjNDXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
                            bool create, bool overwrite)
-    : DZobjIndexFile(owner) {
-    Disk = OpenDisk(owner, fileName, ".NDX", readWrite, shared, create, overwrite);
-    if (!Disk) return;
-    if (create && (overwrite || !Disk->ExistedAtCreate)) {
-        NextPage = 0;
-    } else {
-        auto tag = std::make_unique<DZobjNDXTag>(this, 0, FileBaseName(IndexName));
-        if (!tag->HeaderValid) {
-            HeaderError = true;
-            return;
-        }
-        Tags.Add(tag.release());
-        ResetEnd();
-    }
-    Opened = true;
+    : DZobjSingleTagFile(owner) {
+    OpenSingleTag(owner, fileName, ".NDX", readWrite, shared, create, overwrite);
 }
 
 DZobjNDXFile::~DZobjNDXFile() {
     // While this object's page writers still exist.
     Tags.FreeAll();
-}
-
-DZobjNDXTag* DZobjNDXFile::Tag() const { return static_cast<DZobjNDXTag*>(TagAt(0)); }
-
-bool DZobjNDXFile::AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
-                          bool ascending, bool unique) {
-    Tags.FreeAll();
-    NextPage = 0;
-    auto* tag = new DZobjNDXTag(this, -1, tagName);
-    Tags.Add(tag);
-    return tag->InitTag(tagName, keyText, forText, ascending, unique);
 }
 
 std::int32_t DZobjNDXFile::AllocPage() {
@@ -313,26 +257,6 @@ std::int32_t DZobjNDXFile::ResetEnd() {
     return NextPage;
 }
 
-std::int32_t DZobjNDXFile::blockPosition(std::int32_t block) {
-    const std::int64_t position = std::int64_t(block) * blockSize;
-    if (block < 0 || position > std::numeric_limits<std::int32_t>::max()) {
-        // Only a damaged page leads here.
-        ReportError(engine_error::notAnIndex, subcode::none, Disk ? Disk->FileName : IndexName);
-        return -1;
-    }
-    return static_cast<std::int32_t>(position);
-}
-
-bool DZobjNDXFile::ReadPage(std::int32_t block, void* buffer, std::int32_t count) {
-    const std::int32_t position = blockPosition(block);
-    return position >= 0 && DZobjIndexFile::ReadPage(position, buffer, count);
-}
-
-void DZobjNDXFile::WritePage(std::int32_t block, const void* buffer, std::int32_t count) {
-    const std::int32_t position = blockPosition(block);
-    if (position >= 0) DZobjIndexFile::WritePage(position, buffer, count);
-}
-
 void DZobjNDXFile::Reindex() {
     DZobjNDXTag* tag = Tag();
     if (tag == nullptr) return;
@@ -342,7 +266,7 @@ void DZobjNDXFile::Reindex() {
     // stays, and the header's next block must stay beyond it.
     const DZO_dBaseFld* table = tag->Table();
     NextPage = table != nullptr && table->RecordCount > 0 ? 1 : 2;
-    tag->BuildFromTable();
+    BuildSingleTag<DZobjSortNdx>(*tag);
 }
 
 void DZobjNDXFile::Zap() {

@@ -3,8 +3,8 @@
 // after the file's base name. The file keeps no FOR condition and no order flag: keys are always
 // ascending.
 
-#include "dbf/index_file.h"
 #include "dbf/index_tag.h"
+#include "dbf/single_tag_index_file.h"
 
 #include <cstdint>
 #include <string>
@@ -26,8 +26,6 @@ public:
 
     // Key type from the result type of the key expression; false when it cannot be evaluated.
     bool SettleKeyType(bool creating);
-    // Builds the whole tree from the table's records (the status reports of operations 1 and 2).
-    void BuildFromTable();
     // The key as the file stores it: KeyLength bytes.
     void StoredKey(const TdzVariant& key, std::uint8_t* out) const;
     // The header was read and is one this engine can use.
@@ -37,7 +35,7 @@ private:
     void setGeometry();
 };
 
-class DZobjNDXFile : public DZobjIndexFile {
+class DZobjNDXFile : public DZobjSingleTagFile<DZobjNDXTag> {
 public:
     // Opens the file (or creates it, when asked), beside the owner table when the name has no
     // folder. Opened stays false when there is no file, or when its header is not an NDX header
@@ -46,21 +44,15 @@ public:
                  bool overwrite);
     ~DZobjNDXFile() override;
 
-    bool AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText, bool ascending,
-                bool unique) override;
     std::int32_t AllocPage() override;
     std::int32_t ResetEnd() override;
     // Block numbers here: block × 512 is the byte position.
-    bool ReadPage(std::int32_t block, void* buffer, std::int32_t count) override;
-    void WritePage(std::int32_t block, const void* buffer, std::int32_t count) override;
+    bool ReadPage(std::int32_t block, void* buffer, std::int32_t count) override {
+        return ReadBlock(block, buffer, count);
+    }
+    void WritePage(std::int32_t block, const void* buffer, std::int32_t count) override {
+        WriteBlock(block, buffer, count);
+    }
     void Reindex() override;
-    // Empties the file to the header and one empty leaf as root.
-    virtual void Zap();
-
-    // The one tag, or none before AddTag.
-    DZobjNDXTag* Tag() const;
-
-private:
-    // The byte position of a block; a block outside what a file may hold is error 2112 and -1.
-    std::int32_t blockPosition(std::int32_t block);
+    void Zap() override;
 };

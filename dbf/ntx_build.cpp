@@ -12,10 +12,6 @@ using namespace ntx_format;
 
 namespace {
 
-// Status operations of an index build.
-constexpr std::int32_t readingRecords = 1;
-constexpr std::int32_t writingKeys = 2;
-
 using Page = std::array<std::uint8_t, pageSize>;
 
 }  // namespace
@@ -27,32 +23,14 @@ DZobjSortNTX::DZobjSortNTX(DZO_dBaseFld& table, DZobjNTXTag& tag)
       RecordCount(static_cast<std::uint32_t>(table.RecordCount)) {}
 
 void DZobjSortNTX::Build() {
-    const auto total = static_cast<std::int32_t>(RecordCount);
     // Every record that passes the FOR condition, deleted ones too.
-    OwnerTable.StatusUpdate(-1, readingRecords, total);
-    OwnerTable.ReadRecord(positioning::first);
-    while (!OwnerTable.AtEOF && OwnerTable.RecordCount > 0) {
-        if (!BuildTag.HasFor || BuildTag.EvaluateFor()) {
-            DZobjIndexKeyData key;
-            bool done = false;
-            BuildTag.EvaluateKey(key, done);
-            BuildTag.AdjustKey(key, true);
-            if (key.DataLength() > BuildTag.KeyLength) {
-                key.SetString(key.AsString().substr(0, static_cast<std::size_t>(BuildTag.KeyLength)));
-            }
-            AddKey(key, OwnerTable.CurrentRecNo);
-        }
-        OwnerTable.StatusUpdate(readingRecords, OwnerTable.CurrentRecNo, 0);
-        OwnerTable.ReadRecord(positioning::next);
-    }
-    OwnerTable.StatusUpdate(0, 0, 0);
-
-    OwnerTable.StatusUpdate(-1, writingKeys, total);
+    BuildTag.SortTableKeys(*this, BuildTag.HasFor);
+    OwnerTable.StatusUpdate(-1, build_status::writingKeys, static_cast<std::int32_t>(RecordCount));
     std::int32_t recordNumber = 0;
     Page key{};
     while (NextKey(CurrentKey, recordNumber)) {
         ++KeysWritten;
-        OwnerTable.StatusUpdate(writingKeys, KeysWritten, 0);
+        OwnerTable.StatusUpdate(build_status::writingKeys, KeysWritten, 0);
         BuildTag.StoredKey(CurrentKey, key.data());
         addToLevel(0, recordNumber, key.data(), 0);
     }

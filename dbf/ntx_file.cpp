@@ -54,22 +54,10 @@ std::string numberKeyText(double value, std::int32_t width, std::int32_t decimal
 
 DZobjNTXTag::DZobjNTXTag(DZobjIndexFile* indexFile, std::int32_t headerOffset, const std::string& tagName)
     : DZobjIndexTag(indexFile, headerOffset, tagName) {
-    if (headerOffset == -1) {
-        HeaderPage = IndexFile->AllocPage();
-        HeaderDirty = true;
-        HeaderValid = true;
-    } else {
-        ReadHeader();
-    }
+    HeaderValid = TakeHeader();
 }
 
-DZobjNTXTag::~DZobjNTXTag() {
-    // Here, while the NTX page and header writers still exist; a failure was reported already.
-    try {
-        Release();
-    } catch (...) {
-    }
-}
+DZobjNTXTag::~DZobjNTXTag() { ReleaseQuietly(); }
 
 void DZobjNTXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
     // A key in the stored form (read from a page) stays as it is.
@@ -137,26 +125,8 @@ bool DZobjNTXTag::InitTag(const std::string& tagName, const std::string& keyText
                           bool ascending, bool unique) {
     DZobjIndexTag::InitTag(tagName, keyText, forText, ascending, unique);
     if (!settleKeyType()) return false;
-    const Page zero{};
-    IndexFile->WritePage(HeaderPage, zero.data(), pageSize);
-    if (Table()->RecordCount == 0) {
-        RootPage = IndexFile->AllocPage();
-        IndexFile->WritePage(RootPage, zero.data(), pageSize);
-        HeaderDirty = true;
-        WriteHeader();
-    } else {
-        BuildFromTable();
-    }
+    StartSingleTag<DZobjSortNTX, pageSize>(*this);
     return true;
-}
-
-void DZobjNTXTag::BuildFromTable() {
-    DZO_dBaseFld* table = Table();
-    if (table == nullptr) return;
-    DZobjSortNTX builder(*table, *this);
-    builder.Build();
-    HeaderDirty = true;
-    WriteHeader();
 }
 
 void DZobjNTXTag::MakeKeyExpression() {
@@ -431,38 +401,13 @@ bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
 
 DZobjNTXFile::DZobjNTXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
                            bool create, bool overwrite)
-    : DZobjIndexFile(owner) {
-    Disk = OpenDisk(owner, fileName, ".NTX", readWrite, shared, create, overwrite);
-    if (!Disk) return;
-    if (create && (overwrite || !Disk->ExistedAtCreate)) {
-        NextPage = 0;
-        ChangeCount = 1;
-    } else {
-        auto tag = std::make_unique<DZobjNTXTag>(this, 0, FileBaseName(IndexName));
-        if (!tag->HeaderValid) {
-            HeaderError = true;
-            return;
-        }
-        Tags.Add(tag.release());
-        ResetEnd();
-    }
-    Opened = true;
+    : DZobjSingleTagFile(owner) {
+    OpenSingleTag(owner, fileName, ".NTX", readWrite, shared, create, overwrite);
 }
 
 DZobjNTXFile::~DZobjNTXFile() {
     // While this object's page writers still exist.
     Tags.FreeAll();
-}
-
-DZobjNTXTag* DZobjNTXFile::Tag() const { return static_cast<DZobjNTXTag*>(TagAt(0)); }
-
-bool DZobjNTXFile::AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
-                          bool ascending, bool unique) {
-    Tags.FreeAll();
-    NextPage = 0;
-    auto* tag = new DZobjNTXTag(this, -1, tagName);
-    Tags.Add(tag);
-    return tag->InitTag(tagName, keyText, forText, ascending, unique);
 }
 
 std::int32_t DZobjNTXFile::AllocPage() {

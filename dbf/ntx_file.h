@@ -9,8 +9,8 @@
 // the parent's entry that follows it (an interior key, which is a record). Writing leaves that last
 // entry uncounted again.
 
-#include "dbf/index_file.h"
 #include "dbf/index_tag.h"
+#include "dbf/single_tag_index_file.h"
 
 #include <cstdint>
 #include <string>
@@ -32,8 +32,6 @@ public:
     // STR without a width then takes the width its value carries, in every expression of the table.
     void MakeKeyExpression() override;
 
-    // Builds the whole tree from the table's records (the status reports of operations 1 and 2).
-    void BuildFromTable();
     // The key as the file stores it: KeyLength bytes.
     void StoredKey(const TdzVariant& key, std::uint8_t* out) const;
 
@@ -50,7 +48,7 @@ private:
     bool lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key);
 };
 
-class DZobjNTXFile : public DZobjIndexFile {
+class DZobjNTXFile : public DZobjSingleTagFile<DZobjNTXTag> {
 public:
     // Opens the file (or creates it, when asked), beside the owner table when the name has no
     // folder. Opened stays false when there is no file, or when its header is not an NTX header
@@ -59,8 +57,6 @@ public:
                  bool overwrite);
     ~DZobjNTXFile() override;
 
-    bool AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText, bool ascending,
-                bool unique) override;
     std::int32_t AllocPage() override;
     std::int32_t ResetEnd() override;
     void Reindex() override;
@@ -68,11 +64,7 @@ public:
     bool RecordChanged(std::int32_t recordNumber, bool appended) override;
     // Whether another user wrote since the counter was last read or written.
     bool ChangedByOther() override;
-    // Empties the file to the header and one empty page as root.
-    virtual void Zap();
-
-    // The one tag, or none before AddTag.
-    DZobjNTXTag* Tag() const;
+    void Zap() override;
 
     std::int16_t ChangeCount = 1;
 };

@@ -23,8 +23,6 @@ using namespace table_test;
 
 namespace {
 
-std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe32(&bytes.at(at)); }
-std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe16(&bytes.at(at)); }
 
 std::string hex(std::string_view bytes) {
     std::string text;
@@ -45,16 +43,8 @@ struct TagSpec {
     std::uint8_t collation = cdx_format::collationMachine;
 };
 
-struct Table {
-    Table(const std::vector<std::string>& fields, const std::vector<std::string>& names,
-          const std::vector<std::vector<std::string>>& rows, const std::string& password = "",
-          const std::string& tableName = "T.DBF") {
-        const std::string path = folder.file(tableName);
-        buildTable(BuilderKind::FoxPro, path, fields);
-        if (!password.empty()) encipherTable(path, password);
-        table = std::make_unique<IndexedTable>(path, password);
-        appendRows(*table, names, rows);
-    }
+struct Table : RowsTable<BuilderKind::FoxPro> {
+    using RowsTable::RowsTable;
     std::string index(const std::string& name = "T.CDX") const { return folder.file(name); }
 
     // Creates the file with its tags, the way the handler does, and leaves it closed.
@@ -83,16 +73,8 @@ struct Table {
         return *found;
     }
 
-    TempFolder folder;
-    std::unique_ptr<IndexedTable> table;
     std::unique_ptr<DZobjCDXFile> file;
 };
-
-std::vector<std::vector<std::string>> column(const std::vector<std::string>& values) {
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& v : values) rows.push_back({v});
-    return rows;
-}
 
 // The walk of a CDX tag in the entries' form: number keys decoded, date keys as yyyymmdd.
 std::vector<Entry> cdxWalk(DZobjIndexTag& tag, bool backwards = false) {
@@ -734,4 +716,28 @@ TEST(CdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
         EXPECT_EQ(perlEntries(indexPath, "char", name), walk(*file.FindTag(name)));
     }
     EXPECT_EQ(walk(*file.FindTag("ROOMNAME")).size(), 42u + 60u);
+}
+
+TEST(CdxFile, ANumberOrDateTagOfAnotherKeyLengthIsADamagedHeader) {
+    // Number and date keys are 8 bytes: the pages of a tag whose header says otherwise cannot take
+    // them, and a page written back from memory has no caller left to report that to.
+    for (const auto& [field, value] : {std::pair{"V;N;8;2", "1.1"}, std::pair{"V;D;8;0", "20240102"}}) {
+        SCOPED_TRACE(field);
+        std::vector<std::vector<std::string>> rows(400, {value});
+        Table t({field}, {"V"}, rows);
+        t.createIndex({{"V", "V"}});
+        std::vector<std::uint8_t> bytes = readFile(t.index());
+        byte_order::putLe16(&bytes[1536 + cdx_format::hKeyLength], 4);
+        writeFile(t.index(), bytes);
+        DZobjCDXFile file(t.table.get(), "T", true, true, false, false);
+        // Kept current the way the handler keeps a file that opened.
+        if (file.Opened) {
+            t.table->Indexes = {&file};
+            appendRows(*t.table, {"V"}, rows);
+            file.FindTag("V")->Find(*textKey(""));
+            t.table->Indexes.clear();
+        }
+        EXPECT_FALSE(file.Opened);
+        EXPECT_TRUE(file.HeaderError);
+    }
 }

@@ -21,9 +21,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t le32(const Bytes& bytes, std::size_t at) { return byte_order::getLe32(&bytes.at(at)); }
-std::uint16_t le16(const Bytes& bytes, std::size_t at) { return byte_order::getLe16(&bytes.at(at)); }
-
 constexpr std::uint32_t none = 0xFFFFFFFF;
 
 struct Node {

@@ -1,5 +1,6 @@
 #include "tests/dbf/index_test_support.h"
 
+#include "dbf/byte_order.h"
 #include "dbf/password_cipher.h"
 #include "dbf/table_file.h"
 #include "tests/dbf/table_test_support.h"
@@ -63,6 +64,27 @@ void appendRows(DZO_dBaseFld& table, const std::vector<std::string>& fields,
         table.AppendRecord();
     }
 }
+
+std::vector<std::vector<std::string>> column(const std::vector<std::string>& values) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& v : values) rows.push_back({v});
+    return rows;
+}
+
+std::unique_ptr<IndexedTable> filledTable(table_test::BuilderKind kind, const std::string& path,
+                                          const std::vector<std::string>& fields,
+                                          const std::vector<std::string>& names,
+                                          const std::vector<std::vector<std::string>>& rows,
+                                          const std::string& password) {
+    table_test::buildTable(kind, path, fields);
+    if (!password.empty()) table_test::encipherTable(path, password);
+    auto table = std::make_unique<IndexedTable>(path, password);
+    appendRows(*table, names, rows);
+    return table;
+}
+
+std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe32(&bytes.at(at)); }
+std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe16(&bytes.at(at)); }
 
 std::string numberText(double value) {
     char text[64];

@@ -5,6 +5,7 @@
 
 #include "dbf/field_layer.h"
 #include "dbf/index_file.h"
+#include "tests/dbf/table_test_support.h"
 
 #include <array>
 #include <cstdint>
@@ -36,6 +37,31 @@ private:
 // Appends one record per row, each row the texts of the named fields in order.
 void appendRows(DZO_dBaseFld& table, const std::vector<std::string>& fields,
                 const std::vector<std::vector<std::string>>& rows);
+// One row per value, for a table of one field.
+std::vector<std::vector<std::string>> column(const std::vector<std::string>& values);
+
+// A table of the builder's kind at the path from "Name;C;50;0" lines, enciphered with the password
+// when one is given, its records appended from the rows of the named fields.
+std::unique_ptr<IndexedTable> filledTable(table_test::BuilderKind kind, const std::string& path,
+                                          const std::vector<std::string>& fields,
+                                          const std::vector<std::string>& names,
+                                          const std::vector<std::vector<std::string>>& rows,
+                                          const std::string& password);
+// Such a table in a temporary folder of its own.
+template <table_test::BuilderKind Kind>
+struct RowsTable {
+    RowsTable(const std::vector<std::string>& fields, const std::vector<std::string>& names,
+              const std::vector<std::vector<std::string>>& rows, const std::string& password = "",
+              const std::string& tableName = "T.DBF")
+        : table(filledTable(Kind, folder.file(tableName), fields, names, rows, password)) {}
+
+    table_test::TempFolder folder;
+    std::unique_ptr<IndexedTable> table;
+};
+
+// Little-endian numbers in a file's bytes.
+std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at);
+std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at);
 
 struct Entry {
     std::string key;  // text keys without trailing blanks; number and date keys as "%.15g"

@@ -27,8 +27,6 @@ using namespace table_test;
 
 namespace {
 
-std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe32(&bytes.at(at)); }
-std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe16(&bytes.at(at)); }
 std::string textAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return std::string(reinterpret_cast<const char*>(&bytes.at(at)));
 }
@@ -58,15 +56,8 @@ struct TagSpec {
     bool unique = false;
 };
 
-struct Table {
-    Table(const std::vector<std::string>& fields, const std::vector<std::string>& names,
-          const std::vector<std::vector<std::string>>& rows, const std::string& password = "") {
-        const std::string path = folder.file("T.DBF");
-        buildTable(BuilderKind::DBaseIV, path, fields);
-        if (!password.empty()) encipherTable(path, password);
-        table = std::make_unique<IndexedTable>(path, password);
-        appendRows(*table, names, rows);
-    }
+struct Table : RowsTable<BuilderKind::DBaseIV> {
+    using RowsTable::RowsTable;
     std::string index() const { return folder.file("T.MDX"); }
 
     // Creates T.MDX with the tags, the way the handler does, and leaves it closed.
@@ -83,15 +74,7 @@ struct Table {
         return file;
     }
 
-    TempFolder folder;
-    std::unique_ptr<IndexedTable> table;
 };
-
-std::vector<std::vector<std::string>> column(const std::vector<std::string>& values) {
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& v : values) rows.push_back({v});
-    return rows;
-}
 
 // Every entry of the tag as Perl XBase's index_dump reads it, keys decoded by the tag's key type.
 // The dump prints each key as its raw bytes, so lines are cut by the key length.

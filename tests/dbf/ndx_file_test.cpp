@@ -21,8 +21,6 @@ using namespace table_test;
 
 namespace {
 
-std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe32(&bytes.at(at)); }
-std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe16(&bytes.at(at)); }
 
 // Creates IND.NDX over the table, the way the handler does, and leaves it closed.
 void createIndex(DZO_dBaseFld& table, const std::string& key, bool unique = false, const std::string& forText = "",
@@ -32,26 +30,11 @@ void createIndex(DZO_dBaseFld& table, const std::string& key, bool unique = fals
     ASSERT_TRUE(file.AddTag(name, key, forText, ascending, unique));
 }
 
-struct Table {
-    Table(const std::vector<std::string>& fields, const std::vector<std::string>& names,
-          const std::vector<std::vector<std::string>>& rows, const std::string& password = "") {
-        const std::string path = folder.file("T.DBF");
-        buildTable(BuilderKind::DBaseIII, path, fields);
-        if (!password.empty()) encipherTable(path, password);
-        table = std::make_unique<IndexedTable>(path, password);
-        appendRows(*table, names, rows);
-    }
+struct Table : RowsTable<BuilderKind::DBaseIII> {
+    using RowsTable::RowsTable;
     std::string index() const { return folder.file("IND.NDX"); }
 
-    TempFolder folder;
-    std::unique_ptr<IndexedTable> table;
 };
-
-std::vector<std::vector<std::string>> column(const std::vector<std::string>& values) {
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& v : values) rows.push_back({v});
-    return rows;
-}
 
 }  // namespace
 

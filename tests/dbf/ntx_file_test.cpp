@@ -23,21 +23,12 @@ using namespace table_test;
 
 namespace {
 
-std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe32(&bytes.at(at)); }
-std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe16(&bytes.at(at)); }
 std::string text(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t n) {
     return std::string(reinterpret_cast<const char*>(&bytes.at(at)), n);
 }
 
-struct Table {
-    Table(const std::vector<std::string>& fields, const std::vector<std::string>& names,
-          const std::vector<std::vector<std::string>>& rows, const std::string& password = "") {
-        const std::string path = folder.file("T.DBF");
-        buildTable(BuilderKind::DBaseIII, path, fields);
-        if (!password.empty()) encipherTable(path, password);
-        table = std::make_unique<IndexedTable>(path, password);
-        appendRows(*table, names, rows);
-    }
+struct Table : RowsTable<BuilderKind::DBaseIII> {
+    using RowsTable::RowsTable;
     std::string index() const { return folder.file("IND.NTX"); }
 
     // Creates IND.NTX over the table, the way the handler does, and leaves it closed.
@@ -60,16 +51,8 @@ struct Table {
         table->WriteRecord(record);
     }
 
-    TempFolder folder;
-    std::unique_ptr<IndexedTable> table;
     std::unique_ptr<DZobjNTXFile> file;
 };
-
-std::vector<std::vector<std::string>> column(const std::vector<std::string>& values) {
-    std::vector<std::vector<std::string>> rows;
-    for (const std::string& v : values) rows.push_back({v});
-    return rows;
-}
 
 // Perl XBase's reading of a file whose tag has a FOR condition: it refuses the signature of such a
 // file, so it reads a copy marked as one without.
