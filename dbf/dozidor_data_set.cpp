@@ -309,6 +309,8 @@ int TDozidorDataSet::GetRecordCount() {
         handler_->ReadRecord(positioning::next);
     }
     if (remembered > 0) handler_->ReadRecord(remembered);
+    // The walk moved the handler off the row the framework last fetched.
+    CursorPosChanged();
     return count;
 }
 

@@ -3,6 +3,7 @@
 #include "dbf/dozidor_data_set.h"
 #include "platform/codepage.h"
 #include "platform/data_field.h"
+#include "platform/data_source.h"
 #include "tests/dbf/data_set_test_support.h"
 #include "tests/dbf/table_dump.h"
 
@@ -190,6 +191,23 @@ TEST(DozidorDataSet, ExactCountCountsOnlyVisibleRecordsAndKeepsThePlace) {
     dataSet->Next();
     EXPECT_TRUE(dataSet->Eof());
     EXPECT_EQ(names(*dataSet), (std::vector<std::string>{"P1", "P3", "P4"}));
+}
+
+TEST(DozidorDataSet, ExactCountLeavesTheRowsAGridFetchesNextInOrder) {
+    DataSetFolder folder;
+    auto dataSet = people(folder, 12);
+    dataSet->ExactCount = true;
+    TDataSource source(dataSet.get());
+    TDataLink grid;
+    grid.SetBufferCount(5);
+    grid.SetDataSource(&source);
+    dataSet->First();
+    // A grid asks for the count while its window holds rows the cursor has gone past.
+    EXPECT_EQ(dataSet->RecordCount(), 12);
+    std::vector<std::string> seen;
+    for (; !dataSet->Eof(); dataSet->Next()) seen.push_back(dataSet->FieldByName("Name").AsString());
+    EXPECT_EQ(seen, (std::vector<std::string>{"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10",
+                                               "P11", "P12"}));
 }
 
 TEST(DozidorDataSet, EditingARecordLockedElsewhereFailsAndStaysInBrowse) {
