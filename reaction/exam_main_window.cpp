@@ -6,6 +6,7 @@
 #include "instrument/messages.h"
 #include "instrument/perimtr.h"
 #include "instrument/rs_block.h"
+#include "instrument/service_password.h"
 #include "instrument/sys.h"
 #include "instrument/ui/font_and_form_state.h"
 #include "instrument/ui/memo_dlg.h"
@@ -361,6 +362,7 @@ void ExamMainWindow::FormCreate() {
 void ExamMainWindow::readProgramSettings(const QString& fileName) {
   TMIniFile ini(fileName.toStdString());
   RSBlock->LoadSettings(ini);
+  LoadServicePassword(ini);
   const std::string s = FProgram.Section.toStdString();
   FFlagSound = ini.readBool(s, "aFlagSound", FFlagSound);
   FNumPoint = static_cast<std::uint8_t>(readClamped(ini, s, "aNumPoint", FNumPoint, 1, 2));

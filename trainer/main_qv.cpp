@@ -4,6 +4,7 @@
 #include "instrument/perimtr.h"
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
+#include "instrument/service_password.h"
 #include "instrument/sys.h"
 #include "platform/terminate.h"
 #include "platform/ui/help.h"
@@ -173,6 +174,7 @@ void TMainForm::FormCreate() {
     {
         TMIniFile ini(kSettingsFile);
         RSBlock->LoadSettings(ini);
+        LoadServicePassword(ini);
         ReadSettings(ini);
     }
     putSettingsIntoControls();

@@ -10,25 +10,43 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string>
+#include <string_view>
+
 std::unique_ptr<TProtocolTitle> ProtocolTitle;
 
 namespace {
 
 std::string lineKey(int index) { return "TitleLine(" + std::to_string(index) + ")"; }
 
-// No stored value holds a line break, so this default tells a missing key from an empty line.
-constexpr const char* kAbsent = "\n";
+// The index of a line key, matched case-blind as the settings file matches keys; -1 for other keys.
+int lineIndex(const std::string& key) {
+    constexpr std::string_view kPrefix = "titleline(";
+    if (key.size() <= kPrefix.size() + 1 || key.back() != ')') return -1;
+    for (std::size_t i = 0; i < kPrefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(key[i])) != kPrefix[i]) return -1;
+    const std::string digits = key.substr(kPrefix.size(), key.size() - kPrefix.size() - 1);
+    int index = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    return error == std::errc() && end == digits.data() + digits.size() && digits == std::to_string(index) ? index : -1;
+}
 
 }  // namespace
 
+// A missing line key reads as an empty line; lines past the last stored key are not made up, so a
+// hand-edited count of millions costs nothing.
 void TProtocolTitle::LoadSettings(const platform::IniFile& ini, const std::string& section,
                                   const std::string& fontSection) {
     const int count = ini.readInteger(section, "TitleLinesCount", 0);
-    for (int i = 0; i < count; ++i) {
-        const std::string line = ini.readString(section, lineKey(i), kAbsent);
-        if (line == kAbsent) break;
-        TitleLines << QString::fromStdString(line);
+    int lastStored = -1;
+    for (const auto& entry : ini.readSection(section)) {
+        const int index = lineIndex(entry.first);
+        if (index < count) lastStored = std::max(lastStored, index);
     }
+    for (int i = 0; i <= lastStored; ++i) TitleLines << QString::fromStdString(ini.readString(section, lineKey(i), ""));
     ReadFont(ini, fontSection, TitleFont);
 }
 

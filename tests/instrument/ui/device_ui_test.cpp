@@ -212,6 +212,12 @@ private slots:
         QCOMPARE(title.TitleLines, QStringList({QString::fromUtf8("Клиника"), ""}));
         QCOMPARE(title.TitleFont.face.pixelSize(), 17);
 
+        // A line missing from a hand-edited file is an empty line; the lines after it are kept.
+        TProtocolTitle gap;
+        gap.LoadSettings(settings("[Re]\nTitleLinesCount=4\nTitleLine(0)=A\ntitleline(2)=C\nTitleLine(9)=beyond\n"), "Re",
+                         "ReF");
+        QCOMPARE(gap.TitleLines, QStringList({"A", "", "C"}));
+
         title.TitleLines = QStringList({"A", QString::fromUtf8("Отделение  "), "C"});
         platform::IniFile ini = settings("[Re]\nTitleLine(5)=old\n");
         title.SaveSettings(ini, "Re", "ReF");

@@ -2,6 +2,8 @@
 // parameter dialog, the size and closing rules, printing, clipboard and help, and examinations.
 #include "emulator/emulator.h"
 #include "instrument/perimtr.h"
+#include "instrument/salted_password.h"
+#include "instrument/service_password.h"
 #include "instrument/ui/prot_title.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -200,6 +202,17 @@ private slots:
     QCOMPARE(int(w.FPDelay), 2);
     QCOMPARE(int(w.FNumPoint), 2);
     QCOMPARE(w.STName->text(), QStringLiteral("Сидоров"));
+  }
+
+  // The service operations of the instrument library are guarded by the password of the settings
+  // file, not by the default, once the program has started.
+  void startUpTakesTheServicePasswordFromTheSettings() {
+    const std::string stored = SaltedPassword::fromPassword("Q7w").storedForm();
+    QVERIFY(writeProgramSettings(QStringLiteral("[Service]\nPassword=") + QString::fromStdString(stored) + "\n"));
+    start();
+    const bool configured = ServicePassword().matches("Q7w") && !ServicePassword().matches("ZUL");
+    LoadServicePassword(platform::IniFile(programFile(QStringLiteral("NoSuch.ini")).toStdString()));  // the default again
+    QVERIFY(configured);
   }
 
   void parameterDialogRoundTrip() {

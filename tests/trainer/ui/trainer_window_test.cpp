@@ -4,6 +4,8 @@
 #include "instrument/perimtr.h"
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
+#include "instrument/salted_password.h"
+#include "instrument/service_password.h"
 #include "instrument/ui/rs_select_dialogs.h"
 #include "instrument/ui/select_comm_num_dlg.h"
 #include "platform/terminate.h"
@@ -102,10 +104,11 @@ private slots:
         platform::ui::setModalHook(nullptr);
         platform::clearTerminateRequest();
         setProgramBehaviour(kExaminationBehaviour);
+        QFile::remove(settingsPath());
+        LoadServicePassword(platform::IniFile(settingsPath().toStdString()));  // back to the default
         boxes_.reset();
         com1_.reset();
         device_.reset();
-        QFile::remove(settingsPath());
     }
 
     void startUpOpensTheLinkAndShowsTheControls() {
@@ -159,6 +162,14 @@ private slots:
         QCOMPARE(programBehaviour().retryPauseMs, 100u);
         QCOMPARE(programBehaviour().statusPauseMs, 100u);
         QVERIFY(programBehaviour().rememberServicePassword);
+    }
+
+    // The service operations of the instrument library are guarded by the password of the settings
+    // file, not by the default, once the program has started.
+    void startUpTakesTheServicePasswordFromTheSettings() {
+        start("[Service]\nPassword=" + SaltedPassword::fromPassword("Q7w").storedForm() + "\n");
+        QVERIFY(ServicePassword().matches("Q7w"));
+        QVERIFY(!ServicePassword().matches("ZUL"));
     }
 
     void startUpWithoutAnAnsweringPerimeterStillOpens() {
