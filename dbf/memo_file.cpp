@@ -72,7 +72,8 @@ std::int32_t DZobjMemo::BlocksFor(std::int64_t dataLength, bool writing) const {
 }
 
 std::int64_t DZobjMemo::BlocksInFile() {
-    return FileSize() / BlockSize;
+    // A last block cut short still holds a memo: some writers do not pad the last one.
+    return (FileSize() + BlockSize - 1) / BlockSize;
 }
 
 std::int64_t DZobjMemo::BlockPosition(std::int64_t block) {

@@ -59,6 +59,7 @@ protected:
     std::int32_t BlocksFor(std::int64_t dataLength, bool writing) const;
     // The byte position of a block, refused (1005) when it lies outside what a file may hold.
     std::int64_t BlockPosition(std::int64_t block);
+    // Blocks the file holds, a shorter last one counted.
     std::int64_t BlocksInFile();
     void ReadHeader();
     void WriteHeader(std::int32_t count);

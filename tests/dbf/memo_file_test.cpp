@@ -143,6 +143,29 @@ TEST(Db4Memo, CancelledEditKeepsTheStoredMemo) {
     EXPECT_EQ(memo.read(), bytesOf(10));
 }
 
+// Writers that do not pad the last memo to a whole block leave a shorter file; a new memo must go
+// behind that memo, not over its last block.
+TEST(Db4Memo, LastMemoWithoutPaddingIsNotOverwritten) {
+    TempFolder folder;
+    MemoTable memo(folder, BuilderKind::DBaseIV);
+    EXPECT_EQ(memo.write(bytesOf(100)), 1);
+    memo.table->WriteRecord(1);
+    const std::string memoPath = memo.table->OpenMemo()->FileName;
+    memo.table.reset();
+    std::vector<std::uint8_t> file = readFile(memoPath);
+    file.resize(512 + 8 + 100);
+    writeFile(memoPath, file);
+
+    memo.table = std::make_unique<DZO_dBaseFld>(memo.path, "", true, false);
+    memo.table->BlankRecord();
+    EXPECT_EQ(memo.write(bytesOf(10, 3)), 2);
+    memo.table->AppendRecord();
+    memo.table->ReadRecord(1);
+    EXPECT_EQ(memo.read(), bytesOf(100));
+    memo.table->ReadRecord(2);
+    EXPECT_EQ(memo.read(), bytesOf(10, 3));
+}
+
 TEST(Db4Memo, ShortFileOpenedReadOnlyStaysAsItIs) {
     TempFolder folder;
     const std::string path = folder.file("ro.dbf");
