@@ -238,8 +238,12 @@ void DZobjMemo::ReserveBlocks(std::int32_t length) {
     const std::int32_t needed = BlocksFor(length, true);
     // Of the kinds with a memo head only the FoxPro one allocates here; its header is big-endian.
     const bool fox = HeadLength > 0;
-    if (CurrentBlock == 0 || BlocksFor(MemoLength(CurrentBlock), false) < needed) {
+    // A stored record's memo stays as it is until the record pointing at its successor is stored;
+    // an abandoned edit finds it unchanged.
+    const bool unstored = std::find(unstoredBlocks_.begin(), unstoredBlocks_.end(), CurrentBlock) != unstoredBlocks_.end();
+    if (CurrentBlock == 0 || !unstored || BlocksFor(MemoLength(CurrentBlock), false) < needed) {
         CurrentBlock = NextFreeFromHeader(fox);
+        unstoredBlocks_.push_back(CurrentBlock);
         const auto next = static_cast<std::uint32_t>(CurrentBlock + needed);
         if (fox) {
             byte_order::putBe32(BlockHead.data(), next);
@@ -255,6 +259,14 @@ void DZobjMemo::ReserveBlocks(std::int32_t length) {
         byte_order::putBe32(BlockHead.data(), foxTypeText);
         byte_order::putBe32(BlockHead.data() + 4, static_cast<std::uint32_t>(length));
     }
+}
+
+void DZobjMemo::CommitReplacedBlocks() {
+    unstoredBlocks_.clear();
+}
+
+void DZobjMemo::DiscardReplacedBlocks() {
+    unstoredBlocks_.clear();
 }
 
 void DZobjMemo::WriteEndMark(std::uint8_t* position) {

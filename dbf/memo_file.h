@@ -33,8 +33,8 @@ public:
 
     // The table calls these around record writes: a kind that reuses freed space gives up the blocks
     // of a replaced memo only once the record pointing at its successor is stored.
-    virtual void CommitReplacedBlocks() {}
-    virtual void DiscardReplacedBlocks() {}
+    virtual void CommitReplacedBlocks();
+    virtual void DiscardReplacedBlocks();
 
     DZO_dBaseDBF* OwnerTable;
     std::uint8_t MemoKind;
@@ -83,6 +83,10 @@ protected:
     };
 
 private:
+    // First blocks of memos written since the last record store or read: no stored record points
+    // at them, so only they may be rewritten in place.
+    std::vector<std::int32_t> unstoredBlocks_;
+
     void LockMemo();
     std::int32_t DataOffset(bool writing) const;
     bool PasswordPrefix(bool writing) const;

@@ -143,6 +143,26 @@ TEST(Db4Memo, CancelledEditKeepsTheStoredMemo) {
     EXPECT_EQ(memo.read(), bytesOf(10));
 }
 
+// A rewrite that would fit in place must still leave the stored memo alone until its record is
+// stored: an abandoned edit reads the record again and finds the memo as it was.
+TEST(Memo, CancelledEditKeepsTheStoredMemoOfEachKind) {
+    for (const BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TempFolder folder;
+        MemoTable memo(folder, kind);
+        const std::int32_t stored = memo.write(bytesOf(100));
+        memo.table->WriteRecord(1);
+        memo.table->ReadRecord(1);
+        EXPECT_NE(memo.write(bytesOf(20, 5)), stored);
+        const double edited = memo.table->NumberGet(2);
+        // The kinds that never reuse freed space rewrite this edit's own memo where it is.
+        if (kind != BuilderKind::DBaseIV) EXPECT_EQ(memo.write(bytesOf(10, 6)), edited);
+        memo.table->ReadRecord(1);
+        EXPECT_EQ(memo.table->NumberGet(2), stored);
+        EXPECT_EQ(memo.read(), bytesOf(100));
+    }
+}
+
 // Writers that do not pad the last memo to a whole block leave a shorter file; a new memo must go
 // behind that memo, not over its last block.
 TEST(Db4Memo, LastMemoWithoutPaddingIsNotOverwritten) {
