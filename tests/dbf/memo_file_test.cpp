@@ -156,7 +156,9 @@ TEST(Memo, CancelledEditKeepsTheStoredMemoOfEachKind) {
         EXPECT_NE(memo.write(bytesOf(20, 5)), stored);
         const double edited = memo.table->NumberGet(2);
         // The kinds that never reuse freed space rewrite this edit's own memo where it is.
-        if (kind != BuilderKind::DBaseIV) EXPECT_EQ(memo.write(bytesOf(10, 6)), edited);
+        if (kind != BuilderKind::DBaseIV) {
+            EXPECT_EQ(memo.write(bytesOf(10, 6)), edited);
+        }
         memo.table->ReadRecord(1);
         EXPECT_EQ(memo.table->NumberGet(2), stored);
         EXPECT_EQ(memo.read(), bytesOf(100));
