@@ -230,6 +230,11 @@ std::int32_t DZobjMemo::WriteMemo(const std::uint8_t* data, std::int32_t& block,
     if (size > 0) CipherBuffer(WriteKey, data, image.data() + at, true, size);
     WriteEndMark(image.data() + at + size);
     WriteAt(static_cast<std::int32_t>(position), image.data(), static_cast<std::int32_t>(imageSize));
+    // Only a memo that was written replaces the stored one; after a failure the field keeps its block.
+    if (block != CurrentBlock) {
+        if (block != 0) replacedBlocks_.push_back(block);
+        unstoredBlocks_.push_back(CurrentBlock);
+    }
     block = CurrentBlock;
     return CurrentBlock;
 }
@@ -243,7 +248,6 @@ void DZobjMemo::ReserveBlocks(std::int32_t length) {
     const bool unstored = std::find(unstoredBlocks_.begin(), unstoredBlocks_.end(), CurrentBlock) != unstoredBlocks_.end();
     if (CurrentBlock == 0 || !unstored || BlocksFor(MemoLength(CurrentBlock), false) < needed) {
         CurrentBlock = NextFreeFromHeader(fox);
-        unstoredBlocks_.push_back(CurrentBlock);
         const auto next = static_cast<std::uint32_t>(CurrentBlock + needed);
         if (fox) {
             byte_order::putBe32(BlockHead.data(), next);
@@ -262,10 +266,12 @@ void DZobjMemo::ReserveBlocks(std::int32_t length) {
 }
 
 void DZobjMemo::CommitReplacedBlocks() {
+    replacedBlocks_.clear();
     unstoredBlocks_.clear();
 }
 
 void DZobjMemo::DiscardReplacedBlocks() {
+    replacedBlocks_.clear();
     unstoredBlocks_.clear();
 }
 

@@ -70,6 +70,9 @@ protected:
     void MemoFormatError(std::int32_t subcode);
     std::int32_t NextFreeFromHeader(bool bigEndian);
 
+    // First blocks of memos that a rewrite moved away from while their records are not stored yet.
+    std::vector<std::int32_t> replacedBlocks_;
+
     // Holds the memo lock of a shared file for its lifetime; raises (subcode 1112) when every try fails.
     class MemoLock {
     public:

@@ -4,7 +4,6 @@
 
 #include "dbf/memo_file.h"
 
-#include <vector>
 
 class DZobjMemo4 : public DZobjMemo {
 public:
@@ -14,7 +13,6 @@ public:
     // Pushes the memo's blocks onto the free chain; refuses (1005) a block that holds no memo head.
     void ReleaseBlocks(std::int32_t block) override;
     void CommitReplacedBlocks() override;
-    void DiscardReplacedBlocks() override;
 
 protected:
     void ReserveBlocks(std::int32_t length) override;
@@ -23,7 +21,4 @@ protected:
 
 private:
     void LinkRun(std::int64_t run, std::uint32_t next);
-
-    // First blocks of memos that a rewrite replaced and whose records are not stored yet.
-    std::vector<std::int32_t> replacedBlocks_;
 };

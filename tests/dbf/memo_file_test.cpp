@@ -188,6 +188,28 @@ TEST(Db4Memo, LastMemoWithoutPaddingIsNotOverwritten) {
     EXPECT_EQ(memo.read(), bytesOf(10, 3));
 }
 
+// A rewrite that fails leaves the field on the stored memo; storing the record must not give that
+// memo's blocks up.
+TEST(Db4Memo, FailedRewriteKeepsTheStoredMemo) {
+    TempFolder folder;
+    MemoTable memo(folder, BuilderKind::DBaseIV);
+    EXPECT_EQ(memo.write(bytesOf(10)), 1);
+    memo.table->WriteRecord(1);
+    memo.table->ReadRecord(1);
+    const std::uint8_t data = 0;
+    std::int32_t size = 0x7FFFFF00;  // no memo file can hold it
+    EXPECT_NE(errorOf([&] { memo.table->MemoWrite(2, &data, size); }), "(none)");
+    EXPECT_EQ(memo.table->NumberGet(2), 1);
+    memo.table->StringPut(1, "posted");
+    memo.table->WriteRecord(1);
+
+    memo.table->BlankRecord();
+    EXPECT_NE(memo.write(bytesOf(10, 4)), 1);
+    memo.table->AppendRecord();
+    memo.table->ReadRecord(1);
+    EXPECT_EQ(memo.read(), bytesOf(10));
+}
+
 TEST(Db4Memo, ShortFileOpenedReadOnlyStaysAsItIs) {
     TempFolder folder;
     const std::string path = folder.file("ro.dbf");
