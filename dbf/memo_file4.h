@@ -4,7 +4,6 @@
 
 #include "dbf/memo_file.h"
 
-
 class DZobjMemo4 : public DZobjMemo {
 public:
     DZobjMemo4(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password,
