@@ -112,9 +112,9 @@ TEST(IndependentReaders, ReadWhatTheEngineWritesAfterManyMemoRewrites) {
         std::vector<std::string> readers;
     };
     const std::vector<ChurnCase> cases = {
-        {"dBASE III", BuilderKind::DBaseIII, "", {"dbfread", "xbase"}},
+        {"dBASE III", BuilderKind::DBaseIII, "", {"dbfread", "dbf", "xbase"}},
         {"dBASE IV", BuilderKind::DBaseIV, "", {"xbase"}},
-        {"FoxPro", BuilderKind::FoxPro, "", {"dbfread", "xbase"}},
+        {"FoxPro", BuilderKind::FoxPro, "", {"dbfread", "dbf", "xbase"}},
         {"dBASE III enciphered", BuilderKind::DBaseIII, "Key", {}},
         {"dBASE IV enciphered", BuilderKind::DBaseIV, "Key", {}},
     };
