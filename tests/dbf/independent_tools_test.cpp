@@ -293,6 +293,64 @@ TEST(RealFiles, OpenWithTheirStructureAndValues) {
     }
 }
 
+// Memos of files that other software wrote, rewritten longer and shorter by the engine, read back
+// alike by the engine and an independent reader.
+TEST(RealFiles, MemosRewrittenLongerAndShorter) {
+    const std::vector<ReadCase> fixtures = {
+        {"from-ruby-dbf/dbase_83.dbf", "dbfread"},
+        {"from-ruby-dbf/dbase_8b.dbf", "xbase"},
+        {"from-ruby-dbf/dbase_f5.dbf", "dbfread"},
+    };
+    for (const ReadCase& f : fixtures) {
+        SCOPED_TRACE(f.kind);
+        TempFolder folder;
+        const std::string path = copyFixture(folder, f.kind);
+        const std::string dot = std::string(f.kind).substr(0, std::string(f.kind).rfind('.'));
+        for (const char* memo : {".dbt", ".fpt"}) {
+            if (std::filesystem::exists(fixturePath(dot + memo))) copyFixture(folder, dot + memo);
+        }
+        std::vector<std::vector<std::uint8_t>> expected;
+        {
+            DZO_dBaseFld table(path, "", true, false);
+            for (std::int32_t record = 1; record <= table.RecordCount; ++record) {
+                table.ReadRecord(record);
+                for (std::int32_t field = 1; field <= table.FieldCount; ++field) {
+                    if (table.FieldType(field) != 'M') continue;
+                    std::int32_t size = table.MemoLength(field);
+                    std::vector<std::uint8_t> memo(static_cast<std::size_t>(size) + 1);
+                    table.MemoRead(field, memo.data(), size);
+                    memo.resize(static_cast<std::size_t>(size));
+                    if (record % 2 == 0) {
+                        memo.resize(memo.size() / 2);
+                    } else {
+                        memo.insert(memo.end(), 700, static_cast<std::uint8_t>('a' + record % 26));
+                    }
+                    size = static_cast<std::int32_t>(memo.size());
+                    table.MemoWrite(field, memo.data(), size);
+                    expected.push_back(memo);
+                }
+                table.WriteRecord(record);
+            }
+        }
+        DZO_dBaseFld table(path, "", false, false);
+        std::size_t next = 0;
+        for (std::int32_t record = 1; record <= table.RecordCount; ++record) {
+            table.ReadRecord(record);
+            for (std::int32_t field = 1; field <= table.FieldCount; ++field) {
+                if (table.FieldType(field) != 'M') continue;
+                std::int32_t size = table.MemoLength(field);
+                std::vector<std::uint8_t> memo(static_cast<std::size_t>(size) + 1);
+                table.MemoRead(field, memo.data(), size);
+                memo.resize(static_cast<std::size_t>(size));
+                ASSERT_LT(next, expected.size());
+                EXPECT_EQ(memo, expected[next++]) << record;
+            }
+        }
+        EXPECT_EQ(next, expected.size());
+        EXPECT_EQ(engineDump(path), toolDump(f.reference, path));
+    }
+}
+
 TEST(RealFiles, MissingMemoFileIsReportedWhenAMemoIsRead) {
     DZO_dBaseFld table(fixturePath("from-ruby-dbf/dbase_83_missing_memo.dbf"), "", false, false);
     EXPECT_EQ(table.RecordCount, 67);
