@@ -36,6 +36,10 @@ public:
     virtual void CommitReplacedBlocks();
     virtual void DiscardReplacedBlocks();
 
+    // Set for a password change, which stores each record at once: a memo is rewritten in its own
+    // blocks when it fits there, so no copy under the old password stays behind.
+    bool RewriteInPlace = false;
+
     DZO_dBaseDBF* OwnerTable;
     std::uint8_t MemoKind;
     std::int32_t CurrentBlock = 0;

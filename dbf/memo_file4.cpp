@@ -40,6 +40,10 @@ void DZobjMemo4::LinkRun(std::int64_t run, std::uint32_t next) {
 
 void DZobjMemo4::ReserveBlocks(std::int32_t length) {
     const auto needed = static_cast<std::int32_t>((memoHeadLength + static_cast<std::int64_t>(length) + BlockSize - 1) / BlockSize);
+    if (RewriteInPlace && CurrentBlock > 0 && (MemoSpan(CurrentBlock) + BlockSize - 1) / BlockSize >= needed) {
+        SetBlockHead(length, needed);
+        return;
+    }
 
     ReadHeader();
     std::int64_t end = BlocksInFile();
@@ -87,7 +91,11 @@ void DZobjMemo4::ReserveBlocks(std::int32_t length) {
         LinkRun(previous, static_cast<std::uint32_t>(end + needed));
     }
     CurrentBlock = static_cast<std::int32_t>(taken);
-    BlockCount = needed;
+    SetBlockHead(length, needed);
+}
+
+void DZobjMemo4::SetBlockHead(std::int32_t length, std::int32_t blocks) {
+    BlockCount = blocks;
     BlockHead.fill(0);
     BlockHead[0] = db4HeadMark;
     BlockHead[1] = db4HeadMark;

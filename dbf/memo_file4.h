@@ -20,4 +20,6 @@ protected:
 
 private:
     void LinkRun(std::int64_t run, std::uint32_t next);
+    // The head of a memo of length bytes in that many blocks, taken at CurrentBlock.
+    void SetBlockHead(std::int32_t length, std::int32_t blocks);
 };
