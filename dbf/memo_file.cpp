@@ -72,7 +72,8 @@ std::int32_t DZobjMemo::BlocksFor(std::int64_t dataLength, bool writing) const {
 }
 
 std::int64_t DZobjMemo::BlocksInFile() {
-    return FileSize() / BlockSize;
+    // A last block cut short still holds a memo: some writers do not pad the last one.
+    return (FileSize() + BlockSize - 1) / BlockSize;
 }
 
 std::int64_t DZobjMemo::BlockPosition(std::int64_t block) {
@@ -229,6 +230,11 @@ std::int32_t DZobjMemo::WriteMemo(const std::uint8_t* data, std::int32_t& block,
     if (size > 0) CipherBuffer(WriteKey, data, image.data() + at, true, size);
     WriteEndMark(image.data() + at + size);
     WriteAt(static_cast<std::int32_t>(position), image.data(), static_cast<std::int32_t>(imageSize));
+    // Only a memo that was written replaces the stored one; after a failure the field keeps its block.
+    if (block != CurrentBlock) {
+        if (block != 0) replacedBlocks_.push_back(block);
+        unstoredBlocks_.push_back(CurrentBlock);
+    }
     block = CurrentBlock;
     return CurrentBlock;
 }
@@ -237,7 +243,10 @@ void DZobjMemo::ReserveBlocks(std::int32_t length) {
     const std::int32_t needed = BlocksFor(length, true);
     // Of the kinds with a memo head only the FoxPro one allocates here; its header is big-endian.
     const bool fox = HeadLength > 0;
-    if (CurrentBlock == 0 || BlocksFor(MemoLength(CurrentBlock), false) < needed) {
+    // A stored record's memo stays as it is until the record pointing at its successor is stored;
+    // an abandoned edit finds it unchanged.
+    const bool unstored = std::find(unstoredBlocks_.begin(), unstoredBlocks_.end(), CurrentBlock) != unstoredBlocks_.end();
+    if (CurrentBlock == 0 || !(unstored || RewriteInPlace) || BlocksFor(MemoLength(CurrentBlock), false) < needed) {
         CurrentBlock = NextFreeFromHeader(fox);
         const auto next = static_cast<std::uint32_t>(CurrentBlock + needed);
         if (fox) {
@@ -254,6 +263,16 @@ void DZobjMemo::ReserveBlocks(std::int32_t length) {
         byte_order::putBe32(BlockHead.data(), foxTypeText);
         byte_order::putBe32(BlockHead.data() + 4, static_cast<std::uint32_t>(length));
     }
+}
+
+void DZobjMemo::CommitReplacedBlocks() {
+    replacedBlocks_.clear();
+    unstoredBlocks_.clear();
+}
+
+void DZobjMemo::DiscardReplacedBlocks() {
+    replacedBlocks_.clear();
+    unstoredBlocks_.clear();
 }
 
 void DZobjMemo::WriteEndMark(std::uint8_t* position) {

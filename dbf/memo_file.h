@@ -33,8 +33,12 @@ public:
 
     // The table calls these around record writes: a kind that reuses freed space gives up the blocks
     // of a replaced memo only once the record pointing at its successor is stored.
-    virtual void CommitReplacedBlocks() {}
-    virtual void DiscardReplacedBlocks() {}
+    virtual void CommitReplacedBlocks();
+    virtual void DiscardReplacedBlocks();
+
+    // Set for a password change, which stores each record at once: a memo is rewritten in its own
+    // blocks when it fits there, so no copy under the old password stays behind.
+    bool RewriteInPlace = false;
 
     DZO_dBaseDBF* OwnerTable;
     std::uint8_t MemoKind;
@@ -59,6 +63,7 @@ protected:
     std::int32_t BlocksFor(std::int64_t dataLength, bool writing) const;
     // The byte position of a block, refused (1005) when it lies outside what a file may hold.
     std::int64_t BlockPosition(std::int64_t block);
+    // Blocks the file holds, a shorter last one counted.
     std::int64_t BlocksInFile();
     void ReadHeader();
     void WriteHeader(std::int32_t count);
@@ -68,6 +73,9 @@ protected:
     // Damaged or foreign content: error 1005.
     void MemoFormatError(std::int32_t subcode);
     std::int32_t NextFreeFromHeader(bool bigEndian);
+
+    // First blocks of memos that a rewrite moved away from while their records are not stored yet.
+    std::vector<std::int32_t> replacedBlocks_;
 
     // Holds the memo lock of a shared file for its lifetime; raises (subcode 1112) when every try fails.
     class MemoLock {
@@ -82,6 +90,10 @@ protected:
     };
 
 private:
+    // First blocks of memos written since the last record store or read: no stored record points
+    // at them, so only they may be rewritten in place.
+    std::vector<std::int32_t> unstoredBlocks_;
+
     void LockMemo();
     std::int32_t DataOffset(bool writing) const;
     bool PasswordPrefix(bool writing) const;

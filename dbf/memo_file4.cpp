@@ -40,7 +40,10 @@ void DZobjMemo4::LinkRun(std::int64_t run, std::uint32_t next) {
 
 void DZobjMemo4::ReserveBlocks(std::int32_t length) {
     const auto needed = static_cast<std::int32_t>((memoHeadLength + static_cast<std::int64_t>(length) + BlockSize - 1) / BlockSize);
-    if (CurrentBlock > 0) replacedBlocks_.push_back(CurrentBlock);
+    if (RewriteInPlace && CurrentBlock > 0 && (MemoSpan(CurrentBlock) + BlockSize - 1) / BlockSize >= needed) {
+        SetBlockHead(length, needed);
+        return;
+    }
 
     ReadHeader();
     std::int64_t end = BlocksInFile();
@@ -88,7 +91,11 @@ void DZobjMemo4::ReserveBlocks(std::int32_t length) {
         LinkRun(previous, static_cast<std::uint32_t>(end + needed));
     }
     CurrentBlock = static_cast<std::int32_t>(taken);
-    BlockCount = needed;
+    SetBlockHead(length, needed);
+}
+
+void DZobjMemo4::SetBlockHead(std::int32_t length, std::int32_t blocks) {
+    BlockCount = blocks;
     BlockHead.fill(0);
     BlockHead[0] = db4HeadMark;
     BlockHead[1] = db4HeadMark;
@@ -114,13 +121,10 @@ void DZobjMemo4::ReleaseBlocks(std::int32_t block) {
 }
 
 void DZobjMemo4::CommitReplacedBlocks() {
-    if (replacedBlocks_.empty()) return;
     std::vector<std::int32_t> blocks;
     blocks.swap(replacedBlocks_);
+    DZobjMemo::CommitReplacedBlocks();
+    if (blocks.empty()) return;
     MemoLock lock(*this);
     for (const std::int32_t block : blocks) ReleaseBlocks(block);
-}
-
-void DZobjMemo4::DiscardReplacedBlocks() {
-    replacedBlocks_.clear();
 }

@@ -4,8 +4,6 @@
 
 #include "dbf/memo_file.h"
 
-#include <vector>
-
 class DZobjMemo4 : public DZobjMemo {
 public:
     DZobjMemo4(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password,
@@ -14,7 +12,6 @@ public:
     // Pushes the memo's blocks onto the free chain; refuses (1005) a block that holds no memo head.
     void ReleaseBlocks(std::int32_t block) override;
     void CommitReplacedBlocks() override;
-    void DiscardReplacedBlocks() override;
 
 protected:
     void ReserveBlocks(std::int32_t length) override;
@@ -23,7 +20,6 @@ protected:
 
 private:
     void LinkRun(std::int64_t run, std::uint32_t next);
-
-    // First blocks of memos that a rewrite replaced and whose records are not stored yet.
-    std::vector<std::int32_t> replacedBlocks_;
+    // The head of a memo of length bytes in that many blocks, taken at CurrentBlock.
+    void SetBlockHead(std::int32_t length, std::int32_t blocks);
 };

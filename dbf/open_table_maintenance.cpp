@@ -10,6 +10,7 @@
 #include "platform/file_error_code.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -173,7 +174,9 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
         {
             KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
             const ReadAheadScope readAhead(*this, true);
-            // Every record, deleted ones too, its memos written back in their own blocks.
+            std::optional<KeepValue<bool>> inPlace;
+            if (memo != nullptr) inPlace.emplace(memo->RewriteInPlace, true);
+            // Every record, deleted ones too, its memos written back in their own blocks where they fit.
             for (ReadRecord(positioning::first); !AtEOF; ReadRecord(positioning::next)) {
                 for (std::int32_t field = 1; memo != nullptr && field <= FieldCount; ++field) {
                     std::int32_t block = memoBlockOf(field);

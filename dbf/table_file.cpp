@@ -240,15 +240,10 @@ void DZO_dBaseDBF::PutRecord(std::int64_t position, bool withEndOfFile) {
         RaiseError(platform::file_error::fileTooLarge, subcode::writeAt, FileName);
         return;
     }
-    const std::uint8_t* image = RecordBuffer;
-    if (Encrypted) {
-        CryptBuffer(WriteKey, RecordBuffer, EncodeBuffer.data(), true, RecordLength);
-        EncodeBuffer[static_cast<std::size_t>(RecordLength)] = endOfFile;
-        image = EncodeBuffer.data();
-    } else {
-        RecordBuffer[RecordLength] = endOfFile;
-    }
-    WriteAt(static_cast<std::int32_t>(position), image, count);
+    // The image is built aside: a lent record buffer may hold the lender's own data behind the record.
+    CryptBuffer(Encrypted ? std::string_view(WriteKey) : std::string_view(), RecordBuffer, EncodeBuffer.data(), true, RecordLength);
+    EncodeBuffer[static_cast<std::size_t>(RecordLength)] = endOfFile;
+    WriteAt(static_cast<std::int32_t>(position), EncodeBuffer.data(), count);
 }
 
 void DZO_dBaseDBF::AppendRecord() {

@@ -102,6 +102,86 @@ TEST(IndependentReaders, ReadWhatTheEngineWrites) {
     }
 }
 
+// Many appends and memo rewrites of growing and shrinking size, some of them cancelled: every memo
+// must read back as last stored, by the engine and by the independent readers.
+TEST(IndependentReaders, ReadWhatTheEngineWritesAfterManyMemoRewrites) {
+    struct ChurnCase {
+        const char* what;
+        BuilderKind kind;
+        std::string password;
+        std::vector<std::string> readers;
+    };
+    const std::vector<ChurnCase> cases = {
+        {"dBASE III", BuilderKind::DBaseIII, "", {"dbfread", "dbf", "xbase"}},
+        {"dBASE IV", BuilderKind::DBaseIV, "", {"xbase"}},
+        {"FoxPro", BuilderKind::FoxPro, "", {"dbfread", "dbf", "xbase"}},
+        {"dBASE III enciphered", BuilderKind::DBaseIII, "Key", {}},
+        {"dBASE IV enciphered", BuilderKind::DBaseIV, "Key", {}},
+    };
+    for (const ChurnCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.file("CHURN.DBF");
+        buildTable(c.kind, path, {"Name;C;12;0", "Res;M;10;0", "Age;N;4;0"});
+        if (!c.password.empty()) encipherTable(path, c.password);
+        std::uint32_t seed = 12345;
+        const auto random = [&](std::uint32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % below;
+        };
+        // dBASE III memos end at their first 0x1A; the others hold any byte.
+        const auto memoOf = [&](std::size_t size, std::uint32_t tag) {
+            std::vector<std::uint8_t> bytes(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                bytes[i] = c.kind == BuilderKind::DBaseIII ? static_cast<std::uint8_t>('a' + (tag + i) % 26)
+                                                           : static_cast<std::uint8_t>(tag * 31 + i * 7);
+            }
+            return bytes;
+        };
+        std::vector<std::vector<std::uint8_t>> stored;
+        std::string opened;
+        {
+            DZO_dBaseFld table(path, c.password, true, true);
+            opened = table.FileName;
+            for (std::uint32_t i = 0; i < 30; ++i) {
+                table.BlankRecord();
+                table.PutTextByName("Name", "n" + std::to_string(i));
+                stored.push_back(memoOf(random(1200), i));
+                putMemo(table, "Res", stored.back());
+                table.AppendRecord();
+            }
+            for (std::uint32_t step = 0; step < 300; ++step) {
+                const std::int32_t record = static_cast<std::int32_t>(random(30)) + 1;
+                table.ReadRecord(record);
+                const std::size_t size = step % 7 == 0 ? 0 : random(step % 2 == 0 ? 3000 : 400);
+                const std::vector<std::uint8_t> memo = memoOf(size, step + 100);
+                putMemo(table, "Res", memo);
+                table.PutTextByName("Age", std::to_string(step));
+                if (step % 5 == 0) {
+                    table.ReadRecord(positioning::current);
+                    continue;
+                }
+                table.WriteRecord(record);
+                stored[static_cast<std::size_t>(record - 1)] = memo;
+            }
+        }
+        DZO_dBaseFld table(path, c.password, false, false);
+        ASSERT_EQ(table.RecordCount, 30);
+        for (std::int32_t record = 1; record <= 30; ++record) {
+            table.ReadRecord(record);
+            const std::vector<std::uint8_t>& expected = stored[static_cast<std::size_t>(record - 1)];
+            std::vector<std::uint8_t> memo(4000);
+            std::int32_t size = 4000;
+            table.MemoReadByName("Res", memo.data(), size);
+            memo.resize(static_cast<std::size_t>(size));
+            EXPECT_EQ(memo, expected) << record;
+        }
+        for (const std::string& reader : c.readers) {
+            EXPECT_EQ(toolDump(reader, opened), engineDump(opened)) << reader;
+        }
+    }
+}
+
 // pgdbf reads FoxPro memos as texts (up to a zero byte) and no dBASE memo file.
 TEST(IndependentReaders, PgdbfReadsTextsAndFoxProTextMemos) {
     TempFolder folder;
@@ -209,6 +289,64 @@ TEST(RealFiles, OpenWithTheirStructureAndValues) {
         for (const char* memo : {".dbt", ".fpt", ".DBT", ".FPT"}) {
             if (std::filesystem::exists(fixturePath(dot + memo))) copyFixture(folder, dot + memo);
         }
+        EXPECT_EQ(engineDump(path), toolDump(f.reference, path));
+    }
+}
+
+// Memos of files that other software wrote, rewritten longer and shorter by the engine, read back
+// alike by the engine and an independent reader.
+TEST(RealFiles, MemosRewrittenLongerAndShorter) {
+    const std::vector<ReadCase> fixtures = {
+        {"from-ruby-dbf/dbase_83.dbf", "dbfread"},
+        {"from-ruby-dbf/dbase_8b.dbf", "xbase"},
+        {"from-ruby-dbf/dbase_f5.dbf", "dbfread"},
+    };
+    for (const ReadCase& f : fixtures) {
+        SCOPED_TRACE(f.kind);
+        TempFolder folder;
+        const std::string path = copyFixture(folder, f.kind);
+        const std::string dot = std::string(f.kind).substr(0, std::string(f.kind).rfind('.'));
+        for (const char* memo : {".dbt", ".fpt"}) {
+            if (std::filesystem::exists(fixturePath(dot + memo))) copyFixture(folder, dot + memo);
+        }
+        std::vector<std::vector<std::uint8_t>> expected;
+        {
+            DZO_dBaseFld table(path, "", true, false);
+            for (std::int32_t record = 1; record <= table.RecordCount; ++record) {
+                table.ReadRecord(record);
+                for (std::int32_t field = 1; field <= table.FieldCount; ++field) {
+                    if (table.FieldType(field) != 'M') continue;
+                    std::int32_t size = table.MemoLength(field);
+                    std::vector<std::uint8_t> memo(static_cast<std::size_t>(size) + 1);
+                    table.MemoRead(field, memo.data(), size);
+                    memo.resize(static_cast<std::size_t>(size));
+                    if (record % 2 == 0) {
+                        memo.resize(memo.size() / 2);
+                    } else {
+                        memo.insert(memo.end(), 700, static_cast<std::uint8_t>('a' + record % 26));
+                    }
+                    size = static_cast<std::int32_t>(memo.size());
+                    table.MemoWrite(field, memo.data(), size);
+                    expected.push_back(memo);
+                }
+                table.WriteRecord(record);
+            }
+        }
+        DZO_dBaseFld table(path, "", false, false);
+        std::size_t next = 0;
+        for (std::int32_t record = 1; record <= table.RecordCount; ++record) {
+            table.ReadRecord(record);
+            for (std::int32_t field = 1; field <= table.FieldCount; ++field) {
+                if (table.FieldType(field) != 'M') continue;
+                std::int32_t size = table.MemoLength(field);
+                std::vector<std::uint8_t> memo(static_cast<std::size_t>(size) + 1);
+                table.MemoRead(field, memo.data(), size);
+                memo.resize(static_cast<std::size_t>(size));
+                ASSERT_LT(next, expected.size());
+                EXPECT_EQ(memo, expected[next++]) << record;
+            }
+        }
+        EXPECT_EQ(next, expected.size());
         EXPECT_EQ(engineDump(path), toolDump(f.reference, path));
     }
 }

@@ -143,6 +143,73 @@ TEST(Db4Memo, CancelledEditKeepsTheStoredMemo) {
     EXPECT_EQ(memo.read(), bytesOf(10));
 }
 
+// A rewrite that would fit in place must still leave the stored memo alone until its record is
+// stored: an abandoned edit reads the record again and finds the memo as it was.
+TEST(Memo, CancelledEditKeepsTheStoredMemoOfEachKind) {
+    for (const BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TempFolder folder;
+        MemoTable memo(folder, kind);
+        const std::int32_t stored = memo.write(bytesOf(100));
+        memo.table->WriteRecord(1);
+        memo.table->ReadRecord(1);
+        EXPECT_NE(memo.write(bytesOf(20, 5)), stored);
+        const double edited = memo.table->NumberGet(2);
+        // The kinds that never reuse freed space rewrite this edit's own memo where it is.
+        if (kind != BuilderKind::DBaseIV) {
+            EXPECT_EQ(memo.write(bytesOf(10, 6)), edited);
+        }
+        memo.table->ReadRecord(1);
+        EXPECT_EQ(memo.table->NumberGet(2), stored);
+        EXPECT_EQ(memo.read(), bytesOf(100));
+    }
+}
+
+// Writers that do not pad the last memo to a whole block leave a shorter file; a new memo must go
+// behind that memo, not over its last block.
+TEST(Db4Memo, LastMemoWithoutPaddingIsNotOverwritten) {
+    TempFolder folder;
+    MemoTable memo(folder, BuilderKind::DBaseIV);
+    EXPECT_EQ(memo.write(bytesOf(100)), 1);
+    memo.table->WriteRecord(1);
+    const std::string memoPath = memo.table->OpenMemo()->FileName;
+    memo.table.reset();
+    std::vector<std::uint8_t> file = readFile(memoPath);
+    file.resize(512 + 8 + 100);
+    writeFile(memoPath, file);
+
+    memo.table = std::make_unique<DZO_dBaseFld>(memo.path, "", true, false);
+    memo.table->BlankRecord();
+    EXPECT_EQ(memo.write(bytesOf(10, 3)), 2);
+    memo.table->AppendRecord();
+    memo.table->ReadRecord(1);
+    EXPECT_EQ(memo.read(), bytesOf(100));
+    memo.table->ReadRecord(2);
+    EXPECT_EQ(memo.read(), bytesOf(10, 3));
+}
+
+// A rewrite that fails leaves the field on the stored memo; storing the record must not give that
+// memo's blocks up.
+TEST(Db4Memo, FailedRewriteKeepsTheStoredMemo) {
+    TempFolder folder;
+    MemoTable memo(folder, BuilderKind::DBaseIV);
+    EXPECT_EQ(memo.write(bytesOf(10)), 1);
+    memo.table->WriteRecord(1);
+    memo.table->ReadRecord(1);
+    const std::uint8_t data = 0;
+    std::int32_t size = 0x7FFFFF00;  // no memo file can hold it
+    EXPECT_NE(errorOf([&] { memo.table->MemoWrite(2, &data, size); }), "(none)");
+    EXPECT_EQ(memo.table->NumberGet(2), 1);
+    memo.table->StringPut(1, "posted");
+    memo.table->WriteRecord(1);
+
+    memo.table->BlankRecord();
+    EXPECT_NE(memo.write(bytesOf(10, 4)), 1);
+    memo.table->AppendRecord();
+    memo.table->ReadRecord(1);
+    EXPECT_EQ(memo.read(), bytesOf(10));
+}
+
 TEST(Db4Memo, ShortFileOpenedReadOnlyStaysAsItIs) {
     TempFolder folder;
     const std::string path = folder.file("ro.dbf");

@@ -575,6 +575,45 @@ TEST(HandlerPassword, ChangeKeyEnciphersRecordsMemosDescriptorsAndIndexesAndBack
     EXPECT_EQ(perlEntries(t.folder.file("NAME.NTX"), "char"), namesOf(byName));
 }
 
+TEST(HandlerPassword, ChangeKeyLeavesNoMemoUnderTheOldPasswordAndKeepsTheFileSize) {
+    for (const BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Table t({}, false, kind, {"NAME;C;10;0", "NOTE;M;10;0"}, {"NAME"});
+        // Sizes just under a block boundary and well inside one, some records without a memo.
+        for (const auto& row : people) {
+            t.table->BlankRecord();
+            t.table->PutTextByName("NAME", row[0]);
+            if (row[0] != "SMITH") {
+                const std::string note = "note " + row[0] + std::string(row[0] == "ADAMS" ? 400 : 1100, '~');
+                std::int32_t size = static_cast<std::int32_t>(note.size());
+                t.table->MemoWriteByName("NOTE", reinterpret_cast<const std::uint8_t*>(note.data()), size);
+            }
+            t.table->AppendRecord();
+        }
+        t.table.reset();
+        const std::string memoPath = t.folder.file(kind == BuilderKind::FoxPro ? "T.FPT" : "T.DBT");
+        const std::string plainDump = engineDump(t.path);
+        const auto memoSize = readFile(memoPath).size();
+        const auto holdsAnyNote = [&] {
+            const std::vector<std::uint8_t> bytes = readFile(memoPath);
+            return std::string(bytes.begin(), bytes.end()).find("note ") != std::string::npos;
+        };
+        ASSERT_TRUE(holdsAnyNote());
+
+        t.open();
+        t.table->ChangeKey("Secret");
+        t.table.reset();
+        // Each memo went back into its own blocks: no readable copy is left behind.
+        EXPECT_FALSE(holdsAnyNote());
+        EXPECT_EQ(readFile(memoPath).size(), memoSize);
+
+        t.open("Secret");
+        t.table->ChangeKey("");
+        t.table.reset();
+        EXPECT_EQ(engineDump(t.path), plainDump);
+    }
+}
+
 TEST(HandlerPassword, AVisualFoxProDoubleFieldIsNoMemoBlock) {
     // Its B field holds 2.5, which read as a block number would name memo block 2.
     const TempFolder folder;

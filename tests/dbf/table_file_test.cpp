@@ -145,6 +145,33 @@ TEST(TableFile, WritesOutsideTheTableAppend) {
     EXPECT_EQ(table.RecordCount, 4);
 }
 
+// A caller that lends its own record image (the data set does) keeps what lies behind the record:
+// the end-of-file byte goes into the file only, plain or enciphered.
+TEST(TableFile, LentRecordImageIsNotWrittenBehindTheRecord) {
+    for (const std::string password : {"", "Key"}) {
+        SCOPED_TRACE(password);
+        TempFolder folder;
+        const std::string path = tableWith(folder, 2);
+        if (!password.empty()) encipherTable(path, password);
+        DZO_dBaseFld table(path, password, true, false);
+        std::vector<std::uint8_t> image(recordLength + 4, 0x77);
+        table.RecordBuffer = image.data();
+        table.ReadRecord(1);
+        table.StringPut(1, "EDIT");
+        table.WriteRecord(1);
+        table.StringPut(1, "ADDED");
+        table.AppendRecord();
+        EXPECT_EQ(std::vector<std::uint8_t>(image.begin() + recordLength, image.end()),
+                  std::vector<std::uint8_t>(4, 0x77));
+        table.RecordBuffer = table.OwnRecordBuffer;
+        table.ReadRecord(1);
+        EXPECT_EQ(current(table), "EDIT");
+        table.ReadRecord(3);
+        EXPECT_EQ(current(table), "ADDED");
+        EXPECT_EQ(readFile(table.FileName).back(), 0x1A);
+    }
+}
+
 class EventTable : public DZO_dBaseFld {
 public:
     using DZO_dBaseFld::DZO_dBaseFld;
