@@ -170,6 +170,8 @@ private:
     std::int32_t memoBlockOf(std::int32_t field);
     // The current record's memo in the field, deciphered.
     std::vector<std::uint8_t> memoOf(std::int32_t field);
+    // The length of the longest memo of any record, deleted ones too; the position is left anywhere.
+    std::int32_t longestMemo();
 
     bool filterExists() const;
     bool filterAccepts();

@@ -2,6 +2,7 @@
 // copying a record with its memos or the table's structure, and changing the table's password.
 #include "dbf/engine_errors.h"
 #include "dbf/float_text.h"
+#include "dbf/memo_format.h"
 #include "dbf/open_table_handler.h"
 #include "dbf/open_table_scopes.h"
 #include "dbf/password_cipher.h"
@@ -9,6 +10,7 @@
 
 #include "platform/file_error_code.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -152,6 +154,18 @@ void DZO_dBHandler::CopyStructure(const std::string& fileName) {
     builder.reset();
 }
 
+std::int32_t DZO_dBHandler::longestMemo() {
+    KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
+    const ReadAheadScope readAhead(*this, true);
+    std::int32_t longest = 0;
+    for (ReadRecord(positioning::first); !AtEOF; ReadRecord(positioning::next)) {
+        for (std::int32_t field = 1; field <= FieldCount; ++field) {
+            if (memoBlockOf(field) != 0) longest = std::max(longest, MemoLength(field));
+        }
+    }
+    return longest;
+}
+
 void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
     if (Shared) {
         CheckError(platform::file_error::accessDenied, subcode::sharedTableRefused);
@@ -161,6 +175,15 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
     const std::int32_t kept = CurrentRecNo;
     {
         const HeldTableMode changing(*this, 5);
+        // Without a password a dBASE III memo ends at its end mark, which cannot be counted past
+        // 65519 bytes: a longer memo found half way would leave the table half converted.
+        if (newPassword.empty() && HasMemo) {
+            DZobjMemo* memo = OpenMemo();
+            if (memo != nullptr && memo->HeadLength == 0 && longestMemo() > memo_format::db3MaxLength) {
+                RaiseError(engine_error::memoFormatError, subcode::writeAt, memo->FileName);
+                return;
+            }
+        }
         const std::string oldPassword = Encrypted ? ReadKey : std::string();
         ReadKey = oldPassword;
         WriteKey = newPassword;

@@ -614,6 +614,28 @@ TEST(HandlerPassword, ChangeKeyLeavesNoMemoUnderTheOldPasswordAndKeepsTheFileSiz
     }
 }
 
+TEST(HandlerPassword, RemovingThePasswordOfADBaseIiiTableWithAMemoTooLongForItsEndMarkChangesNothing) {
+    Table t({}, false, BuilderKind::DBaseIII, {"NAME;C;10;0", "NOTE;M;10;0"}, {"NAME"});
+    t.table->ChangeKey("KEY");
+    t.open("KEY");
+    for (const std::size_t length : {std::size_t(300), std::size_t(70000), std::size_t(20)}) {
+        t.table->BlankRecord();
+        t.table->PutTextByName("NAME", std::to_string(length));
+        const std::string note(length, 'n');
+        std::int32_t size = static_cast<std::int32_t>(note.size());
+        t.table->MemoWriteByName("NOTE", reinterpret_cast<const std::uint8_t*>(note.data()), size);
+        t.table->AppendRecord();
+    }
+    t.table.reset();
+    const std::vector<std::uint8_t> table = readFile(t.path);
+    const std::vector<std::uint8_t> memo = readFile(t.folder.file("T.DBT"));
+    t.open("KEY");
+    EXPECT_EQ(errorOf([&] { t.table->ChangeKey(""); }), "dBase memo record has format error - " + t.folder.file("T.DBT"));
+    t.table.reset();
+    EXPECT_EQ(readFile(t.path), table);
+    EXPECT_EQ(readFile(t.folder.file("T.DBT")), memo);
+}
+
 TEST(HandlerPassword, AVisualFoxProDoubleFieldIsNoMemoBlock) {
     // Its B field holds 2.5, which read as a block number would name memo block 2.
     const TempFolder folder;
