@@ -386,6 +386,9 @@ TEST_F(DiskFileTest, RenameNeverReplaces) {
     EXPECT_FALSE(fs::exists(path_));
     EXPECT_TRUE(file.RenameFile(folder() + "/DBase/MOVED.DBF"));  // letter case alone
     EXPECT_EQ(file.FileName, folder() + "/DBase/MOVED.DBF");
+    EXPECT_TRUE(file.RenameFile(folder() + "/DBase/MOVED.DBF"));  // its own name: nothing to move
+    EXPECT_EQ(file.FileName, folder() + "/DBase/MOVED.DBF");
+    EXPECT_FALSE(file.Closed);
     char bytes[10];
     EXPECT_EQ(file.ReadAt(0, bytes, 10), 10);
     EXPECT_EQ(std::string(bytes, 10), "0123456789");
