@@ -29,8 +29,12 @@ std::int32_t ByteRangeLocks::lock(int fd, bool writable, const void* holder, std
                                   std::uint32_t length) {
     const Region region{holder, start, std::uint64_t(start) + length};
     std::lock_guard<std::mutex> guard(mutex_);
+    // An empty region has no byte to share with another.
     for (const Region& held : regions_) {
-        if (held.start < region.end && region.start < held.end) return file_error::lockViolation;
+        if (held.start < held.end && region.start < region.end && held.start < region.end &&
+            region.start < held.end) {
+            return file_error::lockViolation;
+        }
     }
     if (length != 0) {
         const int err = setLock(fd, writable ? F_WRLCK : F_RDLCK, start, length);

@@ -13,7 +13,7 @@ namespace platform {
 class ByteRangeLocks {
 public:
     // Offsets and lengths are unsigned 32-bit, so regions reach up to byte 0xFFFFFFFF. A region of
-    // length 0 is recorded and excludes nothing. Returns 0, or lockViolation when another holder
+    // length 0 is recorded and neither excludes nor is excluded. Returns 0, or lockViolation when another holder
     // here or another process holds a byte of the region, or the code of another failure.
     // A descriptor open for reading only takes a shared lock: the kernel allows no other there.
     std::int32_t lock(int fd, bool writable, const void* holder, std::uint32_t start, std::uint32_t length);

@@ -117,7 +117,8 @@ std::int32_t renameNoReplace(const std::string& from, const std::string& to) {
     const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return pathErrorCode(errno, from);
     std::int32_t code = fileErrorCode(flockNoWait(fd, LOCK_EX));
-    if (code == file_error::none &&
+    // A file moved to its own name stays as it is; that is no clash with an existing file.
+    if (code == file_error::none && from != to &&
         ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         code = pathErrorCode(errno, to);
     }

@@ -50,7 +50,8 @@ private:
 std::int32_t createEmptyFile(const std::string& path);
 
 // Moves a file to a new name; an existing file of that name is never replaced (alreadyExists), and
-// a file that another opener has open is not moved (shareViolation).
+// a file that another opener has open is not moved (shareViolation). Moving
+// it to its own name succeeds and changes nothing.
 std::int32_t renameNoReplace(const std::string& from, const std::string& to);
 
 bool fileExists(const std::string& path);

@@ -278,6 +278,21 @@ TEST_F(DiskFileTest, RegionLocksNestAndExcludeOtherObjects) {
     EXPECT_TRUE(locksSeen(path_).empty());
 }
 
+TEST_F(DiskFileTest, EmptyRegionsOverlapNothing) {
+    DZO_DiskFile a(path_, true, true);
+    DZO_DiskFile b(path_, true, true);
+    a.OpenFile();
+    b.OpenFile();
+    EXPECT_TRUE(a.LockRegion(5, 0));
+    EXPECT_TRUE(b.LockRegion(0, 10));
+    EXPECT_TRUE(a.UnlockRegion());
+    EXPECT_TRUE(a.LockRegion(5, 0));
+    EXPECT_EQ(a.LastError, 0);
+    EXPECT_TRUE(a.UnlockRegion());
+    EXPECT_TRUE(b.UnlockRegion());
+    EXPECT_TRUE(locksSeen(path_).empty());
+}
+
 TEST_F(DiskFileTest, ExclusiveFileLocksWithoutTheKernel) {
     DZO_DiskFile file(path_, true, false);
     file.OpenFile();
@@ -371,6 +386,9 @@ TEST_F(DiskFileTest, RenameNeverReplaces) {
     EXPECT_FALSE(fs::exists(path_));
     EXPECT_TRUE(file.RenameFile(folder() + "/DBase/MOVED.DBF"));  // letter case alone
     EXPECT_EQ(file.FileName, folder() + "/DBase/MOVED.DBF");
+    EXPECT_TRUE(file.RenameFile(folder() + "/DBase/MOVED.DBF"));  // its own name: nothing to move
+    EXPECT_EQ(file.FileName, folder() + "/DBase/MOVED.DBF");
+    EXPECT_FALSE(file.Closed);
     char bytes[10];
     EXPECT_EQ(file.ReadAt(0, bytes, 10), 10);
     EXPECT_EQ(std::string(bytes, 10), "0123456789");
