@@ -117,6 +117,8 @@ std::string tokenizeExpression(std::string_view text) {
     stream.reserve(text.size() * 2);
     bool inLiteral = false;
     char closer = 0;
+    // The end mark follows the start mark: a "}" that opened a text literal also closes a text.
+    char endMark = 0;
     char previous = 0;
     for (const char c : text) {
         if (static_cast<unsigned char>(c) < 32) {
@@ -124,7 +126,7 @@ std::string tokenizeExpression(std::string_view text) {
         }
         if (inLiteral) {
             if (c == closer) {
-                stream += c == '}' ? exp_stream::dateEnd : exp_stream::textEnd;
+                stream += endMark;
                 inLiteral = false;
             } else {
                 stream += c;
@@ -133,6 +135,7 @@ std::string tokenizeExpression(std::string_view text) {
             inLiteral = true;
             closer = c == '{' ? '}' : c == '[' ? ']' : c;
             stream += c == '{' ? exp_stream::dateStart : exp_stream::textStart;
+            endMark = c == '{' ? exp_stream::dateEnd : exp_stream::textEnd;
         } else if (c == ' ') {
             stream += exp_stream::separator;
         } else if (c == ',') {

@@ -93,7 +93,12 @@ bool TdzlDBFEOF::Execute(TdzExpFunction&, TdzExpValue& result, std::uint8_t& typ
 
 bool TdzlDBFType::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     const FieldDescriptor* field = namedField(OwnerDBF, call);
-    result.Text.assign(1, field == nullptr ? '\0' : field->type());
+    // No field (an error hook that comes back): the empty text, not a text holding a zero byte.
+    if (field == nullptr) {
+        result.Text.clear();
+    } else {
+        result.Text.assign(1, field->type());
+    }
     type = exp_type::text;
     return true;
 }

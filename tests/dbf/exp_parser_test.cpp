@@ -78,6 +78,9 @@ TEST_F(ExpressionParsing, ReadsLiteralsAndRefusesMalformedText) {
         {"'abc'", "text:abc"},
         {"[abc]", "text:abc"},
         {"]abc]", "text:abc"},
+        // A closing brace that opens a literal opens a text, which the next brace closes.
+        {"}abc}", "text:abc"},
+        {"}abc} + 'x'", "text:abcx"},
         {"'a[b]\"c'", "text:a[b]\"c"},
         {"'abc", "text:abc"},
         {"'ab'+'c", "text:abc"},
@@ -130,7 +133,7 @@ TEST(ExpressionTokenizer, WritesControlCodesAndOperatorPairs) {
         {"A=<B", std::string("A\x05\x86" "B")},
         {"A->B", "A.B"},
         {"'x+y'{1}[z]", std::string("\x0bx+y\x0c\x0d" "1\x0e\x0bz\x0c")},
-        {"}a}", std::string("\x0b" "a\x0e")},
+        {"}a}", std::string("\x0b" "a\x0c")},
         {"", ""},
     };
     for (const auto& c : cases) {

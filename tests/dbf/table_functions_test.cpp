@@ -111,6 +111,17 @@ TEST_F(TableFunctions, UnknownNamesAndFields) {
               "dBase field name is invalid - " + table_->FileName + "->NOFIELD");
 }
 
+void ignoreEngineError(std::int32_t, std::int32_t, const std::string&) {}
+
+TEST_F(TableFunctions, ANonFieldGivesNeutralValuesWhenTheErrorHookComesBack) {
+    EngineErrorHook = ignoreEngineError;
+    const std::string type = outcome("TYPE('NOFIELD')");
+    const std::string length = outcome("LEN(TYPE('NOFIELD'))");
+    EngineErrorHook = RaiseEngineError;
+    EXPECT_EQ(type, "text:");
+    EXPECT_EQ(length, "number:0");
+}
+
 TEST_F(TableFunctions, CallbackFunctionsAreFoundOnce) {
     EXPECT_EQ(outcome("MYFUNC(AGE) + 1"), "number:25");
     EXPECT_EQ(outcome("myfunc(3)"), "number:6");
