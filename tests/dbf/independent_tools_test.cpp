@@ -216,6 +216,16 @@ struct ReadCase {
     const char* reference;
 };
 
+// A copy of the fixture table and of its memo file, if it has one, in the folder.
+std::string copyFixtureWithMemo(const TempFolder& folder, const std::string& table) {
+    const std::string path = copyFixture(folder, table);
+    const std::string dot = table.substr(0, table.rfind('.'));
+    for (const char* memo : {".dbt", ".fpt", ".DBT", ".FPT"}) {
+        if (std::filesystem::exists(fixturePath(dot + memo))) copyFixture(folder, dot + memo);
+    }
+    return path;
+}
+
 TEST(IndependentWriters, EngineReadsWhatTheyWrite) {
     const std::vector<ReadCase> cases = {
         {"db3", "dbf"}, {"clp", "dbfread"}, {"fp", "dbf"}, {"vfp", "dbf"}, {"db4", "xbase"}, {"fox", "xbase"},
@@ -284,11 +294,7 @@ TEST(RealFiles, OpenWithTheirStructureAndValues) {
     for (const ReadCase& f : fixtures) {
         SCOPED_TRACE(f.kind);
         TempFolder folder;
-        const std::string path = copyFixture(folder, f.kind);
-        const std::string dot = std::string(f.kind).substr(0, std::string(f.kind).rfind('.'));
-        for (const char* memo : {".dbt", ".fpt", ".DBT", ".FPT"}) {
-            if (std::filesystem::exists(fixturePath(dot + memo))) copyFixture(folder, dot + memo);
-        }
+        const std::string path = copyFixtureWithMemo(folder, f.kind);
         EXPECT_EQ(engineDump(path), toolDump(f.reference, path));
     }
 }
@@ -304,11 +310,7 @@ TEST(RealFiles, MemosRewrittenLongerAndShorter) {
     for (const ReadCase& f : fixtures) {
         SCOPED_TRACE(f.kind);
         TempFolder folder;
-        const std::string path = copyFixture(folder, f.kind);
-        const std::string dot = std::string(f.kind).substr(0, std::string(f.kind).rfind('.'));
-        for (const char* memo : {".dbt", ".fpt"}) {
-            if (std::filesystem::exists(fixturePath(dot + memo))) copyFixture(folder, dot + memo);
-        }
+        const std::string path = copyFixtureWithMemo(folder, f.kind);
         std::vector<std::vector<std::uint8_t>> expected;
         {
             DZO_dBaseFld table(path, "", true, false);
