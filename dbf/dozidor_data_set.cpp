@@ -452,14 +452,7 @@ bool TDozidorDataSet::GetFieldData(TField& field, void* buffer) {
     if (!handler_ || (State() == dsBrowse && IsEmpty())) return false;
     TRecordBuffer record = ActiveRecordBuffer();
     if (!record) return false;
-    if (field.FieldNo() < 1) {
-        const TDataSetState state = State();
-        if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields) return false;
-        const std::uint8_t* at = record + recordSize_ + field.Offset();
-        if (!at[0]) return false;
-        if (buffer) std::memcpy(buffer, at + 1, std::size_t(field.DataSize()));
-        return true;
-    }
+    if (field.FieldNo() < 1) return GetCalcFieldData(record + recordSize_, field, buffer);
     if (buffer) std::memset(buffer, 0, std::size_t(field.DataSize()));
     const std::int32_t number = field.FieldNo();
     RecordBufferLoan loan(*this, record);
@@ -518,10 +511,7 @@ void TDozidorDataSet::SetFieldData(TField& field, const void* buffer) {
     TRecordBuffer record = ActiveRecordBuffer();
     if (!record) DatabaseError(data_error::notEditing);
     if (field.FieldNo() < 1) {
-        std::uint8_t* at = record + recordSize_ + field.Offset();
-        at[0] = buffer ? 1 : 0;
-        if (buffer) std::memcpy(at + 1, buffer, std::size_t(field.DataSize()));
-        else std::memset(at + 1, 0, std::size_t(field.DataSize()));
+        SetCalcFieldData(record + recordSize_, field, buffer);
     } else {
         if (state == dsCalcFields) DatabaseError(data_error::notEditing);
         if (field.ReadOnly && state != dsFilter) DatabaseErrorFmt(data_error::fieldReadOnly, field.DisplayName());

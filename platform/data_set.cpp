@@ -666,6 +666,22 @@ void TDataSet::BindFields(bool binding) {
     }
 }
 
+bool TDataSet::GetCalcFieldData(const std::uint8_t* area, const TField& field, void* buffer) const {
+    const TDataSetState state = State();
+    if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields) return false;
+    const std::uint8_t* at = area + field.Offset();
+    if (!at[0]) return false;
+    if (buffer) std::memcpy(buffer, at + 1, std::size_t(field.DataSize()));
+    return true;
+}
+
+void TDataSet::SetCalcFieldData(std::uint8_t* area, const TField& field, const void* buffer) {
+    std::uint8_t* at = area + field.Offset();
+    at[0] = buffer ? 1 : 0;
+    if (buffer) std::memcpy(at + 1, buffer, std::size_t(field.DataSize()));
+    else std::memset(at + 1, 0, std::size_t(field.DataSize()));
+}
+
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
     if (calcFieldsSize_ == 0 || !buffer) return;
     TRecordBuffer outer = calcBuffer_;

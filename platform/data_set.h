@@ -234,6 +234,11 @@ protected:
     TRecordBuffer CalcBuffer() const { return calcBuffer_; }
     // Computes the calculated and lookup fields of a fetched buffer (OnCalcFields).
     void GetCalcFields(TRecordBuffer buffer);
+    // A calculated or lookup field's value in the calculated-field area that starts at area: false
+    // when it holds none or the state shows no record values.
+    bool GetCalcFieldData(const std::uint8_t* area, const TField& field, void* buffer) const;
+    // Stores it there; no buffer clears it.
+    static void SetCalcFieldData(std::uint8_t* area, const TField& field, const void* buffer);
     void DataEvent(TDataEvent event, TField* field = nullptr, int distance = 0);
     void SetState(TDataSetState value);
     void SetModified(bool value) { modified_ = value; }

@@ -361,14 +361,7 @@ TRecordBuffer MemoryDataSet::ActiveRecordBuffer() {
 bool MemoryDataSet::GetFieldData(TField& field, void* buffer) {
     TRecordBuffer record = ActiveRecordBuffer();
     if (!record) return false;
-    if (field.FieldNo() < 1) {
-        const TDataSetState state = State();
-        if (state != dsBrowse && state != dsEdit && state != dsInsert && state != dsCalcFields) return false;
-        const std::uint8_t* at = record + imageSize_ + field.Offset();
-        if (!at[0]) return false;
-        if (buffer) std::memcpy(buffer, at + 1, std::size_t(field.DataSize()));
-        return true;
-    }
+    if (field.FieldNo() < 1) return GetCalcFieldData(record + imageSize_, field, buffer);
     const std::uint8_t* at = record + FieldOffset(field.FieldNo());
     if (!at[0]) return false;
     if (!buffer || field.DataSize() == 0) return true;
@@ -390,10 +383,7 @@ void MemoryDataSet::SetFieldData(TField& field, const void* buffer) {
         DatabaseError(data_error::notEditing);
     TRecordBuffer record = ActiveRecordBuffer();
     if (field.FieldNo() < 1) {
-        std::uint8_t* at = record + imageSize_ + field.Offset();
-        at[0] = buffer ? 1 : 0;
-        if (buffer) std::memcpy(at + 1, buffer, std::size_t(field.DataSize()));
-        else std::memset(at + 1, 0, std::size_t(field.DataSize()));
+        SetCalcFieldData(record + imageSize_, field, buffer);
     } else {
         if (state == dsCalcFields) DatabaseError(data_error::notEditing);
         if (field.ReadOnly && state != dsFilter) DatabaseErrorFmt(data_error::fieldReadOnly, field.DisplayName());
