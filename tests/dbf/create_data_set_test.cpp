@@ -4,27 +4,17 @@
 #include "platform/data_field.h"
 #include "tests/dbf/data_set_test_support.h"
 #include "tests/dbf/table_dump.h"
+#include "tests/support/hex_text.h"
 #include "tests/support/message_box_recorder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 using namespace data_set_test;
 using table_test::errorOf;
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-    std::string result;
-    for (unsigned char c : bytes) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", c);
-        result += two;
-    }
-    return result;
-}
 
 struct Creator {
     DataSetFolder folder;
@@ -170,8 +160,8 @@ TEST(TableCreator, ExaminationRecordRoadCheckedByAnIndependentReader) {
     const std::string path = c.folder.file("REACT.DBF");
     const std::string dump = table_test::toolDump("xbase", path);
     EXPECT_EQ(dump, table_test::engineDump(path));
-    EXPECT_NE(dump.find(hex(oem("Петров Иван Сергеевич"))), std::string::npos) << dump;
-    EXPECT_NE(dump.find(hex(grid)), std::string::npos);
+    EXPECT_NE(dump.find(testing_support::hexBytes(oem("Петров Иван Сергеевич"))), std::string::npos) << dump;
+    EXPECT_NE(dump.find(testing_support::hexBytes(grid)), std::string::npos);
 
     table.Open();
     table.Last();

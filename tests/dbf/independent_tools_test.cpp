@@ -216,6 +216,15 @@ struct ReadCase {
     const char* reference;
 };
 
+// The current record's memo in the field, as stored.
+std::vector<std::uint8_t> memoOf(DZO_dBaseFld& table, std::int32_t field) {
+    std::int32_t size = table.MemoLength(field);
+    std::vector<std::uint8_t> memo(static_cast<std::size_t>(size) + 1);
+    table.MemoRead(field, memo.data(), size);
+    memo.resize(static_cast<std::size_t>(size));
+    return memo;
+}
+
 // A copy of the fixture table and of its memo file, if it has one, in the folder.
 std::string copyFixtureWithMemo(const TempFolder& folder, const std::string& table) {
     const std::string path = copyFixture(folder, table);
@@ -318,16 +327,13 @@ TEST(RealFiles, MemosRewrittenLongerAndShorter) {
                 table.ReadRecord(record);
                 for (std::int32_t field = 1; field <= table.FieldCount; ++field) {
                     if (table.FieldType(field) != 'M') continue;
-                    std::int32_t size = table.MemoLength(field);
-                    std::vector<std::uint8_t> memo(static_cast<std::size_t>(size) + 1);
-                    table.MemoRead(field, memo.data(), size);
-                    memo.resize(static_cast<std::size_t>(size));
+                    std::vector<std::uint8_t> memo = memoOf(table, field);
                     if (record % 2 == 0) {
                         memo.resize(memo.size() / 2);
                     } else {
                         memo.insert(memo.end(), 700, static_cast<std::uint8_t>('a' + record % 26));
                     }
-                    size = static_cast<std::int32_t>(memo.size());
+                    auto size = static_cast<std::int32_t>(memo.size());
                     table.MemoWrite(field, memo.data(), size);
                     expected.push_back(memo);
                 }
@@ -340,12 +346,8 @@ TEST(RealFiles, MemosRewrittenLongerAndShorter) {
             table.ReadRecord(record);
             for (std::int32_t field = 1; field <= table.FieldCount; ++field) {
                 if (table.FieldType(field) != 'M') continue;
-                std::int32_t size = table.MemoLength(field);
-                std::vector<std::uint8_t> memo(static_cast<std::size_t>(size) + 1);
-                table.MemoRead(field, memo.data(), size);
-                memo.resize(static_cast<std::size_t>(size));
                 ASSERT_LT(next, expected.size());
-                EXPECT_EQ(memo, expected[next++]) << record;
+                EXPECT_EQ(memoOf(table, field), expected[next++]) << record;
             }
         }
         EXPECT_EQ(next, expected.size());

@@ -4,7 +4,6 @@
 #include "platform/folders.h"
 #include "platform/path_resolver.h"
 
-#include <cstdio>
 
 namespace testing_support {
 
@@ -31,16 +30,6 @@ void appendExamination(TDozidorDataSet& table, const std::string& name, const st
     std::int32_t size = std::int32_t(memo->size());
     table.WriteMemo("Res", memo->data(), size);
     table.Post();
-}
-
-std::string hexBytes(const std::string& bytes) {
-    std::string result;
-    for (unsigned char c : bytes) {
-        char two[3];
-        std::snprintf(two, sizeof two, "%02x", c);
-        result += two;
-    }
-    return result;
 }
 
 }  // namespace testing_support

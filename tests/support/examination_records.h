@@ -20,6 +20,4 @@ std::unique_ptr<TDozidorDataSet> openExaminationTable(const std::string& tableNa
 void appendExamination(TDozidorDataSet& table, const std::string& name, const std::string& date,
                        const std::optional<std::string>& memo);
 
-std::string hexBytes(const std::string& bytes);
-
 }  // namespace testing_support

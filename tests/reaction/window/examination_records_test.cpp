@@ -15,6 +15,7 @@
 #include "reaction/main_r.h"
 #include "tests/dbf/table_dump.h"
 #include "tests/support/examination_records.h"
+#include "tests/support/hex_text.h"
 #include "tests/support/program_window_fixture.h"
 
 #include <QAction>
