@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dbf_date.h"
-#include "dbf/exp_handler.h"
+#include "dbf/base/dbf_date.h"
+#include "dbf/expr/exp_handler.h"
 #include "platform/codepage.h"
 
 namespace {

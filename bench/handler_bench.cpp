@@ -3,9 +3,9 @@
 // same file, and through a filter that selects 1% of the records, its bitmap walk beside a walk that
 // evaluates the expression on every record. Goal: read-ahead well ahead of single reads, and the
 // bitmap walk far ahead of evaluating every record.
-#include "dbf/exp_handler.h"
-#include "dbf/open_table_handler.h"
-#include "tests/dbf/table_test_support.h"
+#include "dbf/expr/exp_handler.h"
+#include "dbf/handler/open_table_handler.h"
+#include "tests/dbf/table/table_test_support.h"
 #include "tests/support/run_program.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // Sorts 1,000,000 random 50-byte text keys with their record numbers through TdzSort and the same
 // keys through GNU sort (LC_ALL=C, one thread), and prints keys per second, peak memory and ratios.
 
-#include "dbf/key_sort.h"
+#include "dbf/base/key_sort.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -4,11 +4,11 @@
 // timed on the bare table, which reads one record at a time, and through the open-table handler,
 // which reads ahead as the programs' builds do.
 
-#include "dbf/field_layer.h"
-#include "dbf/ndx_file.h"
-#include "dbf/open_table_handler.h"
-#include "dbf/table_builder.h"
-#include "dbf/table_file.h"
+#include "dbf/table/field_layer.h"
+#include "dbf/index/ndx_file.h"
+#include "dbf/handler/open_table_handler.h"
+#include "dbf/table/table_builder.h"
+#include "dbf/table/table_file.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

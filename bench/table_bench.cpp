@@ -4,9 +4,9 @@
 // XBase and python3-dbf doing the same work on fewer records in the same run, and beside the raw
 // pwrite of the same bytes. Goal: ahead of both peers by a wide margin, within a small factor of
 // the raw writes.
-#include "dbf/field_layer.h"
-#include "dbf/table_builder.h"
-#include "tests/dbf/table_test_support.h"
+#include "dbf/table/field_layer.h"
+#include "dbf/table/table_builder.h"
+#include "tests/dbf/table/table_test_support.h"
 #include "tests/support/run_program.h"
 
 #include <chrono>

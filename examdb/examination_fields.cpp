@@ -1,7 +1,7 @@
 #include "examdb/examination_fields.h"
 
 #include "platform/codepage.h"
-#include "platform/data_field.h"
+#include "platform/data/data_field.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // What the two database dialogs share about the examination table on screen: the grid columns, the
 // texts of the sex and eye fields, which fields may be edited, and the ordering by name or date.
 
-#include "dbf/dozidor_data_set.h"
+#include "dbf/dataset/dozidor_data_set.h"
 #include "platform/ui/db_grid.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 #include "instrument/sys.h"
 #include "platform/abort.h"
 #include "platform/codepage.h"
-#include "platform/data_field.h"
+#include "platform/data/data_field.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/path_resolver.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dbf/dozidor_data_set.h"
-#include "platform/data_source.h"
+#include "dbf/dataset/dozidor_data_set.h"
+#include "platform/data/data_source.h"
 
 #include <QDialog>
 

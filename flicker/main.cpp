@@ -1,4 +1,4 @@
 #include "flicker/main_tamsel.h"
-#include "reaction/exam_program_main.h"
+#include "examwindow/exam_program_main.h"
 
 int main(int argc, char** argv) { return runExamProgram<TMainForm>(argc, argv); }

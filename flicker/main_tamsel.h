@@ -1,7 +1,7 @@
 #pragma once
 
 #include "flicker/flicker_results.h"
-#include "reaction/exam_main_window.h"
+#include "examwindow/exam_main_window.h"
 
 class QLabel;
 class QPushButton;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reaction/react_pars_dlg.h"
+#include "examwindow/react_pars_dlg.h"
 
 // The parameter dialog of the Tamsel program: the reaction program's dialog without the pause and
 // the sound switch, since the flicker examination has neither.

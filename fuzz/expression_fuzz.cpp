@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "dbf/exp_handler.h"
-#include "dbf/variant.h"
+#include "dbf/expr/exp_handler.h"
+#include "dbf/base/variant.h"
 #include "platform/convert_error.h"
-#include "tests/dbf/exp_test_link.h"
+#include "tests/dbf/expr/exp_test_link.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "dbf/engine_errors.h"
-#include "dbf/field_layer.h"
-#include "dbf/index_file.h"
-#include "dbf/table_builder.h"
-#include "dbf/table_file.h"
+#include "dbf/base/engine_errors.h"
+#include "dbf/table/field_layer.h"
+#include "dbf/index/index_file.h"
+#include "dbf/table/table_builder.h"
+#include "dbf/table/table_file.h"
 #include "fuzz/fuzz_files.h"
 #include "platform/convert_error.h"
 

@@ -1,5 +1,5 @@
 // Opens damaged NTX files over a small table and searches, walks and changes them.
-#include "dbf/ntx_file.h"
+#include "dbf/index/ntx_file.h"
 #include "fuzz/index_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

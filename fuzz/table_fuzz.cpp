@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "dbf/engine_errors.h"
-#include "dbf/field_layer.h"
+#include "dbf/base/engine_errors.h"
+#include "dbf/table/field_layer.h"
 #include "fuzz/fuzz_files.h"
 #include "platform/convert_error.h"
 

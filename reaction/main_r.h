@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reaction/exam_main_window.h"
+#include "examwindow/exam_main_window.h"
 #include "reaction/reaction_times.h"
 
 #include <random>

@@ -15,8 +15,8 @@
 
 #include "platform/abort.h"
 #include "platform/codepage.h"
-#include "platform/data_set.h"
-#include "platform/data_source.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
 #include "platform/message_box.h"
 
 class TDBGrid::Link : public TDataLink {

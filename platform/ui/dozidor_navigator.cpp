@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 
 #include "platform/abort.h"
-#include "platform/data_set.h"
-#include "platform/data_source.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
 #include "platform/message_box.h"
 
 class TDozidorNavigator::Link : public TDataLink {

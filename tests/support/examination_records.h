@@ -3,7 +3,7 @@
 // the files in the program's DBase folder, a data set on them, records added directly, and bytes
 // as hex for finding them in an independent reader's dump.
 
-#include "dbf/dozidor_data_set.h"
+#include "dbf/dataset/dozidor_data_set.h"
 
 #include <memory>
 #include <optional>

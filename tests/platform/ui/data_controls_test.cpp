@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "../memory_data_set.h"
+#include "tests/platform/data/memory_data_set.h"
 #include "platform/abort.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"

@@ -1,6 +1,0 @@
-#include "dbf/engine_settings.h"
-
-EngineSettings& engineSettings() {
-    static EngineSettings settings;
-    return settings;
-}

@@ -1,0 +1,237 @@
+// The open-table handler's whole-table work: rebuilding the indexes, packing out deleted records,
+// copying a record with its memos or the table's structure, and changing the table's password.
+#include "dbf/base/engine_errors.h"
+#include "dbf/base/float_text.h"
+#include "dbf/table/memo_format.h"
+#include "dbf/handler/open_table_handler.h"
+#include "dbf/handler/open_table_scopes.h"
+#include "dbf/table/password_cipher.h"
+#include "dbf/table/table_builder.h"
+
+#include "platform/file_error_code.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The StatusUpdate operation of Pack.
+constexpr std::int32_t packing = 11;
+
+}  // namespace
+
+bool DZO_dBHandler::isMemoField(std::int32_t field) {
+    switch (FieldType(field)) {
+        case 'M':
+        case 'G': return true;
+        // A Visual FoxPro B field is a double, no block number.
+        case 'B': return VersionByte != table_format::versionVisualFox;
+        default: return false;
+    }
+}
+
+std::int32_t DZO_dBHandler::memoBlockOf(std::int32_t field) {
+    if (!isMemoField(field)) return 0;
+    return truncToInt32(std::trunc(NumberGet(field))).value_or(0);
+}
+
+std::vector<std::uint8_t> DZO_dBHandler::memoOf(std::int32_t field) {
+    std::int32_t size = MemoLength(field);
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max(size, 0)));
+    MemoRead(field, data.data(), size);
+    data.resize(static_cast<std::size_t>(std::max(size, 0)));
+    return data;
+}
+
+void DZO_dBHandler::Reindex() {
+    DZobjIndexTag* const tag = MasterTag;
+    MasterTag = nullptr;
+    {
+        const HeldTableMode building(*this, 4);
+        const ReadAheadScope readAhead(*this, true);
+        forEachIndexFile([](DZobjIndexFile& file) { file.Reindex(); });
+    }
+    MasterTag = tag;
+    if (MasterTag != nullptr) MasterTag->Reload(0);
+    ReadRecord(positioning::first);
+}
+
+void DZO_dBHandler::Pack() {
+    if (Shared) {
+        CheckError(platform::file_error::accessDenied, subcode::sharedTableRefused);
+        return;
+    }
+    DZobjIndexTag* const tag = MasterTag;
+    MasterTag = nullptr;
+    const bool readAhead = ReadAheadOn;
+    SetReadAhead(false);
+    SetReadAhead(true);
+    const std::int32_t total = RecordCount;
+    StatusUpdate(-1, packing, total);
+    std::int32_t kept = 0;
+    for (std::int32_t record = 1; record <= total; ++record) {
+        const auto position = static_cast<std::int32_t>(RecordPosition(record));
+        if (ReadAt(position, RecordBuffer, RecordLength) < RecordLength) {
+            RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
+        }
+        if (Encrypted) CryptBuffer(ReadKey, RecordBuffer, RecordBuffer, false, RecordLength);
+        CurrentRecNo = record;
+        if (!IsDeleted()) {
+            ++kept;
+            if (kept != record) DZO_dBaseDBF::WriteRecord(kept);
+        } else {
+            for (std::int32_t field = 1; field <= FieldCount; ++field) {
+                const std::int32_t block = memoBlockOf(field);
+                if (block != 0 && OpenMemo() != nullptr) TableMemo->ReleaseBlocks(block);
+            }
+        }
+        StatusUpdate(packing, record, 0);
+    }
+    const bool removed = kept < total;
+    if (removed) {
+        RecordCount = kept;
+        const auto end = static_cast<std::int32_t>(RecordPosition(kept + 1));
+        const std::uint8_t endMark = table_format::endOfFile;
+        WriteAt(end, &endMark, 1);
+        Truncate(end + 1);
+        HeaderDirty = true;
+        WriteHeader();
+        // Each moved record set its new place's bit as it was written; places beyond the table
+        // would still be selected.
+        if (FilterBits) {
+            for (std::int32_t place = kept + 1; place <= FilterBits->MaxBit(); ++place) {
+                FilterBits->ChangeBit(place, TdzHugeSet::Clear);
+            }
+        }
+    }
+    StatusUpdate(0, 0, 0);
+    if (removed) Reindex();
+    MasterTag = tag;
+    if (MasterTag != nullptr) MasterTag->Reload(0);
+    // Switched on anew, the buffer holds nothing of the table as it was.
+    SetReadAhead(false);
+    SetReadAhead(readAhead);
+    ReadRecord(positioning::first);
+}
+
+void DZO_dBHandler::CopyRecordTo(DZO_dBaseFld& target) {
+    // The image is copied byte for byte: another length would write past the target's buffer.
+    if (target.RecordLength != RecordLength)
+        throw EDozidorError("Record length of " + target.FileName + " differs from " + FileName);
+    std::copy_n(RecordBuffer, RecordLength + 1, target.RecordBuffer);
+    if (HasMemo) {
+        for (std::int32_t field = 1; field <= FieldCount; ++field) {
+            if (memoBlockOf(field) == 0) continue;
+            std::vector<std::uint8_t> memo = memoOf(field);
+            DZobjMemo* targetMemo = target.OpenMemo();
+            if (targetMemo == nullptr) {
+                // The copy would point at blocks of a memo file it does not have.
+                target.RaiseError(platform::file_error::fileNotFound, subcode::memoFileMissing, target.FileName);
+                return;
+            }
+            std::int32_t block = 0;
+            auto size = static_cast<std::int32_t>(memo.size());
+            targetMemo->WriteMemo(memo.data(), block, size);
+            target.NumberPut(field, block);
+        }
+    }
+    target.AppendRecord();
+}
+
+void DZO_dBHandler::CopyStructure(const std::string& fileName) {
+    std::unique_ptr<DZO_DBFBuild> builder;
+    switch (VersionByte) {
+        case table_format::versionDb4Memo: builder = std::make_unique<DZO_DB4Build>(fileName); break;
+        case table_format::versionFoxMemo: builder = std::make_unique<DZO_DBFoxBuild>(fileName); break;
+        default: builder = std::make_unique<DZO_DBFBuild>(fileName);
+    }
+    // A long C field's whole length: the builder puts its high byte into the decimals again.
+    for (const FieldDescriptor& field : FieldTable) {
+        builder->AddField(field.name(), field.type(), field.length(), field.decimals());
+    }
+    builder.reset();
+}
+
+std::int32_t DZO_dBHandler::longestMemo() {
+    KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
+    const ReadAheadScope readAhead(*this, true);
+    std::int32_t longest = 0;
+    for (ReadRecord(positioning::first); !AtEOF; ReadRecord(positioning::next)) {
+        for (std::int32_t field = 1; field <= FieldCount; ++field) {
+            if (memoBlockOf(field) != 0) longest = std::max(longest, MemoLength(field));
+        }
+    }
+    return longest;
+}
+
+void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
+    if (Shared) {
+        CheckError(platform::file_error::accessDenied, subcode::sharedTableRefused);
+        return;
+    }
+    if (Encrypted ? newPassword == ReadKey : newPassword.empty()) return;
+    const std::int32_t kept = CurrentRecNo;
+    {
+        const HeldTableMode changing(*this, 5);
+        // Without a password a dBASE III memo ends at its end mark, which cannot be counted past
+        // 65519 bytes: a longer memo found half way would leave the table half converted.
+        if (newPassword.empty() && HasMemo) {
+            DZobjMemo* memo = OpenMemo();
+            if (memo != nullptr && memo->HeadLength == 0 && longestMemo() > memo_format::db3MaxLength) {
+                RaiseError(engine_error::memoFormatError, subcode::writeAt, memo->FileName);
+                return;
+            }
+        }
+        const std::string oldPassword = Encrypted ? ReadKey : std::string();
+        ReadKey = oldPassword;
+        WriteKey = newPassword;
+        Encrypted = true;
+        DZobjMemo* memo = HasMemo ? OpenMemo() : nullptr;
+        if (memo != nullptr) {
+            memo->MemoEncrypted = true;
+            memo->ReadKey = ReadKey;
+            memo->WriteKey = WriteKey;
+        }
+        {
+            KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
+            const ReadAheadScope readAhead(*this, true);
+            std::optional<KeepValue<bool>> inPlace;
+            if (memo != nullptr) inPlace.emplace(memo->RewriteInPlace, true);
+            // Every record, deleted ones too, its memos written back in their own blocks where they fit.
+            for (ReadRecord(positioning::first); !AtEOF; ReadRecord(positioning::next)) {
+                for (std::int32_t field = 1; memo != nullptr && field <= FieldCount; ++field) {
+                    std::int32_t block = memoBlockOf(field);
+                    if (block == 0) continue;
+                    std::vector<std::uint8_t> data = memoOf(field);
+                    auto size = static_cast<std::int32_t>(data.size());
+                    memo->WriteMemo(data.data(), block, size);
+                    NumberPut(field, block);
+                }
+                WriteRecord(CurrentRecNo);
+            }
+            // From the stored bytes: the descriptors in memory carry field numbers and offsets of
+            // their own.
+            const std::int32_t descriptorBytes =
+                HeaderLength - (VersionByte == table_format::versionVisualFox ? 296 : 33);
+            if (descriptorBytes > 0) {
+                std::vector<std::uint8_t> descriptors(static_cast<std::size_t>(descriptorBytes));
+                ReadAt(table_format::headerSize, descriptors.data(), descriptorBytes);
+                CryptBuffer(oldPassword, descriptors.data(), descriptors.data(), false, descriptorBytes);
+                CryptBuffer(WriteKey, descriptors.data(), descriptors.data(), true, descriptorBytes);
+                WriteAt(table_format::headerSize, descriptors.data(), descriptorBytes);
+            }
+        }
+        forEachIndexFile([](DZobjIndexFile& file) { file.ReEncrypt(); });
+        ReadKey = newPassword;
+        Encrypted = !newPassword.empty();
+        if (memo != nullptr) {
+            memo->ReadKey = newPassword;
+            memo->MemoEncrypted = Encrypted;
+        }
+        HeaderDirty = true;
+        WriteHeader();
+    }
+    if (kept >= 1) ReadRecord(kept);
+}

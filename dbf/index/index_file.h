@@ -1,0 +1,92 @@
+#pragma once
+// DZobjIndexFile: one open index file. It holds the tags, allocates pages, passes every page through
+// the table's password cipher and locks the file for writers under the table's lock protocol.
+// The formats derive from it and from DZobjIndexTag.
+
+#include "dbf/base/collection.h"
+#include "dbf/base/disk_file.h"
+#include "dbf/index/index_tag.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class DZO_dBaseFld;
+
+class DZobjIndexFile {
+public:
+    // The table whose records are indexed, or none.
+    explicit DZobjIndexFile(DZO_dBaseFld* owner);
+    // Frees the tags first, so every chain and header is written before the file closes.
+    virtual ~DZobjIndexFile();
+    DZobjIndexFile(const DZobjIndexFile&) = delete;
+    DZobjIndexFile& operator=(const DZobjIndexFile&) = delete;
+
+    // Answers the tag's InitTag.
+    virtual bool AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
+                        bool ascending, bool unique);
+    virtual bool DeleteTag(const std::string& tagName);
+    // Through the owner table's RaiseError; without one through EngineErrorHook.
+    virtual void ReportError(std::int32_t code, std::int32_t subcode, const std::string& information);
+    virtual std::int32_t AllocPage();
+    virtual std::int32_t ResetEnd();
+    // Whole pages at a byte position, deciphered (read) or enciphered on a copy (write) when the
+    // table is enciphered. ReadPage answers whether count bytes were read.
+    virtual bool ReadPage(std::int32_t position, void* buffer, std::int32_t count);
+    virtual void WritePage(std::int32_t position, const void* buffer, std::int32_t count);
+    virtual void Reindex();
+    // The table got a new name: the file takes it with its own extension.
+    virtual bool Rename(const std::string& newTableName);
+    // The record was appended or rewritten: every tag follows it.
+    virtual bool RecordChanged(std::int32_t recordNumber, bool appended);
+    virtual bool ChangedByOther();
+    virtual void SetLockProtocol(std::uint8_t protocol);
+    // Every whole 512-byte block from the table's ReadKey to its WriteKey.
+    virtual void ReEncrypt();
+
+    // Opens or creates the disk file: the name trimmed, upper-cased, given the default extension
+    // and, with an owner and no folder, put in the table's folder. Create makes a new file (not
+    // shared) when overwrite is asked or none exists; otherwise an existing file is opened with the
+    // given modes, and a missing one gives none.
+    std::unique_ptr<DZO_DiskFile> OpenDisk(DZO_dBaseFld* owner, const std::string& fileName,
+                                           std::string_view defaultExtension, bool readWrite, bool shared,
+                                           bool create, bool overwrite);
+    // The writers' lock, tried LockTimeoutMs div LockRetryMs times; raises "Error %s in Lock of %s"
+    // when it cannot be had. The holder releases it with the disk file's UnlockRegion.
+    bool LockIndex();
+    // The name without folder equals IndexName, letters compared without case.
+    bool IsNamed(std::string_view name) const;
+    std::int32_t TagCount() const { return Tags.Count(); }
+    // None outside 0 .. count-1.
+    DZobjIndexTag* TagAt(std::int32_t index) const;
+    DZobjIndexTag* FindTag(const std::string& name) const;
+    // A file named as the owner table, but for the extension, is its production index: the table's
+    // header says so at once.
+    void MarkProductionIndex();
+
+    std::string IndexName;
+    TdzCollection<DZobjIndexTag> Tags;
+    DZO_dBaseFld* Owner;
+    std::unique_ptr<DZO_DiskFile> Disk;
+    bool RecNoTieBreak = false;
+    bool GeneralCollation = false;
+    std::int32_t NextPage = -1;
+    bool ExactSearch;
+    bool Opened = false;
+    bool HeaderError = false;
+    std::uint8_t LockProtocol = 0;
+    std::uint32_t LockTop = 0;
+    std::uint32_t LockBase = 0;
+    std::uint32_t LockSpan = 0;
+
+protected:
+    // Page input and output of the formats whose page numbers count 512-byte blocks: a block
+    // outside what a file may hold is error 2112 and is neither read nor written.
+    bool ReadBlock(std::int32_t block, void* buffer, std::int32_t count);
+    void WriteBlock(std::int32_t block, const void* buffer, std::int32_t count);
+
+private:
+    // The byte position of a block, or -1 after reporting one outside what a file may hold.
+    std::int32_t blockPosition(std::int32_t block);
+};

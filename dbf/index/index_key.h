@@ -1,0 +1,117 @@
+#pragma once
+// The pages of an index tree in memory: DZobjIndexKeyData is one entry, DZobjIndexKey one page of
+// entries on the chain from the root down to the current leaf.
+//
+// A tag holds one chain at a time: each page owns the page below it on the current path (Child).
+// Freeing a page frees its child first, then writes the page when it changed (the format may split
+// it and promote keys into its parent, growing a new root above the old one), so a subtree is
+// always written bottom-up.
+
+#include "dbf/base/collection.h"
+#include "dbf/base/variant.h"
+
+#include <cstdint>
+#include <memory>
+
+class DZobjIndexTag;
+
+// One entry: the key value, and the child page (interior) or record number (leaf) it leads to.
+class DZobjIndexKeyData : public TdzVariant {
+public:
+    explicit DZobjIndexKeyData(std::uint16_t capacity = 0) : TdzVariant(capacity) {}
+
+    using TdzVariant::Assign;
+    // Value, AuxRecNo and EntryLink; false (and cleared) without a source.
+    bool Assign(const DZobjIndexKeyData* source);
+    std::unique_ptr<DZobjIndexKeyData> Clone() const;
+
+    // The record number of an interior entry in formats that keep one there, or of equal keys ordered
+    // by record number; 0 elsewhere.
+    std::int32_t AuxRecNo = 0;
+    // Interior entry: its child page; leaf entry: its record number.
+    std::int32_t EntryLink = 0;
+};
+
+namespace page_kind {
+inline constexpr std::uint8_t splitting = 0;  // while the page is being split
+inline constexpr std::uint8_t newRoot = 1;    // an interior root made by growing the tree, not yet written
+inline constexpr std::uint8_t interior = 2;
+inline constexpr std::uint8_t leaf = 3;
+}  // namespace page_kind
+
+// Flags of DZobjIndexKey::GetCurrent.
+namespace chain_end {
+inline constexpr int first = 1;
+inline constexpr int last = 2;
+}  // namespace chain_end
+
+class DZobjIndexKey : public TdzCollection<DZobjIndexKeyData> {
+public:
+    // Reads the page when its number is above 0.
+    DZobjIndexKey(DZobjIndexTag* owner, std::int32_t pageNo, DZobjIndexKey* parent);
+    // Writing a changed page may fail; the failure passes out of the destructor.
+    ~DZobjIndexKey() noexcept(false);
+    DZobjIndexKey(const DZobjIndexKey&) = delete;
+    DZobjIndexKey& operator=(const DZobjIndexKey&) = delete;
+
+    void ReadPage();
+    void WritePage();
+
+    // Searches for the key from this page down. recNo -1: any record; AfterEqualKeys: behind every
+    // entry equal to the key; else that very record. Answers 0 on the entry, -1 on the first greater
+    // entry, 1 past every entry.
+    int FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int prefixResult);
+
+    // Moves along the chain; on success the leaf entry is copied into the tag's CurrentKey.
+    bool First();
+    bool Last();
+    bool Next();
+    bool Prior();
+    bool CurrentEntry();
+    // Copies the current leaf entry into key; chain_end flags of where it stands in the index.
+    int GetCurrent(DZobjIndexKeyData& key);
+
+    // Makes the page the Child (interior pages only); whether a Child exists. A page already on the
+    // chain above, or a chain deeper than MaxLevels, is reported as error 2112.
+    bool LoadChild(std::int32_t pageNo);
+    // First entry linking to the page, or -1.
+    std::int32_t IndexOfChild(std::int32_t pageNo) const;
+
+    // Change the current leaf, reached through the Child links.
+    void InsertEntry(const DZobjIndexKeyData& key, bool after);
+    void DeleteEntry();
+    // Keep the parent's entry for this page right.
+    void ReplaceInParent(const DZobjIndexKeyData& key);
+    void RemoveFromParent();
+    // For a format's page writer that has written one piece of this overflowing page elsewhere: the
+    // key, linking to that piece, goes into the parent just before this page's own entry.
+    void PromoteKey(const DZobjIndexKeyData& key);
+
+    bool IsLeaf() const { return Kind == page_kind::leaf; }
+    DZobjIndexKeyData& Entry(std::int32_t index) const { return *Items(index); }
+
+    static constexpr std::int32_t AfterEqualKeys = 2147483647;
+    // No tree of 512-byte pages has more levels.
+    static constexpr std::int32_t MaxLevels = 32;
+
+    std::int32_t PageNo;
+    std::int32_t LeftPage = -1;
+    std::int32_t RightPage = -1;
+    DZobjIndexKey* Parent;
+    DZobjIndexKey* Child = nullptr;
+    DZobjIndexTag* Owner;
+    std::uint8_t Kind = page_kind::leaf;
+    std::int32_t Current = -1;
+    bool Dirty = false;
+    bool OwnsParent = false;
+    bool WasSplit = false;
+    bool AtFirst = false;
+    bool AtLast = false;
+
+private:
+    DZobjIndexKey& leafOfChain();
+    void copyToCurrentKey(std::int32_t index);
+    // Runs the change on the parent with its Child link detached and its Current kept.
+    template <typename Change>
+    void inParent(Change change);
+};

@@ -1,0 +1,460 @@
+#include "dbf/index/index_tag.h"
+
+#include "dbf/expr/exp_value.h"
+#include "dbf/table/field_layer.h"
+#include "dbf/index/index_file.h"
+#include "dbf/base/key_sort.h"
+#include "dbf/table/table_file.h"
+
+#include <array>
+
+namespace {
+
+// Points the table's record buffer at another image for the life of the object.
+class RecordImageSwap {
+public:
+    RecordImageSwap(DZO_dBaseDBF& table, std::uint8_t* image) : table_(table), kept_(table.RecordBuffer) {
+        table_.RecordBuffer = image;
+    }
+    ~RecordImageSwap() { table_.RecordBuffer = kept_; }
+    RecordImageSwap(const RecordImageSwap&) = delete;
+    RecordImageSwap& operator=(const RecordImageSwap&) = delete;
+
+private:
+    DZO_dBaseDBF& table_;
+    std::uint8_t* kept_;
+};
+
+bool textIsBlank(const TdzVariant& value) {
+    return value.AsString().find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+DZobjIndexTag::DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName)
+    : TagName(tagName), IndexFile(indexFile), HeaderPage(headerPage) {}
+
+DZobjIndexTag::~DZobjIndexTag() {
+    // A failed write while unwinding must not end the process; the error was reported once already.
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+DZO_dBaseFld* DZobjIndexTag::Table() const { return IndexFile->Owner; }
+
+void DZobjIndexTag::SortTableKeys(TdzSort& sorter, bool filtered) {
+    DZO_dBaseFld& table = *Table();
+    table.StatusUpdate(-1, build_status::readingRecords, table.RecordCount);
+    table.ReadRecord(positioning::first);
+    while (!table.AtEOF && table.RecordCount > 0) {
+        if (!filtered || EvaluateFor()) {
+            DZobjIndexKeyData key;
+            bool done = false;
+            EvaluateKey(key, done);
+            AdjustKey(key, true);
+            // The tree holds what a page holds.
+            if (key.ValueType() == VariantType::Text && key.DataLength() > KeyLength) {
+                key.SetString(key.AsString().substr(0, static_cast<std::size_t>(KeyLength)));
+            }
+            sorter.AddKey(key, table.CurrentRecNo);
+        }
+        table.StatusUpdate(build_status::readingRecords, table.CurrentRecNo, 0);
+        table.ReadRecord(positioning::next);
+    }
+    table.StatusUpdate(0, 0, 0);
+}
+
+int DZobjIndexTag::CompareKeys(const DZobjIndexKeyData& a, const DZobjIndexKeyData& b, int prefixResult) const {
+    std::int32_t position = 0;
+    const DZO_dBaseFld* table = Table();
+    const auto* collation =
+        table != nullptr ? reinterpret_cast<const CollationTable*>(table->CollationTable) : nullptr;
+    const int result = a.Compare(&b, position, prefixResult, collation);
+    return Descending ? -result : result;
+}
+
+void DZobjIndexTag::AdjustKey(DZobjIndexKeyData&, bool) {}
+
+bool DZobjIndexTag::InitTag(const std::string&, const std::string& keyText, const std::string& forText,
+                            bool ascending, bool unique) {
+    KeyExpr = keyText;
+    ForExpr = forText;
+    Ascending = ascending;
+    Unique = unique;
+    HasFor = !ForExpr.empty();
+    MakeKeyExpression();
+    MakeForExpression();
+    return false;
+}
+
+std::unique_ptr<TdzExpHandler> DZobjIndexTag::makeHandler(const std::string& text) const {
+    DZO_dBaseFld* table = Table();
+    if (table == nullptr || text.empty()) return nullptr;
+    return std::make_unique<TdzExpHandler>(table->ExpressionLink.get(), text);
+}
+
+void DZobjIndexTag::MakeKeyExpression() { KeyHandler = makeHandler(KeyExpr); }
+
+void DZobjIndexTag::MakeForExpression() { ForHandler = makeHandler(ForExpr); }
+
+bool DZobjIndexTag::EvaluateKey(DZobjIndexKeyData& value, bool& done) {
+    done = true;
+    if (!KeyHandler) return false;
+    return KeyHandler->EvaluateVariant(value) != nullptr;
+}
+
+bool DZobjIndexTag::EvaluateFor() {
+    if (!ForHandler) return false;
+    TdzExpValue result;
+    if (ForHandler->EvaluateRaw(result) == nullptr) return false;
+    return ForHandler->ResultType() == exp_type::boolean && result.Boolean;
+}
+
+std::int32_t DZobjIndexTag::ReadRoot() { return RootPage; }
+
+bool DZobjIndexTag::ReadPage(std::int32_t, DZobjIndexKey&) { return false; }
+
+bool DZobjIndexTag::WritePage(DZobjIndexKey&) { return false; }
+
+bool DZobjIndexTag::ReadHeader() {
+    HeaderDirty = false;
+    return true;
+}
+
+bool DZobjIndexTag::WriteHeader() {
+    HeaderDirty = false;
+    return true;
+}
+
+std::string DZobjIndexTag::KeyExpressionText() const {
+    return KeyHandler ? KeyHandler->ExpressionText() : std::string();
+}
+
+void DZobjIndexTag::Release() {
+    DZobjIndexKey* chain = Root;
+    Root = nullptr;
+    // The root may grow while it is written (GrowRoot points Root at the new page); the old root
+    // frees the page it grew.
+    delete chain;
+    Root = nullptr;
+    if (HeaderDirty) WriteHeader();
+}
+
+bool DZobjIndexTag::TakeHeader() {
+    if (HeaderPage != -1) return ReadHeader();
+    HeaderPage = IndexFile->AllocPage();
+    HeaderDirty = true;
+    return true;
+}
+
+void DZobjIndexTag::ReleaseQuietly() noexcept {
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+void DZobjIndexTag::Reload(int mode) {
+    Release();
+    RootPage = ReadRoot();
+    Root = new DZobjIndexKey(this, RootPage, nullptr);
+    if (mode == 2) return;
+    DZO_dBaseFld* table = Table();
+    if (mode == 1 && !KeyExpr.empty() && table != nullptr && table->CurrentRecNo >= 1 &&
+        table->CurrentRecNo <= table->RecordCount && Root->Count() > 0) {
+        DZobjIndexKeyData key;
+        bool done = false;
+        if (EvaluateKey(key, done)) {
+            AdjustKey(key, true);
+            if (Root->FindKey(table->CurrentRecNo, key, -1) == 0) {
+                Root->GetCurrent(CurrentKey);
+                if (Position(positioning::current) != 0) return;
+            }
+        }
+    }
+    Position(positioning::first);
+}
+
+std::int32_t DZobjIndexTag::SyncToRecord(std::int32_t recordNumber) {
+    if (CurrentKey.EntryLink != recordNumber) Reload(1);
+    return CurrentKey.EntryLink;
+}
+
+void DZobjIndexTag::GrowRoot(DZobjIndexKey& page) {
+    auto* root = new DZobjIndexKey(this, 0, nullptr);
+    root->PageNo = page.PageNo;
+    root->Kind = page_kind::newRoot;
+    page.Kind = page_kind::splitting;
+    page.PageNo = IndexFile->AllocPage();
+    auto entry = std::make_unique<DZobjIndexKeyData>();
+    if (page.Count() > 0) entry->Assign(&page.Entry(page.Count() - 1));
+    entry->EntryLink = page.PageNo;
+    root->Add(entry.release());
+    root->Current = 0;
+    root->Dirty = true;
+    root->Child = &page;
+    page.Parent = root;
+    Root = root;
+    HeaderDirty = true;
+}
+
+void DZobjIndexTag::markOutOfRange() {
+    const bool low = !RangeLow.IsEmpty();
+    const bool high = !RangeHigh.IsEmpty();
+    if ((!low && !high) || AtTop || AtBottom) return;
+    int c = 0;
+    if (high) {
+        c = CompareKeys(RangeHigh, CurrentKey, RangeHighPrefix);
+        AtBottom = c == -1;
+    }
+    if (c >= 0 && low) AtTop = CompareKeys(RangeLow, CurrentKey, 0) == 1;
+}
+
+int DZobjIndexTag::RangeCheck() {
+    const bool low = !RangeLow.IsEmpty();
+    const bool high = !RangeHigh.IsEmpty();
+    if (!low && !high) return 0;
+    if (AtBottom) return 1;
+    if (AtTop) return -1;
+    int c = high ? CompareKeys(RangeHigh, CurrentKey, RangeHighPrefix) : 0;
+    if (c == 0 && HighEqualChecksLow) c = 1;
+    if (c <= 0) return c;
+    int d = low ? CompareKeys(RangeLow, CurrentKey, 0) : -1;
+    if (d == 0 && LowInclusive) d = -1;
+    return d + 1;
+}
+
+std::int32_t DZobjIndexTag::Position(std::int32_t code) {
+    CurrentKey.EntryLink = 0;
+    if (Root == nullptr) return 0;
+    if (Reversed) {
+        switch (code) {
+            case positioning::first: code = positioning::last; break;
+            case positioning::last: code = positioning::first; break;
+            case positioning::next: code = positioning::prior; break;
+            case positioning::prior: code = positioning::next; break;
+            default: break;
+        }
+    }
+    AtTop = AtBottom = false;
+    switch (code) {
+        case positioning::current:
+            AtBottom = !Root->CurrentEntry();
+            AtTop = AtBottom;
+            markOutOfRange();
+            break;
+        case positioning::last:
+            Reload(2);
+            if (!RangeHigh.IsEmpty() && !Updating) {
+                // Found with the range's own prefix rule, so that a prefix bound reaches the last
+                // key it covers.
+                switch (Root->FindKey(DZobjIndexKey::AfterEqualKeys, RangeHigh, RangeHighPrefix)) {
+                    case -1: AtTop = !Root->Prior(); break;
+                    case 0: Root->GetCurrent(CurrentKey); break;
+                    default: AtBottom = !Root->Last(); break;
+                }
+            } else {
+                AtBottom = !Root->Last();
+            }
+            markOutOfRange();
+            AtTop = AtBottom = AtTop || AtBottom;
+            break;
+        case positioning::first:
+            Reload(2);
+            if (!RangeLow.IsEmpty() && !Updating) {
+                AtBottom = Root->FindKey(-1, RangeLow, 0) == 1;
+                if (!AtBottom) Root->GetCurrent(CurrentKey);
+            } else {
+                AtTop = !Root->First();
+            }
+            markOutOfRange();
+            AtTop = AtBottom = AtTop || AtBottom;
+            break;
+        case positioning::prior:
+            AtTop = !Root->Prior();
+            markOutOfRange();
+            break;
+        case positioning::next:
+            AtBottom = !Root->Next();
+            markOutOfRange();
+            break;
+        default:
+            return 0;
+    }
+    if (AtTop || AtBottom) {
+        CurrentKey.EntryLink = 0;
+        if (Reversed) std::swap(AtTop, AtBottom);
+    }
+    return CurrentKey.EntryLink;
+}
+
+void DZobjIndexTag::SetRange(const DZobjIndexKeyData* low, bool lowInclusive, const DZobjIndexKeyData* high,
+                             bool highEqualChecksLow, bool prefixMatch) {
+    RangeLow.Clear();
+    RangeHigh.Clear();
+    RangeHighPrefix = prefixMatch ? 0 : -1;
+    LowInclusive = lowInclusive;
+    HighEqualChecksLow = highEqualChecksLow;
+    const auto bound = [this](const DZobjIndexKeyData* given, DZobjIndexKeyData& target) {
+        if (given == nullptr || given->IsEmpty()) return;
+        target.Assign(given);
+        AdjustKey(target, given->ValueType() != VariantType::Text || !textIsBlank(*given));
+    };
+    bound(low, RangeLow);
+    bound(high, RangeHigh);
+    Position(positioning::first);
+}
+
+std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
+    if (DZO_dBaseFld* table = Table()) IndexFile->ExactSearch = table->ExactMatch;
+    CurrentKey.EntryLink = 0;
+    Reload(0);
+    if (Root == nullptr) return 0;
+    DZobjIndexKeyData wanted;
+    wanted.Assign(&key);
+    AdjustKey(wanted, true);
+    AtTop = AtBottom = false;
+    const int r = Root->FindKey(wanted.EntryLink, wanted, IndexFile->ExactSearch || Updating ? -1 : 0);
+    if (r == -1) {
+        Root->GetCurrent(CurrentKey);
+        if (RangeCheck() == -1) AtBottom = true;
+        return 0;
+    }
+    if (r == 0) {
+        Root->GetCurrent(CurrentKey);
+        // A record write looks for the record's old entry wherever it lies, or it would stay behind.
+        if (Updating || RangeCheck() == 0) return CurrentKey.EntryLink;
+        AtBottom = true;
+        return 0;
+    }
+    AtBottom = true;
+    return 0;
+}
+
+std::int32_t DZobjIndexTag::FindExact(const DZobjIndexKeyData& key) {
+    IndexFile->ExactSearch = true;
+    DZobjIndexKey* keptChain = Root;
+    Root = nullptr;
+    DZobjIndexKeyData keptKey;
+    keptKey.Assign(&CurrentKey);
+    const auto restore = [&] {
+        Root = keptChain;
+        CurrentKey.Assign(&keptKey);
+    };
+    try {
+        const std::int32_t found = Find(key);
+        Release();
+        restore();
+        return found;
+    } catch (...) {
+        DZobjIndexKey* fresh = Root;
+        Root = nullptr;
+        try {
+            delete fresh;
+        } catch (...) {
+        }
+        restore();
+        throw;
+    }
+}
+
+bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
+    if (!Updating) Reload(0);
+    if (Root == nullptr) return false;
+    DZobjIndexKeyData k;
+    k.Assign(&key);
+    AdjustKey(k, true);
+    AtTop = AtBottom = false;
+    std::int32_t r = IndexFile->RecNoTieBreak ? k.EntryLink : (Descending ? 0 : DZobjIndexKey::AfterEqualKeys);
+    if (Unique) {
+        if (Root->FindKey(-1, k, -1) == 0) return false;
+        r = k.EntryLink;
+    }
+    const int c = Root->FindKey(r, k, -1);
+    if (c <= 0) {
+        Root->InsertEntry(k, false);
+        if (!Updating) {
+            Reload(0);
+            Root->FindKey(r, k, -1);
+            if (r == DZobjIndexKey::AfterEqualKeys) Root->Prior();
+        }
+        const int flags = Root->GetCurrent(CurrentKey);
+        AtTop = (flags & chain_end::first) != 0;
+        AtBottom = (flags & chain_end::last) != 0;
+        if (Reversed) std::swap(AtTop, AtBottom);
+        return true;
+    }
+    // After the last entry in storage order: positioning on the last key would stop at a range's end.
+    Reload(2);
+    Root->Last();
+    Root->InsertEntry(k, true);
+    if (!Updating) {
+        Reload(2);
+        Root->Last();
+    } else {
+        Root->GetCurrent(CurrentKey);
+    }
+    if (Reversed) {
+        AtTop = true;
+        AtBottom = false;
+    } else {
+        AtBottom = true;
+        AtTop = false;
+    }
+    return true;
+}
+
+bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
+    DZO_dBaseFld* table = Table();
+    if (table == nullptr || table->SavedRecord.empty()) return false;
+    Updating = true;
+    KeyChanged = false;
+    struct EndUpdate {
+        bool& flag;
+        ~EndUpdate() { flag = false; }
+    } endUpdate{Updating};
+
+    const bool passes = HasFor && !ForExpr.empty() ? EvaluateFor() : true;
+    DZobjIndexKeyData fresh;
+    bool done = false;
+    EvaluateKey(fresh, done);
+    fresh.EntryLink = fresh.AuxRecNo = recordNumber;
+    const bool loaded = Root != nullptr;
+    if (appended) {
+        if (passes) {
+            Reload(2);
+            InsertKey(fresh);
+            KeyChanged = true;
+            if (!loaded) Release();
+        }
+        return KeyChanged;
+    }
+    DZobjIndexKeyData old;
+    bool found = false;
+    {
+        RecordImageSwap before(*table, table->SavedRecord.data());
+        old.Assign(&fresh);
+        EvaluateKey(old, done);
+        old.EntryLink = old.AuxRecNo = recordNumber;
+        found = Find(old) > 0;
+    }
+    DZobjIndexKeyData freshAdjusted;
+    freshAdjusted.Assign(&fresh);
+    AdjustKey(freshAdjusted, true);
+    DZobjIndexKeyData oldAdjusted;
+    oldAdjusted.Assign(&old);
+    AdjustKey(oldAdjusted, true);
+    bool insert;
+    if (CompareKeys(freshAdjusted, oldAdjusted, -1) == 0 && (passes || !HasFor)) {
+        insert = !found;
+    } else {
+        if (found && Root != nullptr) Root->DeleteEntry();
+        insert = passes;
+    }
+    if (insert) InsertKey(fresh);
+    KeyChanged = true;
+    if (!loaded) Release();
+    return KeyChanged;
+}

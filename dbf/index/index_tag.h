@@ -1,0 +1,129 @@
+#pragma once
+// DZobjIndexTag: one index order. It evaluates its key expression and FOR condition on the table's
+// records, keeps its tree in step with every record write, searches, and moves first, last, next
+// and prior inside an optional key range. The formats derive from it and supply the page and header
+// layouts through the virtual operations.
+
+#include "dbf/expr/exp_handler.h"
+#include "dbf/index/index_key.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class DZO_dBaseFld;
+class DZobjIndexFile;
+class TdzSort;
+
+// Status operations of an index build: reading the records, writing the sorted keys.
+namespace build_status {
+constexpr std::int32_t readingRecords = 1;
+constexpr std::int32_t writingKeys = 2;
+}  // namespace build_status
+
+class DZobjIndexTag {
+public:
+    // The header page is kept; the formats then read the header, or for -1 allocate a new one.
+    DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName);
+    // Frees the chain (dirty pages are written) and writes a dirty header.
+    virtual ~DZobjIndexTag();
+    DZobjIndexTag(const DZobjIndexTag&) = delete;
+    DZobjIndexTag& operator=(const DZobjIndexTag&) = delete;
+
+    // Turns an evaluated or searched key into the form the tree holds.
+    virtual void AdjustKey(DZobjIndexKeyData& key, bool trim);
+    // Stores the texts and flags and builds both expression handlers; the formats then settle the
+    // key type, geometry and header and build the tree.
+    virtual bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
+                         bool ascending, bool unique);
+    virtual bool InsertKey(const DZobjIndexKeyData& key);
+    // The root page as it stands now.
+    virtual std::int32_t ReadRoot();
+    virtual bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page);
+    virtual bool WritePage(DZobjIndexKey& page);
+    virtual bool ReadHeader();
+    virtual bool WriteHeader();
+    virtual void MakeKeyExpression();
+    virtual void MakeForExpression();
+    // The key of the table's current record; false without a key handler. done is always set.
+    virtual bool EvaluateKey(DZobjIndexKeyData& value, bool& done);
+    // Whether the table's current record passes the FOR condition; false without a handler.
+    virtual bool EvaluateFor();
+
+    // Positions on the key, whose EntryLink names the wanted record (-1 any); its record or 0.
+    std::int32_t Find(const DZobjIndexKeyData& key);
+    // A lookup that leaves the tag's position as it was.
+    std::int32_t FindExact(const DZobjIndexKeyData& key);
+    // The positioning codes of the table (-1 next, -2 prior, -3 first, -4 last, -5 current); the
+    // record number reached or 0.
+    std::int32_t Position(std::int32_t code);
+    std::int32_t SyncToRecord(std::int32_t recordNumber);
+    // Keeps the tree right after the record was appended or rewritten; whether the key changed.
+    bool KeyUpdate(std::int32_t recordNumber, bool appended);
+    // Empty bounds clear that side; then positions on the first key of the range.
+    void SetRange(const DZobjIndexKeyData* low, bool lowInclusive, const DZobjIndexKeyData* high,
+                  bool highEqualChecksLow, bool prefixMatch);
+    // 0 inside the range; -1 beyond the high bound (or AtTop), 2 below the low bound, 1 on a low
+    // bound that does not count (or AtBottom).
+    int RangeCheck();
+    // Mode 0: first key; 1: onto the table's current record; 2: no positioning.
+    void Reload(int mode);
+    void Release();
+    std::string KeyExpressionText() const;
+    // Puts a new root above the root page, which keeps its number for the new root.
+    void GrowRoot(DZobjIndexKey& page);
+
+    // The first step of a bulk build: every record of the table in physical order, deleted ones
+    // too, with status operation 1; the key of each, or with filtered of each that passes the FOR
+    // condition, goes to the sorter as the tree will hold it.
+    void SortTableKeys(TdzSort& sorter, bool filtered);
+
+    // The owner table, or none.
+    DZO_dBaseFld* Table() const;
+    // -1, 0 or 1 of a against b as this tag orders keys (negated when Descending).
+    int CompareKeys(const DZobjIndexKeyData& a, const DZobjIndexKeyData& b, int prefixResult) const;
+
+    std::string TagName;
+    std::string KeyExpr;
+    std::int16_t KeyLength = 0;
+    std::uint16_t EntrySize = 0;
+    std::uint16_t MaxKeys = 0;
+    std::int16_t HalfPage = 0;
+    std::string ForExpr;
+    DZobjIndexKeyData RangeLow;
+    DZobjIndexKeyData RangeHigh;
+    std::int32_t RangeHighPrefix = -1;
+    bool LowInclusive = false;
+    bool HighEqualChecksLow = false;
+    DZobjIndexFile* IndexFile;
+    std::int32_t HeaderPage;
+    std::int32_t RootPage = 0;
+    DZobjIndexKey* Root = nullptr;
+    bool HeaderDirty = false;
+    bool Ascending = true;
+    bool Unique = false;
+    bool HasFor = false;
+    char KeyType = 'C';
+    DZobjIndexKeyData CurrentKey;
+    bool AtTop = false;
+    bool AtBottom = false;
+    bool KeyChanged = false;
+    bool Descending = false;
+    bool Reversed = false;
+    bool Updating = false;
+    std::unique_ptr<TdzExpHandler> KeyHandler;
+    std::unique_ptr<TdzExpHandler> ForHandler;
+
+protected:
+    // For a format's constructor, whose header reader the base constructor cannot reach: header
+    // page -1 takes a new header page, to be written; any other is read. Whether the header is one
+    // the format can use.
+    bool TakeHeader();
+    // For a format's destructor, while its page and header writers still exist: Release, whose
+    // failure was reported already.
+    void ReleaseQuietly() noexcept;
+
+private:
+    void markOutOfRange();
+    std::unique_ptr<TdzExpHandler> makeHandler(const std::string& text) const;
+};

@@ -1,0 +1,400 @@
+#include "dbf/table/table_file.h"
+
+#include "dbf/base/byte_order.h"
+#include "dbf/base/engine_errors.h"
+#include "dbf/table/memo_file4.h"
+#include "dbf/table/memo_fox.h"
+#include "dbf/table/password_cipher.h"
+#include "dbf/base/text_helpers.h"
+#include "platform/file_error_code.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+using namespace table_format;
+
+namespace {
+
+std::string tableFileName(const std::string& name) {
+    std::string trimmed = name;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(trimmed.begin());
+    return AddDefaultExt(trimmed, ".DBF");
+}
+
+}  // namespace
+
+DZO_dBaseDBF::DZO_dBaseDBF(const std::string& fileName, const std::string& password, bool readWrite, bool shared)
+    : DZO_DiskFile(tableFileName(fileName), readWrite, shared), ReadKey(password), WriteKey(password) {
+    SetLockProtocol(static_cast<std::uint8_t>(TdzLokProtocol::Default));
+    OpenFile();
+    if (ReadAt(0, HeaderImage.data(), headerSize) < headerSize) {
+        RefuseTable();
+    }
+    VersionByte = HeaderImage[hVersion];
+    if (!isAcceptedVersion(VersionByte)) {
+        RefuseTable();
+    }
+    HeaderLength = byte_order::getLe16(&HeaderImage[hHeaderLength]);
+    RecordLength = byte_order::getLe16(&HeaderImage[hRecordLength]);
+    HeaderFlag1 = (HeaderImage[hFlags] & flagProductionIndex) != 0;
+    HeaderFlag2 = (HeaderImage[hFlags] & flagMemo) != 0;
+    HeaderFlag4 = (HeaderImage[hFlags] & flagKept) != 0;
+    ChangeStamp = byte_order::getLe32(&HeaderImage[hChangeStamp]);
+    Encrypted = HeaderImage[hEncrypted] != 0;
+    if (Encrypted && password.empty()) {
+        throw EDozidorEncryption(formatEngineText(engine_text::noPasswordForEncrypted, {FileName}));
+    }
+    if (!Encrypted && !password.empty()) {
+        throw EDozidorEncryption(formatEngineText(engine_text::passwordForUnencrypted, {FileName}));
+    }
+    HasMemo = VersionByte == versionDb3Memo || VersionByte == versionDb4Memo || VersionByte == versionFoxMemo ||
+              (VersionByte == versionVisualFox && HeaderFlag2);
+    CurrentRecNo = 0;
+    AtEOF = false;
+    AtBOF = true;
+
+    const std::int64_t fileSize = FileSize();
+    // A length that the header cannot hold its own parts in, or no room for a record, is no table.
+    if (HeaderLength < headerOverhead(VersionByte) || RecordLength < 1 || fileSize > maxFileSize ||
+        fileSize < HeaderLength - 1 - (VersionByte == versionVisualFox ? visualFoxExtra : 0)) {
+        RefuseTable();
+    }
+    CountRecords(fileSize);
+    ReadDescriptors();
+
+    ownRecord_.assign(static_cast<std::size_t>(RecordLength) + 1, liveMark);
+    ownRecord_.back() = endOfFile;
+    OwnRecordBuffer = ownRecord_.data();
+    RecordBuffer = OwnRecordBuffer;
+    SavedRecord.assign(static_cast<std::size_t>(RecordLength) + 1, liveMark);
+    EncodeBuffer.assign(static_cast<std::size_t>(RecordLength) + 1, liveMark);
+    FieldChanged.assign(static_cast<std::size_t>(FieldCount) + 1, 0);
+    HeaderDirty = false;
+    TableMode = 1;
+    UserID = 0;
+    RefreshHeader();
+    RecordEvent(record_event::opened, 0);
+}
+
+DZO_dBaseDBF::~DZO_dBaseDBF() {
+    try {
+        if (HeaderDirty) {
+            RefreshHeader();
+            WriteHeader();
+        }
+    } catch (const std::exception&) {
+        // A destructor cannot report; the header is rewritten by the next writer.
+    }
+}
+
+void DZO_dBaseDBF::RefuseTable() {
+    RaiseError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+    // A hook that comes back cannot make a table of a file that is none.
+    RaiseEngineError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+}
+
+void DZO_dBaseDBF::ReadDescriptors() {
+    const std::int32_t area = HeaderLength - headerOverhead(VersionByte);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(area));
+    if (ReadAt(headerSize, bytes.data(), area) < area) {
+        RefuseTable();
+    }
+    if (Encrypted) CryptBuffer(ReadKey, bytes.data(), bytes.data(), false, area);
+    // Some writers leave room behind the terminator; the list ends there, as other readers have it.
+    FieldTable.clear();
+    for (std::int32_t at = 0; at + descriptorSize <= area && bytes[static_cast<std::size_t>(at)] != descriptorTerminator;
+         at += descriptorSize) {
+        FieldDescriptor field;
+        std::copy_n(bytes.begin() + at, descriptorSize, field.bytes.begin());
+        FieldTable.push_back(field);
+    }
+    FieldCount = static_cast<std::int32_t>(FieldTable.size());
+}
+
+void DZO_dBaseDBF::CountRecords(std::int64_t fileSize) {
+    RecordCount = fileSize <= HeaderLength ? 0 : static_cast<std::int32_t>((fileSize - HeaderLength) / RecordLength);
+}
+
+std::int64_t DZO_dBaseDBF::RecordPosition(std::int32_t recordNumber) const {
+    return HeaderLength + static_cast<std::int64_t>(recordNumber - 1) * RecordLength;
+}
+
+void DZO_dBaseDBF::RefreshHeader() {
+    if (!Shared) return;
+    if (ReadAt(0, HeaderImage.data(), headerSize) < headerSize) {
+        RaiseError(engine_error::headerInvalid, subcode::headerCheck, FileName);
+    }
+    CountRecords(FileSize());
+    ChangeStamp = byte_order::getLe32(&HeaderImage[hChangeStamp]);
+}
+
+void DZO_dBaseDBF::StampHeader() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    ChangeStamp = changeStamp(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(millis));
+    HeaderImage[hDate] = static_cast<std::uint8_t>((local.tm_year + 1900) % 100);
+    HeaderImage[hDate + 1] = static_cast<std::uint8_t>(local.tm_mon + 1);
+    HeaderImage[hDate + 2] = static_cast<std::uint8_t>(local.tm_mday);
+}
+
+void DZO_dBaseDBF::WriteHeader() {
+    if (!ReadWrite || !HeaderDirty || TableLocked) return;
+    StampHeader();
+    byte_order::putLe32(&HeaderImage[hRecordCount], static_cast<std::uint32_t>(RecordCount));
+    HeaderImage[hFlags] = static_cast<std::uint8_t>((HeaderFlag1 ? flagProductionIndex : 0) |
+                                                    (HeaderFlag2 ? flagMemo : 0) | (HeaderFlag4 ? flagKept : 0));
+    byte_order::putLe32(&HeaderImage[hChangeStamp], ChangeStamp);
+    HeaderImage[hEncrypted] = Encrypted ? 1 : 0;
+    byte_order::putLe32(&HeaderImage[hUserId], UserID);
+    WriteAt(0, HeaderImage.data(), headerSize);
+    HeaderDirty = false;
+}
+
+void DZO_dBaseDBF::SetUserID(std::uint32_t number) {
+    UserID = number;
+}
+
+bool DZO_dBaseDBF::IsDeleted() const {
+    return RecordBuffer != nullptr && RecordBuffer[0] == deletedMark;
+}
+
+bool DZO_dBaseDBF::RecordEvent(std::uint8_t event, std::int32_t) {
+    if ((event == record_event::afterRead || event == record_event::afterWrite) && TableMode != 5) TableMode = 1;
+    return true;
+}
+
+void DZO_dBaseDBF::SetCollationTables(const std::uint8_t* compare, const std::uint8_t* upperCase,
+                                      const std::uint8_t* third) {
+    CollationTable = compare;
+    UpperCaseTable = upperCase;
+    ThirdTable = third;
+}
+
+void DZO_dBaseDBF::ReadRecord(std::int32_t code) {
+    if (RecordCount == 0) {
+        RefreshHeader();
+        if (RecordCount == 0) {
+            AtEOF = AtBOF = true;
+            return;
+        }
+    }
+    if (code == 0) return;
+    AtEOF = AtBOF = false;
+    std::int32_t target = 0;
+    switch (code) {
+        case positioning::current: target = CurrentRecNo; break;
+        case positioning::last: target = RecordCount; break;
+        case positioning::first: target = 1; break;
+        case positioning::prior:
+            target = CurrentRecNo - 1;
+            if (target < 1) {
+                AtBOF = true;
+                return;
+            }
+            break;
+        case positioning::next: target = CurrentRecNo + 1; break;
+        default:
+            if (code < 0) {
+                RaiseError(engine_error::recordBeyondEof, subcode::recordRead, FileName);
+                return;
+            }
+            target = code;
+    }
+    if (target > RecordCount) {
+        RefreshHeader();
+        if (target > RecordCount) {
+            if (target > RecordCount + 1) {
+                RaiseError(engine_error::recordBeyondEof, subcode::recordRead, FileName);
+                return;
+            }
+            AtEOF = true;
+            return;
+        }
+    }
+    if (target < 1) {
+        // Reading again with no current record would take the header's last bytes for a record.
+        AtBOF = true;
+        return;
+    }
+    RecordEvent(record_event::beforeRead, code);
+    const std::int32_t got = ReadAt(static_cast<std::int32_t>(RecordPosition(target)), RecordBuffer, RecordLength);
+    if (got < RecordLength) {
+        RaiseError(platform::file_error::shortRead, subcode::recordRead, FileName);
+    }
+    if (Encrypted) CryptBuffer(ReadKey, RecordBuffer, RecordBuffer, false, RecordLength);
+    if (TableMemo) TableMemo->DiscardReplacedBlocks();
+    CurrentRecNo = target;
+    RecordEvent(record_event::afterRead, target);
+    std::copy_n(RecordBuffer, RecordLength, SavedRecord.begin());
+}
+
+void DZO_dBaseDBF::PutRecord(std::int64_t position, bool withEndOfFile) {
+    const std::int32_t count = RecordLength + (withEndOfFile ? 1 : 0);
+    if (position + count > maxFileSize) {
+        RaiseError(platform::file_error::fileTooLarge, subcode::writeAt, FileName);
+        return;
+    }
+    // The image is built aside: a lent record buffer may hold the lender's own data behind the record.
+    CryptBuffer(Encrypted ? std::string_view(WriteKey) : std::string_view(), RecordBuffer, EncodeBuffer.data(), true, RecordLength);
+    EncodeBuffer[static_cast<std::size_t>(RecordLength)] = endOfFile;
+    WriteAt(static_cast<std::int32_t>(position), EncodeBuffer.data(), count);
+}
+
+void DZO_dBaseDBF::AppendRecord() {
+    // While the whole-table lock is held the append takes no region of its own, so it releases none.
+    const bool ownLock = !TableLocked;
+    bool locked = false;
+    const int tries = lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs;
+    for (int attempt = 0; attempt < tries && !locked; ++attempt) {
+        locked = LockAppend();
+        if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+    }
+    if (!locked) {
+        RaiseError(platform::file_error::lockViolation, subcode::writeAt, FileName);
+        return;
+    }
+    struct Release {
+        DZO_dBaseDBF* table;
+        bool active;
+        ~Release() {
+            if (active) table->Unlock();
+        }
+    } release{this, ownLock};
+
+    RecordEvent(record_event::beforeWrite, 0);
+    HeaderDirty = true;
+    RefreshHeader();
+    RecordBuffer[0] = liveMark;
+    const std::int32_t recordNumber = RecordCount + 1;
+    PutRecord(RecordPosition(recordNumber), true);
+    RecordCount = recordNumber;
+    CurrentRecNo = recordNumber;
+    WriteHeader();
+    if (TableMemo) TableMemo->CommitReplacedBlocks();
+    release.active = false;
+    if (ownLock) Unlock();
+
+    AtEOF = AtBOF = false;
+    RecordEvent(record_event::afterWrite, 0);
+    std::copy_n(RecordBuffer, RecordLength, SavedRecord.begin());
+}
+
+void DZO_dBaseDBF::WriteRecord(std::int32_t recordNumber) {
+    RecordEvent(record_event::beforeWrite, recordNumber);
+    if (recordNumber <= 0 || recordNumber > RecordCount) {
+        AppendRecord();
+        return;
+    }
+    HeaderDirty = true;
+    PutRecord(RecordPosition(recordNumber), false);
+    CurrentRecNo = recordNumber;
+    RefreshHeader();
+    WriteHeader();
+    if (TableMemo) TableMemo->CommitReplacedBlocks();
+    RecordEvent(record_event::afterWrite, recordNumber);
+    std::copy_n(RecordBuffer, RecordLength, SavedRecord.begin());
+}
+
+bool DZO_dBaseDBF::LockRange(std::uint32_t offset, std::uint32_t length) {
+    if (TableLocked) return true;
+    return LockRegion(offset, length);
+}
+
+bool DZO_dBaseDBF::LockAppend() {
+    return LockRange(AppendLockOffset, 1);
+}
+
+bool DZO_dBaseDBF::LockTable() {
+    if (TableLocked) return true;
+    TableLocked = LockRange(LockBase, TableLockLength);
+    if (TableLocked) RefreshHeader();
+    return TableLocked;
+}
+
+bool DZO_dBaseDBF::LockTableFromStart() {
+    if (TableLocked) return true;
+    TableLocked = LockRange(0, TableLockLength);
+    if (TableLocked) RefreshHeader();
+    return TableLocked;
+}
+
+bool DZO_dBaseDBF::Unlock() {
+    const bool released = UnlockRegion();
+    if (LockCount == 0 && TableLocked) {
+        TableLocked = false;
+        WriteHeader();
+    }
+    return released;
+}
+
+bool DZO_dBaseDBF::RecnoLockForm() {
+    return false;
+}
+
+bool DZO_dBaseDBF::LockRecord() {
+    const auto recordNumber = static_cast<std::uint32_t>(CurrentRecNo);
+    switch (LockProtocol) {
+        case static_cast<std::uint8_t>(TdzLokProtocol::Default):
+        case static_cast<std::uint8_t>(TdzLokProtocol::FoxLock):
+            if (RecnoLockForm()) return LockRange(0x7FFFFFFEu - recordNumber, 1);
+            return LockRange(static_cast<std::uint32_t>(0x40000000 + RecordPosition(CurrentRecNo)), 1);
+        case static_cast<std::uint8_t>(TdzLokProtocol::DB4Lock): return LockRange(0xEFFFFFFEu - recordNumber, 1);
+        case static_cast<std::uint8_t>(TdzLokProtocol::ClipLock): return LockRange(1000000000u + recordNumber, 1);
+        default: return false;
+    }
+}
+
+void DZO_dBaseDBF::SetLockProtocol(std::uint8_t protocol) {
+    LockProtocol = protocol;
+    if (lock_protocol::isKnown(protocol)) {
+        const lock_protocol::TableRegions regions = lock_protocol::regionsOf(protocol);
+        LockBase = regions.lockBase;
+        AppendLockOffset = regions.appendLockOffset;
+        TableLockLength = regions.tableLockLength;
+    }
+    if (TableMemo) TableMemo->SetLockProtocol(protocol);
+}
+
+DZobjMemo* DZO_dBaseDBF::OpenMemo() {
+    if (TableMemo) return TableMemo.get();
+    switch (VersionByte) {
+        case versionDb3Memo:
+            TableMemo = std::make_unique<DZobjMemo>(this, FileName, ReadKey, ReadWrite, Shared, VersionByte);
+            break;
+        case versionDb4Memo:
+            TableMemo = std::make_unique<DZobjMemo4>(this, FileName, ReadKey, ReadWrite, Shared, VersionByte);
+            break;
+        case versionFoxMemo:
+            TableMemo = std::make_unique<DZobjFXMemo20>(this, FileName, ReadKey, ReadWrite, Shared, VersionByte);
+            break;
+        case versionVisualFox:
+            if (!HeaderFlag2) return nullptr;
+            TableMemo = std::make_unique<DZobjFXMemo20>(this, FileName, ReadKey, ReadWrite, Shared, VersionByte);
+            break;
+        default: return nullptr;
+    }
+    TableMemo->SetLockProtocol(LockProtocol);
+    TableMemo->MemoEncrypted = Encrypted;
+    TableMemo->ReadKey = ReadKey;
+    TableMemo->WriteKey = WriteKey;
+    return TableMemo.get();
+}
+
+void DZO_dBaseDBF::FlushFile() {
+    DZO_DiskFile::FlushFile();
+    if (DZobjMemo* memo = OpenMemo()) memo->FlushFile();
+    RecordEvent(record_event::afterFlush, CurrentRecNo);
+}
+
+bool DZO_dBaseDBF::RenameFile(std::string_view newName) {
+    DZobjMemo* memo = OpenMemo();
+    const bool renamed = DZO_DiskFile::RenameFile(newName);
+    if (!renamed || memo == nullptr) return renamed;
+    return memo->RenameMemo(std::string(newName));
+}

@@ -1,0 +1,121 @@
+#pragma once
+// One open dBase table file: header, descriptors, the current record, reads, writes and appends,
+// the header kept current for other users, the lock protocols, the cipher and the memo file.
+
+#include "dbf/base/disk_file.h"
+#include "dbf/base/lock_protocol.h"
+#include "dbf/table/memo_file.h"
+#include "dbf/table/table_format.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Positioning codes of ReadRecord; a positive number is a record number.
+namespace positioning {
+inline constexpr std::int32_t next = -1;
+inline constexpr std::int32_t prior = -2;
+inline constexpr std::int32_t first = -3;
+inline constexpr std::int32_t last = -4;
+inline constexpr std::int32_t current = -5;
+}  // namespace positioning
+
+// Codes of RecordEvent.
+namespace record_event {
+inline constexpr std::uint8_t blanked = 0;
+inline constexpr std::uint8_t fieldStored = 1;
+inline constexpr std::uint8_t opened = 2;
+inline constexpr std::uint8_t beforeRead = 4;
+inline constexpr std::uint8_t beforeWrite = 5;
+inline constexpr std::uint8_t afterRead = 6;
+inline constexpr std::uint8_t afterWrite = 7;
+inline constexpr std::uint8_t afterFlush = 8;
+}  // namespace record_event
+
+class DZO_dBaseDBF : public DZO_DiskFile {
+public:
+    // Opens the table; raises on any failure (1001 with subcode 1204 for a file that is no table the
+    // engine reads, EDozidorEncryption when the password and the file's mark disagree).
+    DZO_dBaseDBF(const std::string& fileName, const std::string& password, bool readWrite, bool shared);
+    ~DZO_dBaseDBF() override;
+
+    void FlushFile() override;
+    // Renames the table and its memo file; false when either rename fails.
+    bool RenameFile(std::string_view newName) override;
+
+    virtual void AppendRecord();
+    virtual void SetCollationTables(const std::uint8_t* compare, const std::uint8_t* upperCase,
+                                    const std::uint8_t* third);
+    virtual bool RecordEvent(std::uint8_t event, std::int32_t value);
+    virtual void ReadRecord(std::int32_t code);
+    virtual bool LockAppend();
+    virtual bool LockTable();
+    virtual bool LockTableFromStart();
+    virtual bool Unlock();
+    virtual bool LockRecord();
+    virtual void WriteRecord(std::int32_t recordNumber);
+    virtual void SetLockProtocol(std::uint8_t protocol);
+    virtual bool RecnoLockForm();
+
+    void RefreshHeader();
+    void WriteHeader();
+    void SetUserID(std::uint32_t number);
+    bool IsDeleted() const;
+    bool LockRange(std::uint32_t offset, std::uint32_t length);
+    DZobjMemo* OpenMemo();
+
+    table_format::HeaderImage HeaderImage{};
+    bool HeaderDirty = false;
+    std::uint8_t TableMode = 1;
+    std::int32_t RecordCount = 0;
+    std::int32_t HeaderLength = 0;
+    std::int32_t RecordLength = 0;
+    std::int32_t FieldCount = 0;
+    std::vector<FieldDescriptor> FieldTable;
+    std::int32_t CurrentRecNo = 0;
+    std::uint8_t* RecordBuffer = nullptr;
+    std::uint8_t* OwnRecordBuffer = nullptr;
+    std::vector<std::uint8_t> SavedRecord;
+    std::vector<std::uint8_t> EncodeBuffer;
+    std::vector<std::uint8_t> FieldChanged;
+    bool AtEOF = false;
+    bool AtBOF = true;
+    std::uint8_t VersionByte = 0;
+    bool TableLocked = false;
+    bool HeaderFlag1 = false;
+    bool HeaderFlag2 = false;
+    bool HeaderFlag4 = false;
+    std::uint32_t ChangeStamp = 0;
+    bool DeletedVisible = true;
+    bool ExactMatch = false;
+    bool Encrypted = false;
+    std::string ReadKey;
+    std::string WriteKey;
+    std::uint32_t UserID = 0;
+    bool HasMemo = false;
+    std::uint32_t LockBase = 0;
+    std::uint32_t AppendLockOffset = 0;
+    std::uint32_t TableLockLength = 0;
+    std::uint8_t LockProtocol = 0;
+    const std::uint8_t* CollationTable = nullptr;
+    const std::uint8_t* UpperCaseTable = nullptr;
+    const std::uint8_t* ThirdTable = nullptr;
+    std::unique_ptr<DZobjMemo> TableMemo;
+
+protected:
+    // Byte position of a record, from 1.
+    std::int64_t RecordPosition(std::int32_t recordNumber) const;
+    // Error 1001 with subcode 1204: the file is no table the engine opens. Never returns.
+    [[noreturn]] void RefuseTable();
+
+private:
+    void ReadDescriptors();
+    void CountRecords(std::int64_t fileSize);
+    // Writes RecordBuffer at the position, enciphered when the table is; withEndOfFile adds the 0x1A.
+    void PutRecord(std::int64_t position, bool withEndOfFile);
+    void StampHeader();
+
+    std::vector<std::uint8_t> ownRecord_;
+};
