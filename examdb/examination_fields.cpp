@@ -8,55 +8,56 @@
 namespace examdb {
 
 std::vector<TColumn> ExaminationColumns() {
-  // The blanks that end the date and time titles are the original's.
-  return {{"MDATE", QStringLiteral("Дата "), 0},      {"MTIME", QStringLiteral("Время "), 0},
-          {"NAME", QStringLiteral("Ф.И.О."), 200},    {"AGE", QStringLiteral("Возраст"), 50},
-          {"SEX", QStringLiteral("Пол"), 0},          {"EYE", QStringLiteral("Глаз"), 0},
-          {"DIAGN", QStringLiteral("Диагноз"), 1000}};
+    // The blanks that end the date and time titles are the original's.
+    return {{"MDATE", QStringLiteral("Дата "), 0},     {"MTIME", QStringLiteral("Время "), 0},
+            {"NAME", QStringLiteral("Ф.И.О."), 200},   {"AGE", QStringLiteral("Возраст"), 50},
+            {"SEX", QStringLiteral("Пол"), 0},         {"EYE", QStringLiteral("Глаз"), 0},
+            {"DIAGN", QStringLiteral("Диагноз"), 1000}};
 }
 
 namespace {
 
 // Field texts are the data set's code page.
 TFieldGetTextEvent choiceText(const char* whenTrue, const char* whenFalse) {
-  return [yes = platform::utf8ToCp1251(whenTrue), no = platform::utf8ToCp1251(whenFalse)](
-             TField& field, std::string& text, bool) { text = field.AsBoolean() ? yes : no; };
+    return [yes = platform::utf8ToCp1251(whenTrue), no = platform::utf8ToCp1251(whenFalse)](
+               TField& field, std::string& text, bool) { text = field.AsBoolean() ? yes : no; };
 }
 
 }  // namespace
 
 void SetUpExaminationFields(TDozidorDataSet& table) {
-  for (const char* name : {"AGE", "SEX", "EYE", "MDATE", "MTIME"}) table.FieldByName(name).ReadOnly = true;
-  table.FieldByName("SEX").OnGetText = choiceText("Муж.", "Жен.");
-  table.FieldByName("EYE").OnGetText = choiceText("Лев.", "Прав.");
+    for (const char* name : {"AGE", "SEX", "EYE", "MDATE", "MTIME"})
+        table.FieldByName(name).ReadOnly = true;
+    table.FieldByName("SEX").OnGetText = choiceText("Муж.", "Жен.");
+    table.FieldByName("EYE").OnGetText = choiceText("Лев.", "Прав.");
 }
 
 void OrderExaminations(TDozidorDataSet& table, int item, const std::string& indexFile) {
-  const char* key = item == 1 ? "NAME" : item == 2 ? "MDATE" : nullptr;
-  if (item == 0) {
-    table.OpenIndexFiles("", "");
-  } else if (key) {
-    table.CreateIndex(indexFile, "", key, "", 1, 0);
-    table.OpenIndexFiles(indexFile, indexFile);
-  }
+    const char* key = item == 1 ? "NAME" : item == 2 ? "MDATE" : nullptr;
+    if (item == 0) {
+        table.OpenIndexFiles("", "");
+    } else if (key) {
+        table.CreateIndex(indexFile, "", key, "", 1, 0);
+        table.OpenIndexFiles(indexFile, indexFile);
+    }
 }
 
 void PackExaminations(TDozidorDataSet& table) {
-  table.First();
-  table.Close();
-  try {
-    table.Exclusive = true;
-    table.Open();
-    table.Pack();
+    table.First();
     table.Close();
-  } catch (...) {
-    // Another program holds the table: it stays closed, and the next pack removes the records.
-    table.Close();
+    try {
+        table.Exclusive = true;
+        table.Open();
+        table.Pack();
+        table.Close();
+    } catch (...) {
+        // Another program holds the table: it stays closed, and the next pack removes the records.
+        table.Close();
+        table.Exclusive = false;
+        throw;
+    }
     table.Exclusive = false;
-    throw;
-  }
-  table.Exclusive = false;
-  table.Open();
+    table.Open();
 }
 
 }  // namespace examdb

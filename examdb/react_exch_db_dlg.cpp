@@ -35,327 +35,347 @@ constexpr int kHelpContext = 2200;
 const QString kOpenTitle = QStringLiteral("Открыть/создать файл временной базы данных");
 
 std::vector<TColumn> markedColumns() {
-  std::vector<TColumn> columns{{"FLG1", QStringLiteral("Отм."), 27}};
-  for (TColumn& c : examdb::ExaminationColumns()) columns.push_back(std::move(c));
-  return columns;
+    std::vector<TColumn> columns{{"FLG1", QStringLiteral("Отм."), 27}};
+    for (TColumn& c : examdb::ExaminationColumns())
+        columns.push_back(std::move(c));
+    return columns;
 }
 
 void setUpFields(TDozidorDataSet& table) {
-  examdb::SetUpExaminationFields(table);
-  table.FieldByName("FLG1").OnGetText = [](TField& field, std::string& text, bool) {
-    text.assign(1, field.AsBoolean() ? '+' : ' ');  // one character: gcc 12 misreads a literal here
-  };
+    examdb::SetUpExaminationFields(table);
+    table.FieldByName("FLG1").OnGetText = [](TField& field, std::string& text, bool) {
+        text.assign(1, field.AsBoolean() ? '+' : ' ');  // one character: gcc 12 misreads a literal here
+    };
 }
 
-bool marked(TDozidorDataSet& table) { return table.FieldByName("FLG1").AsBoolean(); }
+bool marked(TDozidorDataSet& table) {
+    return table.FieldByName("FLG1").AsBoolean();
+}
 
 // The copy takes the record image byte for byte, so both tables need the same fields in the same
 // order: names (in any case), types, lengths and decimals.
 bool sameLayout(const TDozidorDataSet& a, const TDozidorDataSet& b) {
-  const std::vector<FieldDescriptor>& x = a.Handler()->FieldTable;
-  const std::vector<FieldDescriptor>& y = b.Handler()->FieldTable;
-  return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const FieldDescriptor& f, const FieldDescriptor& g) {
-    return platform::cp1251UpperText(f.name()) == platform::cp1251UpperText(g.name()) && f.type() == g.type() &&
-           f.length() == g.length() && f.decimals() == g.decimals();
-  });
+    const std::vector<FieldDescriptor>& x = a.Handler()->FieldTable;
+    const std::vector<FieldDescriptor>& y = b.Handler()->FieldTable;
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const FieldDescriptor& f, const FieldDescriptor& g) {
+        return platform::cp1251UpperText(f.name()) == platform::cp1251UpperText(g.name()) && f.type() == g.type() &&
+               f.length() == g.length() && f.decimals() == g.decimals();
+    });
 }
 
 // Keeps the grids still while a loop walks a table, also when the loop fails.
 class ControlsDisabled {
 public:
-  explicit ControlsDisabled(std::initializer_list<TDozidorDataSet*> tables) : tables_(tables) {
-    for (TDozidorDataSet* t : tables_) t->DisableControls();
-  }
-  ~ControlsDisabled() {
-    for (TDozidorDataSet* t : tables_) t->EnableControls();
-  }
-  ControlsDisabled(const ControlsDisabled&) = delete;
-  ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+    explicit ControlsDisabled(std::initializer_list<TDozidorDataSet*> tables) : tables_(tables) {
+        for (TDozidorDataSet* t : tables_)
+            t->DisableControls();
+    }
+    ~ControlsDisabled() {
+        for (TDozidorDataSet* t : tables_)
+            t->EnableControls();
+    }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
 
 private:
-  std::vector<TDozidorDataSet*> tables_;
+    std::vector<TDozidorDataSet*> tables_;
 };
 
 }  // namespace
 
 TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("ReactExchDBDlg"));
-  setWindowTitle(QStringLiteral("Разделение/слияние баз данных по обследованиям"));
-  setFixedSize(792, 573);
+    setObjectName(QStringLiteral("ReactExchDBDlg"));
+    setWindowTitle(QStringLiteral("Разделение/слияние баз данных по обследованиям"));
+    setFixedSize(792, 573);
 
-  for (TDozidorDataSet* table : {&ResTable, &ResTable1}) {
-    table->Exclusive = false;
-    table->SetLockProtocol(TdzLokProtocol::Default);
-    table->TranslateASCII = true;
-    table->SetUseDeleted(false);
-    table->SetUserID(0);
-    table->AfterOpen = [table](TDataSet&) { setUpFields(*table); };
-  }
+    for (TDozidorDataSet* table : {&ResTable, &ResTable1}) {
+        table->Exclusive = false;
+        table->SetLockProtocol(TdzLokProtocol::Default);
+        table->TranslateASCII = true;
+        table->SetUseDeleted(false);
+        table->SetUserID(0);
+        table->AfterOpen = [table](TDataSet&) { setUpFields(*table); };
+    }
 
-  auto named = [](auto* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-  };
-  ST = named(new QLabel(this), "ST");
-  ST1 = named(new QLabel(this), "ST1");
-  DBGrid1 = named(new TDBGrid(this), "DBGrid1");
-  DBGrid2 = named(new TDBGrid(this), "DBGrid2");
-  for (TDBGrid* grid : {DBGrid1, DBGrid2}) grid->setColumns(markedColumns());
-  DBGrid1->setDataSource(&DataSource1);
-  DBGrid2->setDataSource(&DataSource2);
-  connect(DBGrid1, &TDBGrid::doubleClicked, this, [this] { guarded([this] { ToggleMark(ResTable); }); });
-  connect(DBGrid2, &TDBGrid::doubleClicked, this, [this] { guarded([this] { ToggleMark(ResTable1); }); });
+    auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    ST = named(new QLabel(this), "ST");
+    ST1 = named(new QLabel(this), "ST1");
+    DBGrid1 = named(new TDBGrid(this), "DBGrid1");
+    DBGrid2 = named(new TDBGrid(this), "DBGrid2");
+    for (TDBGrid* grid : {DBGrid1, DBGrid2})
+        grid->setColumns(markedColumns());
+    DBGrid1->setDataSource(&DataSource1);
+    DBGrid2->setDataSource(&DataSource2);
+    connect(DBGrid1, &TDBGrid::doubleClicked, this, [this] { guarded([this] { ToggleMark(ResTable); }); });
+    connect(DBGrid2, &TDBGrid::doubleClicked, this, [this] { guarded([this] { ToggleMark(ResTable1); }); });
 
-  SBOpen = named(new QToolButton(this), "SBOpen");
-  SBOpen->setToolTip(kOpenTitle);
-  SBOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
-  connect(SBOpen, &QToolButton::clicked, this, &TReactExchDBDlg::SBOpenClick);
-  auto button = [&](const char* name, const char* caption, const char* hint, void (TReactExchDBDlg::*click)()) {
-    auto* b = named(new QPushButton(QString::fromUtf8(caption), this), name);
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setEnabled(false);
-    connect(b, &QPushButton::clicked, this, click);
-    return b;
-  };
-  C1B = button("C1B", "+>", "Копировать отмеченные", &TReactExchDBDlg::C1BClick);
-  M1B = button("M1B", "+>>", "Переместить отмеченные", &TReactExchDBDlg::M1BClick);
-  C2B = button("C2B", "<+", "Копировать отмеченные", &TReactExchDBDlg::C2BClick);
-  M2B = button("M2B", "<<+", "Переместить отмеченные", &TReactExchDBDlg::M2BClick);
+    SBOpen = named(new QToolButton(this), "SBOpen");
+    SBOpen->setToolTip(kOpenTitle);
+    SBOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    connect(SBOpen, &QToolButton::clicked, this, &TReactExchDBDlg::SBOpenClick);
+    auto button = [&](const char* name, const char* caption, const char* hint, void (TReactExchDBDlg::*click)()) {
+        auto* b = named(new QPushButton(QString::fromUtf8(caption), this), name);
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setEnabled(false);
+        connect(b, &QPushButton::clicked, this, click);
+        return b;
+    };
+    C1B = button("C1B", "+>", "Копировать отмеченные", &TReactExchDBDlg::C1BClick);
+    M1B = button("M1B", "+>>", "Переместить отмеченные", &TReactExchDBDlg::M1BClick);
+    C2B = button("C2B", "<+", "Копировать отмеченные", &TReactExchDBDlg::C2BClick);
+    M2B = button("M2B", "<<+", "Переместить отмеченные", &TReactExchDBDlg::M2BClick);
 
-  const QStringList orders{QStringLiteral("Нет"), QStringLiteral("По имени"), QStringLiteral("По дате")};
-  RG = named(new platform::ui::RadioGroup(QStringLiteral("Упорядочить"), orders, this, 3), "RG");
-  RG1 = named(new platform::ui::RadioGroup(QStringLiteral("Упорядочить"), orders, this, 3), "RG1");
-  for (auto* group : {RG, RG1}) group->setItemIndex(0);
-  RG1->setEnabled(false);
-  connect(RG, &platform::ui::RadioGroup::clicked, this,
-          [this](int item) { guarded([&] { examdb::OrderExaminations(ResTable, item, "Ind"); }); });
-  connect(RG1, &platform::ui::RadioGroup::clicked, this,
-          [this](int item) { guarded([&] { examdb::OrderExaminations(ResTable1, item, "Ind1"); }); });
+    const QStringList orders{QStringLiteral("Нет"), QStringLiteral("По имени"), QStringLiteral("По дате")};
+    RG = named(new platform::ui::RadioGroup(QStringLiteral("Упорядочить"), orders, this, 3), "RG");
+    RG1 = named(new platform::ui::RadioGroup(QStringLiteral("Упорядочить"), orders, this, 3), "RG1");
+    for (auto* group : {RG, RG1})
+        group->setItemIndex(0);
+    RG1->setEnabled(false);
+    connect(RG, &platform::ui::RadioGroup::clicked, this,
+            [this](int item) { guarded([&] { examdb::OrderExaminations(ResTable, item, "Ind"); }); });
+    connect(RG1, &platform::ui::RadioGroup::clicked, this,
+            [this](int item) { guarded([&] { examdb::OrderExaminations(ResTable1, item, "Ind1"); }); });
 
-  static const char* const leftItems[4] = {"miSelectAll", "miDeselectAll", "miReSelectAll", "miDeleteSelected"};
-  static const char* const rightItems[4] = {"miSelectAll1", "miDeSelectAll1", "miReselectAll1", "miDeletSelected1"};
-  PM = named(newMarkMenu(ResTable, leftItems), "PM");
-  PM1 = named(newMarkMenu(ResTable1, rightItems), "PM1");
-  DBGrid1->setPopupMenu(PM);  // the right one pops up once a second table is open
+    static const char* const leftItems[4] = {"miSelectAll", "miDeselectAll", "miReSelectAll", "miDeleteSelected"};
+    static const char* const rightItems[4] = {"miSelectAll1", "miDeSelectAll1", "miReselectAll1", "miDeletSelected1"};
+    PM = named(newMarkMenu(ResTable, leftItems), "PM");
+    PM1 = named(newMarkMenu(ResTable1, rightItems), "PM1");
+    DBGrid1->setPopupMenu(PM);  // the right one pops up once a second table is open
 
-  OpenDialog1 = named(new QFileDialog(this, kOpenTitle), "OpenDialog1");
-  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-  OpenDialog1->setFileMode(QFileDialog::AnyFile);  // a new name creates the table
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setDefaultSuffix(QStringLiteral("dbf"));
-  OpenDialog1->setNameFilter(QStringLiteral("Файлы баз данных  (*.dbf)"));
-  OpenDialog1->setSizeGripEnabled(true);
+    OpenDialog1 = named(new QFileDialog(this, kOpenTitle), "OpenDialog1");
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);  // a new name creates the table
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setDefaultSuffix(QStringLiteral("dbf"));
+    OpenDialog1->setNameFilter(QStringLiteral("Файлы баз данных  (*.dbf)"));
+    OpenDialog1->setSizeGripEnabled(true);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-  CancelBtn = named(buttons->button(QDialogButtonBox::Cancel), "CancelBtn");
-  HelpBtn = named(buttons->button(QDialogButtonBox::Help), "HelpBtn");
-  platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    CancelBtn = named(buttons->button(QDialogButtonBox::Cancel), "CancelBtn");
+    HelpBtn = named(buttons->button(QDialogButtonBox::Help), "HelpBtn");
+    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
 
-  auto* middle = new QVBoxLayout;
-  middle->addWidget(SBOpen);
-  middle->addStretch(1);
-  for (QPushButton* b : {C1B, M1B, C2B, M2B}) middle->addWidget(b);
-  middle->addStretch(1);
-  auto* layout = new QGridLayout(this);
-  layout->addWidget(ST, 0, 0);
-  layout->addWidget(ST1, 0, 2);
-  layout->addWidget(DBGrid1, 1, 0);
-  layout->addLayout(middle, 1, 1);
-  layout->addWidget(DBGrid2, 1, 2);
-  layout->addWidget(RG, 2, 0);
-  layout->addWidget(RG1, 2, 2);
-  layout->addWidget(buttons, 3, 0, 1, 3);
-  layout->setRowStretch(1, 1);
-  platform::ui::centreOnScreen(*this);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(SBOpen);
+    middle->addStretch(1);
+    for (QPushButton* b : {C1B, M1B, C2B, M2B})
+        middle->addWidget(b);
+    middle->addStretch(1);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(ST, 0, 0);
+    layout->addWidget(ST1, 0, 2);
+    layout->addWidget(DBGrid1, 1, 0);
+    layout->addLayout(middle, 1, 1);
+    layout->addWidget(DBGrid2, 1, 2);
+    layout->addWidget(RG, 2, 0);
+    layout->addWidget(RG1, 2, 2);
+    layout->addWidget(buttons, 3, 0, 1, 3);
+    layout->setRowStretch(1, 1);
+    platform::ui::centreOnScreen(*this);
 }
 
 TReactExchDBDlg::~TReactExchDBDlg() {
-  // The grids outlive the data sources as children of the dialog: unlink them first.
-  DBGrid1->setDataSource(nullptr);
-  DBGrid2->setDataSource(nullptr);
-  ResTable.Close();
-  ResTable1.Close();
-  ResTable1.SetDatabaseName("");
-  ResTable1.SetTableName("");
+    // The grids outlive the data sources as children of the dialog: unlink them first.
+    DBGrid1->setDataSource(nullptr);
+    DBGrid2->setDataSource(nullptr);
+    ResTable.Close();
+    ResTable1.Close();
+    ResTable1.SetDatabaseName("");
+    ResTable1.SetTableName("");
 }
 
 QMenu* TReactExchDBDlg::newMarkMenu(TDozidorDataSet& table, const char* const names[4]) {
-  auto* menu = new QMenu(this);
-  const std::array<std::pair<QString, std::function<void()>>, 4> items = {{
-      {QStringLiteral("Отметить все"), [this, &table] { MarkAll(table); }},
-      {QStringLiteral("Снять отметки"), [this, &table] { UnmarkAll(table); }},
-      {QStringLiteral("Обратить отметки"), [this, &table] { InvertMarks(table); }},
-      {QStringLiteral("Удалить отмеченные"),
-       [this, &table] {
-         if (AskYesNo("Стереть все выделенные записи. Вы уверены?") == platform::mrYes) DeleteMarked(table);
-       }},
-  }};
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    QAction* action = menu->addAction(items[i].first);
-    action->setObjectName(QString::fromLatin1(names[i]));
-    connect(action, &QAction::triggered, this, [this, command = items[i].second] { guarded(command); });
-  }
-  return menu;
+    auto* menu = new QMenu(this);
+    const std::array<std::pair<QString, std::function<void()>>, 4> items = {{
+        {QStringLiteral("Отметить все"), [this, &table] { MarkAll(table); }},
+        {QStringLiteral("Снять отметки"), [this, &table] { UnmarkAll(table); }},
+        {QStringLiteral("Обратить отметки"), [this, &table] { InvertMarks(table); }},
+        {QStringLiteral("Удалить отмеченные"),
+         [this, &table] {
+             if (AskYesNo("Стереть все выделенные записи. Вы уверены?") == platform::mrYes)
+                 DeleteMarked(table);
+         }},
+    }};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QAction* action = menu->addAction(items[i].first);
+        action->setObjectName(QString::fromLatin1(names[i]));
+        connect(action, &QAction::triggered, this, [this, command = items[i].second] { guarded(command); });
+    }
+    return menu;
 }
 
 void TReactExchDBDlg::guarded(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const EAbort&) {
-  } catch (const std::exception& e) {
-    ShowError(e.what());
-  }
+    try {
+        command();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
 }
 
 void TReactExchDBDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  FormShow();
+    QDialog::showEvent(event);
+    FormShow();
 }
 
 void TReactExchDBDlg::FormShow() {
-  const QString path = QFileInfo(QString::fromStdString(ResTable.DatabaseFolder() + ResTable.TableName()))
-                           .absoluteFilePath();
-  ST->setText(path);
-  guarded([this] { ResTable.Open(); });
+    const QString path =
+        QFileInfo(QString::fromStdString(ResTable.DatabaseFolder() + ResTable.TableName())).absoluteFilePath();
+    ST->setText(path);
+    guarded([this] { ResTable.Open(); });
 }
 
 void TReactExchDBDlg::SBOpenClick() {
-  const QString folder = QString::fromStdString(platform::programFolder());
-  OpenDialog1->setDirectory(folder);
-  OpenDialog1->selectFile(QString());
-  if (platform::ui::execModal(*OpenDialog1) != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  const QString chosen = QFileInfo(OpenDialog1->selectedFiles().first()).absoluteFilePath();
-  ChangeToExeDir();
-  const std::string mainTable = folder.toStdString() + "/DBase/" + ResTable.TableName();
-  // A link is the main table too: a copy into it would meet its own copies, a move delete them.
-  std::error_code noFile;
-  const std::string path = chosen.toStdString();
-  if (platform::caseBlindKey(path) == platform::caseBlindKey(mainTable) ||
-      std::filesystem::equivalent(platform::resolvePath(path), platform::resolvePath(mainTable), noFile)) {
-    ShowError("Это основная база данных!");
-    return;
-  }
-  auto offerSecondTable = [this](bool offered) {
-    for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(offered);
-    DBGrid2->setPopupMenu(offered ? PM1 : nullptr);
-  };
-  guarded([&] {
-    ResTable.CheckActive();  // the main table is the pattern of the second one
-    // Until the new table is open and checked, the right side offers nothing.
-    ResTable1.Close();
-    ST1->clear();
-    offerSecondTable(false);
-    if (!QFileInfo::exists(QString::fromStdString(platform::resolvePath(path)))) ResTable.CopyStructure(path, "");
-    const QFileInfo file(chosen);
-    ResTable1.SetDatabaseName(file.absolutePath().toStdString());
-    ResTable1.SetTableName(file.fileName().toStdString());
-    ResTable1.Open();
-    if (!sameLayout(ResTable, ResTable1)) {
-      ResTable1.Close();
-      ShowError("Структура таблицы отличается от структуры основной базы данных!");
-      return;
+    const QString folder = QString::fromStdString(platform::programFolder());
+    OpenDialog1->setDirectory(folder);
+    OpenDialog1->selectFile(QString());
+    if (platform::ui::execModal(*OpenDialog1) != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+        return;
+    const QString chosen = QFileInfo(OpenDialog1->selectedFiles().first()).absoluteFilePath();
+    ChangeToExeDir();
+    const std::string mainTable = folder.toStdString() + "/DBase/" + ResTable.TableName();
+    // A link is the main table too: a copy into it would meet its own copies, a move delete them.
+    std::error_code noFile;
+    const std::string path = chosen.toStdString();
+    if (platform::caseBlindKey(path) == platform::caseBlindKey(mainTable) ||
+        std::filesystem::equivalent(platform::resolvePath(path), platform::resolvePath(mainTable), noFile)) {
+        ShowError("Это основная база данных!");
+        return;
     }
-    ST1->setText(QString::fromStdString(ResTable1.DatabaseName() + "/" + ResTable1.TableName()));
-    offerSecondTable(true);
-  });
+    auto offerSecondTable = [this](bool offered) {
+        for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1})
+            w->setEnabled(offered);
+        DBGrid2->setPopupMenu(offered ? PM1 : nullptr);
+    };
+    guarded([&] {
+        ResTable.CheckActive();  // the main table is the pattern of the second one
+        // Until the new table is open and checked, the right side offers nothing.
+        ResTable1.Close();
+        ST1->clear();
+        offerSecondTable(false);
+        if (!QFileInfo::exists(QString::fromStdString(platform::resolvePath(path))))
+            ResTable.CopyStructure(path, "");
+        const QFileInfo file(chosen);
+        ResTable1.SetDatabaseName(file.absolutePath().toStdString());
+        ResTable1.SetTableName(file.fileName().toStdString());
+        ResTable1.Open();
+        if (!sameLayout(ResTable, ResTable1)) {
+            ResTable1.Close();
+            ShowError("Структура таблицы отличается от структуры основной базы данных!");
+            return;
+        }
+        ST1->setText(QString::fromStdString(ResTable1.DatabaseName() + "/" + ResTable1.TableName()));
+        offerSecondTable(true);
+    });
 }
 
 void TReactExchDBDlg::C1BClick() {
-  guarded([this] { CopyMarked(ResTable, ResTable1); });
+    guarded([this] { CopyMarked(ResTable, ResTable1); });
 }
 
 void TReactExchDBDlg::C2BClick() {
-  guarded([this] { CopyMarked(ResTable1, ResTable); });
+    guarded([this] { CopyMarked(ResTable1, ResTable); });
 }
 
 void TReactExchDBDlg::M1BClick() {
-  move(ResTable, ResTable1, "После копирования отмеченные строки в левой таблице будут удалены. Продолжить?");
+    move(ResTable, ResTable1, "После копирования отмеченные строки в левой таблице будут удалены. Продолжить?");
 }
 
 void TReactExchDBDlg::M2BClick() {
-  move(ResTable1, ResTable, "После копирования отмеченные строки в правой таблице будут удалены. Продолжить?");
+    move(ResTable1, ResTable, "После копирования отмеченные строки в правой таблице будут удалены. Продолжить?");
 }
 
 void TReactExchDBDlg::move(TDozidorDataSet& Source, TDozidorDataSet& Target, const char* question) {
-  if (!ResTable1.Active() || AskYesNo(question) != platform::mrYes) return;
-  guarded([&] {
-    std::int32_t failedAt = 0;  // the record the copy stopped at; 0 when every marked one went
-    try {
-      CopyMarked(Source, Target);
-    } catch (const std::exception& e) {
-      // The rows copied before the failure are moved all the same: left in both tables they would
-      // be copied twice by the next move.
-      ShowError(e.what());
-      if (!Source.Active()) return;
-      if (!Source.Eof()) failedAt = Source.RecNo();
-      if (Target.Active()) {
-        Target.Close();
-        Target.Open();
-      }
-    }
-    deleteMarkedBefore(Source, failedAt);
-  });
+    if (!ResTable1.Active() || AskYesNo(question) != platform::mrYes)
+        return;
+    guarded([&] {
+        std::int32_t failedAt = 0;  // the record the copy stopped at; 0 when every marked one went
+        try {
+            CopyMarked(Source, Target);
+        } catch (const std::exception& e) {
+            // The rows copied before the failure are moved all the same: left in both tables they would
+            // be copied twice by the next move.
+            ShowError(e.what());
+            if (!Source.Active())
+                return;
+            if (!Source.Eof())
+                failedAt = Source.RecNo();
+            if (Target.Active()) {
+                Target.Close();
+                Target.Open();
+            }
+        }
+        deleteMarkedBefore(Source, failedAt);
+    });
 }
 
 void TReactExchDBDlg::CopyMarked(TDozidorDataSet& Source, TDozidorDataSet& Target) {
-  if (!ResTable1.Active()) return;
-  {
-    ControlsDisabled still{&Source, &Target};
-    // The copy takes the memo along, so every copy keeps its own results whatever order the target
-    // is shown in.
-    for (Source.First(); !Source.Eof(); Source.Next())
-      if (marked(Source)) Source.CopyRecordTo(Target);
-    Target.First();
-    Target.Refresh();
-  }
-  Target.Close();
-  Target.Open();
+    if (!ResTable1.Active())
+        return;
+    {
+        ControlsDisabled still{&Source, &Target};
+        // The copy takes the memo along, so every copy keeps its own results whatever order the target
+        // is shown in.
+        for (Source.First(); !Source.Eof(); Source.Next())
+            if (marked(Source))
+                Source.CopyRecordTo(Target);
+        Target.First();
+        Target.Refresh();
+    }
+    Target.Close();
+    Target.Open();
 }
 
-void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& Table) { deleteMarkedBefore(Table, 0); }
+void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& Table) {
+    deleteMarkedBefore(Table, 0);
+}
 
 void TReactExchDBDlg::deleteMarkedBefore(TDozidorDataSet& Table, std::int32_t stop) {
-  Table.First();
-  {
-    ControlsDisabled still{&Table};
-    while (!Table.Eof() && Table.RecNo() != stop) {
-      if (marked(Table))
-        Table.Delete();  // the next record becomes the current one
-      else
-        Table.Next();
+    Table.First();
+    {
+        ControlsDisabled still{&Table};
+        while (!Table.Eof() && Table.RecNo() != stop) {
+            if (marked(Table))
+                Table.Delete();  // the next record becomes the current one
+            else
+                Table.Next();
+        }
     }
-  }
-  examdb::PackExaminations(Table);
+    examdb::PackExaminations(Table);
 }
 
 void TReactExchDBDlg::setMarks(TDozidorDataSet& Table, const std::function<bool(bool)>& mark) {
-  Table.First();
-  ControlsDisabled still{&Table};
-  for (; !Table.Eof(); Table.Next()) {
-    Table.Edit();
-    TField& flag = Table.FieldByName("FLG1");
-    flag.SetAsBoolean(mark(flag.AsBoolean()));
-    Table.Post();
-  }
+    Table.First();
+    ControlsDisabled still{&Table};
+    for (; !Table.Eof(); Table.Next()) {
+        Table.Edit();
+        TField& flag = Table.FieldByName("FLG1");
+        flag.SetAsBoolean(mark(flag.AsBoolean()));
+        Table.Post();
+    }
 }
 
 void TReactExchDBDlg::MarkAll(TDozidorDataSet& Table) {
-  setMarks(Table, [](bool) { return true; });
+    setMarks(Table, [](bool) { return true; });
 }
 
 void TReactExchDBDlg::UnmarkAll(TDozidorDataSet& Table) {
-  setMarks(Table, [](bool) { return false; });
+    setMarks(Table, [](bool) { return false; });
 }
 
 void TReactExchDBDlg::InvertMarks(TDozidorDataSet& Table) {
-  setMarks(Table, [](bool was) { return !was; });
+    setMarks(Table, [](bool was) { return !was; });
 }
 
 void TReactExchDBDlg::ToggleMark(TDozidorDataSet& Table) {
-  // Without a row there is no mark: an edit there would insert an empty examination.
-  if (!Table.Active() || Table.IsEmpty()) return;
-  Table.Edit();
-  TField& flag = Table.FieldByName("FLG1");
-  flag.SetAsBoolean(!flag.AsBoolean());
-  Table.Post();
+    // Without a row there is no mark: an edit there would insert an empty examination.
+    if (!Table.Active() || Table.IsEmpty())
+        return;
+    Table.Edit();
+    TField& flag = Table.FieldByName("FLG1");
+    flag.SetAsBoolean(!flag.AsBoolean());
+    Table.Post();
 }

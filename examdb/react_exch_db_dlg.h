@@ -21,57 +21,57 @@ class RadioGroup;
 // layout on the right, which the operator chooses or creates; marked rows (field Flg1) are copied
 // or moved between the two. The caller sets the main table's database and table name.
 class TReactExchDBDlg : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TReactExchDBDlg(QWidget* parent = nullptr);
-  ~TReactExchDBDlg() override;
+    explicit TReactExchDBDlg(QWidget* parent = nullptr);
+    ~TReactExchDBDlg() override;
 
-  void FormShow();
-  void SBOpenClick();
-  void C1BClick();
-  void M1BClick();
-  void C2BClick();
-  void M2BClick();
+    void FormShow();
+    void SBOpenClick();
+    void C1BClick();
+    void M1BClick();
+    void C2BClick();
+    void M2BClick();
 
-  // Copies the marked records of Source to the end of Target, memos included.
-  void CopyMarked(TDozidorDataSet& Source, TDozidorDataSet& Target);
-  void DeleteMarked(TDozidorDataSet& Table);
-  void MarkAll(TDozidorDataSet& Table);
-  void UnmarkAll(TDozidorDataSet& Table);
-  void InvertMarks(TDozidorDataSet& Table);
-  void ToggleMark(TDozidorDataSet& Table);
+    // Copies the marked records of Source to the end of Target, memos included.
+    void CopyMarked(TDozidorDataSet& Source, TDozidorDataSet& Target);
+    void DeleteMarked(TDozidorDataSet& Table);
+    void MarkAll(TDozidorDataSet& Table);
+    void UnmarkAll(TDozidorDataSet& Table);
+    void InvertMarks(TDozidorDataSet& Table);
+    void ToggleMark(TDozidorDataSet& Table);
 
-  TDozidorDataSet ResTable;
-  TDozidorDataSet ResTable1;
-  TDataSource DataSource1{&ResTable};
-  TDataSource DataSource2{&ResTable1};
-  QLabel* ST = nullptr;
-  QLabel* ST1 = nullptr;
-  TDBGrid* DBGrid1 = nullptr;
-  TDBGrid* DBGrid2 = nullptr;
-  QToolButton* SBOpen = nullptr;
-  QPushButton* C1B = nullptr;
-  QPushButton* M1B = nullptr;
-  QPushButton* C2B = nullptr;
-  QPushButton* M2B = nullptr;
-  platform::ui::RadioGroup* RG = nullptr;
-  platform::ui::RadioGroup* RG1 = nullptr;
-  QPushButton* CancelBtn = nullptr;
-  QPushButton* HelpBtn = nullptr;
-  QFileDialog* OpenDialog1 = nullptr;
-  QMenu* PM = nullptr;
-  QMenu* PM1 = nullptr;
+    TDozidorDataSet ResTable;
+    TDozidorDataSet ResTable1;
+    TDataSource DataSource1{&ResTable};
+    TDataSource DataSource2{&ResTable1};
+    QLabel* ST = nullptr;
+    QLabel* ST1 = nullptr;
+    TDBGrid* DBGrid1 = nullptr;
+    TDBGrid* DBGrid2 = nullptr;
+    QToolButton* SBOpen = nullptr;
+    QPushButton* C1B = nullptr;
+    QPushButton* M1B = nullptr;
+    QPushButton* C2B = nullptr;
+    QPushButton* M2B = nullptr;
+    platform::ui::RadioGroup* RG = nullptr;
+    platform::ui::RadioGroup* RG1 = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+    QMenu* PM = nullptr;
+    QMenu* PM1 = nullptr;
 
 protected:
-  void showEvent(QShowEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-  // The popup menu of one side: mark all, unmark all, invert, delete marked.
-  QMenu* newMarkMenu(TDozidorDataSet& table, const char* const names[4]);
-  // Runs one command of the dialog; a failure is shown and ends it.
-  void guarded(const std::function<void()>& command);
-  void setMarks(TDozidorDataSet& Table, const std::function<bool(bool)>& mark);
-  void move(TDozidorDataSet& Source, TDozidorDataSet& Target, const char* question);
-  // DeleteMarked of the rows shown before the record numbered stop (of every row for 0).
-  void deleteMarkedBefore(TDozidorDataSet& Table, std::int32_t stop);
+    // The popup menu of one side: mark all, unmark all, invert, delete marked.
+    QMenu* newMarkMenu(TDozidorDataSet& table, const char* const names[4]);
+    // Runs one command of the dialog; a failure is shown and ends it.
+    void guarded(const std::function<void()>& command);
+    void setMarks(TDozidorDataSet& Table, const std::function<bool(bool)>& mark);
+    void move(TDozidorDataSet& Source, TDozidorDataSet& Target, const char* question);
+    // DeleteMarked of the rows shown before the record numbered stop (of every row for 0).
+    void deleteMarkedBefore(TDozidorDataSet& Table, std::int32_t stop);
 };

@@ -17,30 +17,30 @@ class RadioGroup;
 // name or date, corrects name and diagnosis, deletes some, and picks one. The caller sets the
 // table's database and table name before showing it and reads the current record after OK.
 class TReactShowDBDlg : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TReactShowDBDlg(QWidget* parent = nullptr);
-  ~TReactShowDBDlg() override;
+    explicit TReactShowDBDlg(QWidget* parent = nullptr);
+    ~TReactShowDBDlg() override;
 
-  void FormShow();
-  void RGClick();
-  void DBGrid1DblClick();
+    void FormShow();
+    void RGClick();
+    void DBGrid1DblClick();
 
-  TDozidorDataSet ResTable;
-  TDataSource DataSource1{&ResTable};
-  TDBGrid* DBGrid1 = nullptr;
-  TDozidorNavigator* DozidorNavigator1 = nullptr;
-  platform::ui::RadioGroup* RG = nullptr;
-  QPushButton* OKBtn = nullptr;
-  QPushButton* CancelBtn = nullptr;
-  QPushButton* HelpBtn = nullptr;
+    TDozidorDataSet ResTable;
+    TDataSource DataSource1{&ResTable};
+    TDBGrid* DBGrid1 = nullptr;
+    TDozidorNavigator* DozidorNavigator1 = nullptr;
+    platform::ui::RadioGroup* RG = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
 
 protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
 
 private:
-  void ResTableAfterOpen();
-  void ResTableBeforeDelete();
-  void ResTableAfterDelete();
+    void ResTableAfterOpen();
+    void ResTableBeforeDelete();
+    void ResTableAfterDelete();
 };

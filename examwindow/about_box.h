@@ -4,8 +4,8 @@
 
 // The about box of an examination program, which also asks whether to end the program.
 class TAboutBox : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  // mode: the examination's name, as in "Сенсомоторная реакция".
-  TAboutBox(const QString& mode, QWidget* parent = nullptr);
+    // mode: the examination's name, as in "Сенсомоторная реакция".
+    TAboutBox(const QString& mode, QWidget* parent = nullptr);
 };

@@ -9,18 +9,18 @@
 // The paint box of the chart: shows the chart's image, keeps the chart at its own size, and reports
 // mouse presses in chart pixels.
 class ChartView : public QWidget {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  using MouseDown = std::function<void(Qt::MouseButton button, int x, int y)>;
+    using MouseDown = std::function<void(Qt::MouseButton button, int x, int y)>;
 
-  ChartView(FieldChart& chart, MouseDown onMouseDown, QWidget* parent = nullptr);
+    ChartView(FieldChart& chart, MouseDown onMouseDown, QWidget* parent = nullptr);
 
 protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
-  FieldChart& FChart;
-  MouseDown FOnMouseDown;
+    FieldChart& FChart;
+    MouseDown FOnMouseDown;
 };

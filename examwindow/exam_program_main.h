@@ -12,17 +12,18 @@
 // The entry of an examination program whose main window is Form.
 template <class Form>
 int runExamProgram(int argc, char** argv) {
-  QApplication app(argc, argv);
-  platform::ui::installQtPlatform(app);
-  std::unique_ptr<Form> MainForm;
-  try {
-    MainForm = std::make_unique<Form>();
-  } catch (const std::exception& e) {
-    ShowError(e.what());  // a program folder that cannot be made current or written to
-    return 1;
-  }
-  // A second copy, or no free port, ends the program before its window is shown.
-  if (platform::terminateRequested()) return 0;
-  MainForm->show();
-  return platform::ui::runEventLoop();
+    QApplication app(argc, argv);
+    platform::ui::installQtPlatform(app);
+    std::unique_ptr<Form> MainForm;
+    try {
+        MainForm = std::make_unique<Form>();
+    } catch (const std::exception& e) {
+        ShowError(e.what());  // a program folder that cannot be made current or written to
+        return 1;
+    }
+    // A second copy, or no free port, ends the program before its window is shown.
+    if (platform::terminateRequested())
+        return 0;
+    MainForm->show();
+    return platform::ui::runEventLoop();
 }

@@ -15,64 +15,64 @@
 // copies, and the pick of the point nearest to a click.
 class FieldChart {
 public:
-  // One cell of the stimulus point grid, rows 1..30 and columns 1..11.
-  struct Cell {
-    std::uint8_t Row = 1;
-    std::uint8_t Col = 1;
-    bool operator==(const Cell&) const = default;
-  };
+    // One cell of the stimulus point grid, rows 1..30 and columns 1..11.
+    struct Cell {
+        std::uint8_t Row = 1;
+        std::uint8_t Col = 1;
+        bool operator==(const Cell&) const = default;
+    };
 
-  // What the chart shows of its window's state.
-  class Source {
-  public:
-    virtual ~Source() = default;
-    virtual bool scaleFlag() const = 0;  // true: 80-degree chart
-    virtual bool leftEye() const = 0;
-    // The label of a measured cell, nothing for a cell without a result.
-    virtual std::optional<int> cellResult(int row, int col) const = 0;
-  };
+    // What the chart shows of its window's state.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual bool scaleFlag() const = 0;  // true: 80-degree chart
+        virtual bool leftEye() const = 0;
+        // The label of a measured cell, nothing for a cell without a result.
+        virtual std::optional<int> cellResult(int row, int col) const = 0;
+    };
 
-  // Indexed [row][column] from 1, as the grid is; index 0 stays unused.
-  using PointGrid = std::array<std::array<QPoint, 12>, 31>;
+    // Indexed [row][column] from 1, as the grid is; index 0 stays unused.
+    using PointGrid = std::array<std::array<QPoint, 12>, 31>;
 
-  // markerDigits sizes the point marker: "000" for reaction times, "00" for frequencies.
-  FieldChart(const Source& source, QString markerDigits);
+    // markerDigits sizes the point marker: "000" for reaction times, "00" for frequencies.
+    FieldChart(const Source& source, QString markerDigits);
 
-  // The stimulus point geometry of the perimeter; until it is set the chart stays empty.
-  void setPoints(const PointTable* points) { FPoints = points; }
+    // The stimulus point geometry of the perimeter; until it is set the chart stays empty.
+    void setPoints(const PointTable* points) { FPoints = points; }
 
-  // The chart's size in pixels (the paint box); the picture is redrawn at the new size.
-  void setSize(QSize size);
-  QSize size() const { return FImage.size(); }
-  const QImage& image() const { return FImage; }
+    // The chart's size in pixels (the paint box); the picture is redrawn at the new size.
+    void setSize(QSize size);
+    QSize size() const { return FImage.size(); }
+    const QImage& image() const { return FImage; }
 
-  // Redraws the whole chart: frame, grid and every result; the current-point marker is not part.
-  void PBPaint();
-  void CalcPointPositions();
-  void DrawChartFrame();
-  void DrawChartGrid();
-  void DrawCurrentPointMarker(bool on);
-  void DrawPointResult(int row, int col);
-  void DrawAllResults();
-  // True when the point nearest to (x, y) has a light; FClickedPoint then holds it.
-  bool FindNearestPoint(int x, int y);
+    // Redraws the whole chart: frame, grid and every result; the current-point marker is not part.
+    void PBPaint();
+    void CalcPointPositions();
+    void DrawChartFrame();
+    void DrawChartGrid();
+    void DrawCurrentPointMarker(bool on);
+    void DrawPointResult(int row, int col);
+    void DrawAllResults();
+    // True when the point nearest to (x, y) has a light; FClickedPoint then holds it.
+    bool FindNearestPoint(int x, int y);
 
-  PointGrid FPointXY80{};
-  PointGrid FPointXY30{};
-  PointGrid FLabelXY80{};
-  std::array<QPoint, 49> FBoundaryXY{};  // 1..24 the left eye, 25..48 the right eye
-  int FMarkerRX = 0;
-  int FMarkerRY = 0;
-  Cell FCurPoint;
-  Cell FPrevPoint;
-  Cell FClickedPoint;
+    PointGrid FPointXY80{};
+    PointGrid FPointXY30{};
+    PointGrid FLabelXY80{};
+    std::array<QPoint, 49> FBoundaryXY{};  // 1..24 the left eye, 25..48 the right eye
+    int FMarkerRX = 0;
+    int FMarkerRY = 0;
+    Cell FCurPoint;
+    Cell FPrevPoint;
+    Cell FClickedPoint;
 
 private:
-  // Where a cell is drawn on the current scale; nothing when that scale has no place for it.
-  std::optional<QPoint> drawPosition(const Cell& cell) const;
+    // Where a cell is drawn on the current scale; nothing when that scale has no place for it.
+    std::optional<QPoint> drawPosition(const Cell& cell) const;
 
-  const Source& FSource;
-  const PointTable* FPoints = nullptr;
-  QString FMarkerDigits;
-  QImage FImage;
+    const Source& FSource;
+    const PointTable* FPoints = nullptr;
+    QString FMarkerDigits;
+    QImage FImage;
 };

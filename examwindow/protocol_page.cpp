@@ -16,87 +16,90 @@ using platform::ui::fontOfHeight;
 using platform::ui::textWidth;
 
 QSize protocolPageSize(int chartWidth) {
-  const int w = std::min(chartWidth, 1000);
-  return {w, w * 16 / 10};
+    const int w = std::min(chartWidth, 1000);
+    return {w, w * 16 / 10};
 }
 
 void drawProtocol(QPainter& p, QSize pageSize, const ProtocolContent& content, const TProtocolTitle& title,
                   const QImage& chart) {
-  const int wp = pageSize.width();
-  const int hh = pageSize.height() / 60;  // heading size, and the pitch of every block line
-  const int ht = pageSize.height() / 80;  // text size
-  const int right = wp - 1;
+    const int wp = pageSize.width();
+    const int hh = pageSize.height() / 60;  // heading size, and the pitch of every block line
+    const int ht = pageSize.height() / 80;  // text size
+    const int right = wp - 1;
 
-  int y = 0;
-  title.DrawOnCanvas(p, wp, y);
+    int y = 0;
+    title.DrawOnCanvas(p, wp, y);
 
-  p.save();
-  p.setPen(Qt::black);
-  p.setBrush(Qt::NoBrush);
-  auto lineAcross = [&](int at) { p.drawLine(0, at, right, at); };
+    p.save();
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    auto lineAcross = [&](int at) { p.drawLine(0, at, right, at); };
 
-  QFont font = fontOfHeight(hh);
-  font.setBold(true);
-  p.setFont(font);
-  drawTextTopLeft(p, (wp - textWidth(p, content.Heading)) / 2, y, content.Heading);
+    QFont font = fontOfHeight(hh);
+    font.setBold(true);
+    p.setFont(font);
+    drawTextTopLeft(p, (wp - textWidth(p, content.Heading)) / 2, y, content.Heading);
 
-  font.setPixelSize(std::max(1, ht));
-  p.setFont(font);
-  y += 2 * hh;
-  const int top1 = y - 2;
-  lineAcross(top1);
+    font.setPixelSize(std::max(1, ht));
+    p.setFont(font);
+    y += 2 * hh;
+    const int top1 = y - 2;
+    lineAcross(top1);
 
-  int w0 = textWidth(p, QStringLiteral("0"));
-  const int xv = textWidth(p, QString(10, u'0'));
-  for (const auto& row : content.Patient) {
-    drawTextTopLeft(p, w0, y, row.Caption);
-    drawTextTopLeft(p, xv, y, row.Value);
+    int w0 = textWidth(p, QStringLiteral("0"));
+    const int xv = textWidth(p, QString(10, u'0'));
+    for (const auto& row : content.Patient) {
+        drawTextTopLeft(p, w0, y, row.Caption);
+        drawTextTopLeft(p, xv, y, row.Value);
+        y += hh;
+        lineAcross(y - 2);
+    }
+
+    std::vector<std::string> diagnosis;
+    WrapText(content.Diagnosis.toStdString(), 70, diagnosis);
+    drawTextTopLeft(p, w0, y, content.DiagnosisCaption);
+    for (const auto& line : diagnosis) {
+        drawTextTopLeft(p, xv, y, QString::fromStdString(line));
+        y += hh;
+    }
+    const int bottom1 = y - 2;
+    lineAcross(bottom1);
+    for (int x : {0, xv - w0, right})
+        p.drawLine(x, top1, x, bottom1);
+
+    font.setBold(false);
+    p.setFont(font);
+    w0 = textWidth(p, QStringLiteral("0"));
+    const int xv2 = textWidth(p, QString(content.ValueColumnZeros, u'0'));
+    const int mid = wp / 2;
+    const int xr = mid + xv2;
+    for (qsizetype i = 0; i < content.Parameters.size(); ++i) {
+        const auto& row = content.Parameters[i];
+        drawTextTopLeft(p, w0, y, row.Left.Caption);
+        drawTextTopLeft(p, xv2, y, row.Left.Value);
+        drawTextTopLeft(p, mid, y, row.Right.Caption);
+        drawTextTopLeft(p, xr, y, row.Right.Value);
+        y += hh;
+        if (i + 1 < content.Parameters.size())
+            lineAcross(y - 2);
+    }
+    const int bottom2 = y - 2;
+    lineAcross(bottom2);
+    for (int x : {0, xv2 - w0, mid - w0, xr - w0, right})
+        p.drawLine(x, bottom1, x, bottom2);
+
     y += hh;
-    lineAcross(y - 2);
-  }
-
-  std::vector<std::string> diagnosis;
-  WrapText(content.Diagnosis.toStdString(), 70, diagnosis);
-  drawTextTopLeft(p, w0, y, content.DiagnosisCaption);
-  for (const auto& line : diagnosis) {
-    drawTextTopLeft(p, xv, y, QString::fromStdString(line));
-    y += hh;
-  }
-  const int bottom1 = y - 2;
-  lineAcross(bottom1);
-  for (int x : {0, xv - w0, right}) p.drawLine(x, top1, x, bottom1);
-
-  font.setBold(false);
-  p.setFont(font);
-  w0 = textWidth(p, QStringLiteral("0"));
-  const int xv2 = textWidth(p, QString(content.ValueColumnZeros, u'0'));
-  const int mid = wp / 2;
-  const int xr = mid + xv2;
-  for (qsizetype i = 0; i < content.Parameters.size(); ++i) {
-    const auto& row = content.Parameters[i];
-    drawTextTopLeft(p, w0, y, row.Left.Caption);
-    drawTextTopLeft(p, xv2, y, row.Left.Value);
-    drawTextTopLeft(p, mid, y, row.Right.Caption);
-    drawTextTopLeft(p, xr, y, row.Right.Value);
-    y += hh;
-    if (i + 1 < content.Parameters.size()) lineAcross(y - 2);
-  }
-  const int bottom2 = y - 2;
-  lineAcross(bottom2);
-  for (int x : {0, xv2 - w0, mid - w0, xr - w0, right}) p.drawLine(x, bottom1, x, bottom2);
-
-  y += hh;
-  // The square reaches one pixel past the page on the right, as the copy covers both corners.
-  p.setClipRect(QRect(QPoint(0, 0), pageSize));  // a chart square below the page is cut off
-  StretchBitmapToDC(p, chart, QRect(QPoint(0, y), QPoint(wp, y + wp)));
-  p.restore();
+    // The square reaches one pixel past the page on the right, as the copy covers both corners.
+    p.setClipRect(QRect(QPoint(0, 0), pageSize));  // a chart square below the page is cut off
+    StretchBitmapToDC(p, chart, QRect(QPoint(0, y), QPoint(wp, y + wp)));
+    p.restore();
 }
 
 QImage BuildProtocol(const ProtocolContent& content, const TProtocolTitle& title, const QImage& chart) {
-  const QSize pageSize = protocolPageSize(chart.width());
-  QImage page(pageSize, QImage::Format_RGB32);
-  page.fill(Qt::white);
-  QPainter p(&page);
-  drawProtocol(p, pageSize, content, title, chart);
-  return page;
+    const QSize pageSize = protocolPageSize(chart.width());
+    QImage page(pageSize, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    drawProtocol(p, pageSize, content, title, chart);
+    return page;
 }

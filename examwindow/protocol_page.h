@@ -10,22 +10,22 @@ class TProtocolTitle;
 // The protocol page of an examination drawn as one image: the title lines, the heading, the framed
 // patient block, the framed parameter block and the chart with its results.
 struct ProtocolContent {
-  struct Pair {
-    QString Caption;
-    QString Value;
-  };
-  // One line of the parameter block: a left and an optional right caption with their values.
-  struct ParameterRow {
-    Pair Left;
-    Pair Right;
-  };
+    struct Pair {
+        QString Caption;
+        QString Value;
+    };
+    // One line of the parameter block: a left and an optional right caption with their values.
+    struct ParameterRow {
+        Pair Left;
+        Pair Right;
+    };
 
-  QString Heading;
-  QList<Pair> Patient;  // name, sex and age, each followed by a line
-  QString DiagnosisCaption;
-  QString Diagnosis;    // wrapped at 70 characters
-  int ValueColumnZeros = 32;  // the parameter values start at the width of this many zeros
-  QList<ParameterRow> Parameters;
+    QString Heading;
+    QList<Pair> Patient;  // name, sex and age, each followed by a line
+    QString DiagnosisCaption;
+    QString Diagnosis;          // wrapped at 70 characters
+    int ValueColumnZeros = 32;  // the parameter values start at the width of this many zeros
+    QList<ParameterRow> Parameters;
 };
 
 // Page width: the chart's width, at most 1000 pixels; the height is 1.6 times that.

@@ -19,78 +19,78 @@ constexpr int kHelpContext = 2100;
 }
 
 TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("ReactParsDlg"));
-  setWindowTitle(QStringLiteral("Параметры управления"));
-  setFixedSize(540, withPauseAndSound ? 371 : 335);
+    setObjectName(QStringLiteral("ReactParsDlg"));
+    setWindowTitle(QStringLiteral("Параметры управления"));
+    setFixedSize(540, withPauseAndSound ? 371 : 335);
 
-  auto named = [](auto* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-  };
+    auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
 
-  auto* patient = new QGroupBox(QStringLiteral("Пациент"), this);
-  NE = named(new QLineEdit(patient), "NE");
-  OE = named(new QLineEdit(patient), "OE");
-  DE = named(new QLineEdit(patient), "DE");
-  SRG = named(new platform::ui::RadioGroup(QStringLiteral("Пол"), {QStringLiteral("Муж."), QStringLiteral("Жен.")},
-                                           patient),
-              "SRG");
-  ERG = named(new platform::ui::RadioGroup(QStringLiteral("Глаз"),
-                                           {QStringLiteral("Левый"), QStringLiteral("Правый")}, patient),
-              "ERG");
-  auto* patientForm = new QFormLayout;
-  patientForm->addRow(QStringLiteral("Ф.И.О"), NE);
-  patientForm->addRow(QStringLiteral("Возраст"), OE);
-  patientForm->addRow(QStringLiteral("Предварительный диагноз"), DE);
-  auto* choices = new QHBoxLayout;
-  choices->addWidget(SRG);
-  choices->addWidget(ERG);
-  auto* patientLayout = new QVBoxLayout(patient);
-  patientLayout->addLayout(patientForm);
-  patientLayout->addLayout(choices);
+    auto* patient = new QGroupBox(QStringLiteral("Пациент"), this);
+    NE = named(new QLineEdit(patient), "NE");
+    OE = named(new QLineEdit(patient), "OE");
+    DE = named(new QLineEdit(patient), "DE");
+    SRG = named(
+        new platform::ui::RadioGroup(QStringLiteral("Пол"), {QStringLiteral("Муж."), QStringLiteral("Жен.")}, patient),
+        "SRG");
+    ERG = named(new platform::ui::RadioGroup(QStringLiteral("Глаз"),
+                                             {QStringLiteral("Левый"), QStringLiteral("Правый")}, patient),
+                "ERG");
+    auto* patientForm = new QFormLayout;
+    patientForm->addRow(QStringLiteral("Ф.И.О"), NE);
+    patientForm->addRow(QStringLiteral("Возраст"), OE);
+    patientForm->addRow(QStringLiteral("Предварительный диагноз"), DE);
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(SRG);
+    choices->addWidget(ERG);
+    auto* patientLayout = new QVBoxLayout(patient);
+    patientLayout->addLayout(patientForm);
+    patientLayout->addLayout(choices);
 
-  auto* exam = new QGroupBox(QStringLiteral("Параметры обследования"), this);
-  // The trailing blank of "Квадрат " is the original caption's.
-  PRG = named(new platform::ui::RadioGroup(QStringLiteral("Точка фиксации"),
-                                           {QStringLiteral("Центр"), QStringLiteral("Квадрат ")}, exam),
-              "PRG");
-  auto spin = [exam](const char* name, int low, int high) {
-    auto* s = new platform::ui::SpinEdit(exam);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setLimits(low, high);
-    s->findChild<QLineEdit*>()->setReadOnly(true);  // changed through the arrows only
-    return s;
-  };
-  ASE = spin("ASE", 1, 11);
-  FSE = spin("FSE", 0, 10);
-  NSE = spin("NSE", 0, 10);
-  PSE = spin("PSE", 2, 10);
-  SCB = named(new QCheckBox(QStringLiteral("Включить звук"), exam), "SCB");
-  auto* examForm = new QFormLayout;
-  examForm->addRow(QStringLiteral("Яркость стимула"), ASE);
-  examForm->addRow(QStringLiteral("Яркость подсветки экрана"), FSE);
-  examForm->addRow(QStringLiteral("Яркость точки фиксации"), NSE);
-  examForm->addRow(QStringLiteral("Средняя длительность паузы, с"), PSE);
-  examForm->addRow(SCB);
-  if (!withPauseAndSound) {
-    examForm->removeRow(PSE);
-    examForm->removeRow(SCB);
-    PSE = nullptr;
-    SCB = nullptr;
-  }
-  auto* examLayout = new QHBoxLayout(exam);
-  examLayout->addWidget(PRG);
-  examLayout->addLayout(examForm);
+    auto* exam = new QGroupBox(QStringLiteral("Параметры обследования"), this);
+    // The trailing blank of "Квадрат " is the original caption's.
+    PRG = named(new platform::ui::RadioGroup(QStringLiteral("Точка фиксации"),
+                                             {QStringLiteral("Центр"), QStringLiteral("Квадрат ")}, exam),
+                "PRG");
+    auto spin = [exam](const char* name, int low, int high) {
+        auto* s = new platform::ui::SpinEdit(exam);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setLimits(low, high);
+        s->findChild<QLineEdit*>()->setReadOnly(true);  // changed through the arrows only
+        return s;
+    };
+    ASE = spin("ASE", 1, 11);
+    FSE = spin("FSE", 0, 10);
+    NSE = spin("NSE", 0, 10);
+    PSE = spin("PSE", 2, 10);
+    SCB = named(new QCheckBox(QStringLiteral("Включить звук"), exam), "SCB");
+    auto* examForm = new QFormLayout;
+    examForm->addRow(QStringLiteral("Яркость стимула"), ASE);
+    examForm->addRow(QStringLiteral("Яркость подсветки экрана"), FSE);
+    examForm->addRow(QStringLiteral("Яркость точки фиксации"), NSE);
+    examForm->addRow(QStringLiteral("Средняя длительность паузы, с"), PSE);
+    examForm->addRow(SCB);
+    if (!withPauseAndSound) {
+        examForm->removeRow(PSE);
+        examForm->removeRow(SCB);
+        PSE = nullptr;
+        SCB = nullptr;
+    }
+    auto* examLayout = new QHBoxLayout(exam);
+    examLayout->addWidget(PRG);
+    examLayout->addLayout(examForm);
 
-  auto* buttons =
-      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-  buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
-  platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
+    buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
+    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(patient);
-  layout->addWidget(exam);
-  layout->addWidget(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(patient);
+    layout->addWidget(exam);
+    layout->addWidget(buttons);
 }

@@ -8,24 +8,24 @@ class QLineEdit;
 namespace platform::ui {
 class RadioGroup;
 class SpinEdit;
-}
+}  // namespace platform::ui
 
 // The parameter dialog of an examination program: the patient and the stimulus parameters. A
 // program without pauses between stimuli has neither the pause nor the sound control.
 class TReactParsDlg : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TReactParsDlg(bool withPauseAndSound, QWidget* parent = nullptr);
+    explicit TReactParsDlg(bool withPauseAndSound, QWidget* parent = nullptr);
 
-  QLineEdit* NE;
-  QLineEdit* OE;
-  QLineEdit* DE;
-  platform::ui::RadioGroup* SRG;
-  platform::ui::RadioGroup* ERG;
-  platform::ui::RadioGroup* PRG;
-  platform::ui::SpinEdit* ASE;
-  platform::ui::SpinEdit* FSE;
-  platform::ui::SpinEdit* NSE;
-  platform::ui::SpinEdit* PSE;
-  QCheckBox* SCB;
+    QLineEdit* NE;
+    QLineEdit* OE;
+    QLineEdit* DE;
+    platform::ui::RadioGroup* SRG;
+    platform::ui::RadioGroup* ERG;
+    platform::ui::RadioGroup* PRG;
+    platform::ui::SpinEdit* ASE;
+    platform::ui::SpinEdit* FSE;
+    platform::ui::SpinEdit* NSE;
+    platform::ui::SpinEdit* PSE;
+    QCheckBox* SCB;
 };

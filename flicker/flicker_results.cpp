@@ -3,31 +3,36 @@
 #include <algorithm>
 
 std::optional<int> FlickerResults::result(int row, int col) const {
-  const Cell& c = FResults[row][col];
-  if (!c.Done) return std::nullopt;
-  return c.Freq;
+    const Cell& c = FResults[row][col];
+    if (!c.Done)
+        return std::nullopt;
+    return c.Freq;
 }
 
-void FlickerResults::ClearResults() { FResults = {}; }
+void FlickerResults::ClearResults() {
+    FResults = {};
+}
 
-void FlickerResults::Record(int row, int col, std::uint8_t freq) { FResults[row][col] = {1, freq}; }
+void FlickerResults::Record(int row, int col, std::uint8_t freq) {
+    FResults[row][col] = {1, freq};
+}
 
 std::string FlickerResults::ToMemo() const {
-  std::string bytes;
-  bytes.reserve(kMemoSize);
-  for (int r = 1; r <= 30; ++r)
-    for (int c = 1; c <= 11; ++c) {
-      bytes += static_cast<char>(FResults[r][c].Done);
-      bytes += static_cast<char>(FResults[r][c].Freq);
-    }
-  return bytes;
+    std::string bytes;
+    bytes.reserve(kMemoSize);
+    for (int r = 1; r <= 30; ++r)
+        for (int c = 1; c <= 11; ++c) {
+            bytes += static_cast<char>(FResults[r][c].Done);
+            bytes += static_cast<char>(FResults[r][c].Freq);
+        }
+    return bytes;
 }
 
 void FlickerResults::FromMemo(std::string_view bytes) {
-  const std::size_t cells = std::min(bytes.size(), kMemoSize) / kCellBytes;
-  for (std::size_t i = 0; i < cells; ++i) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * kCellBytes;
-    const bool playable = b[1] >= kMinFreq && b[1] <= kMaxFreq;
-    FResults[i / 11 + 1][i % 11 + 1] = b[0] != 0 && playable ? Cell{1, b[1]} : Cell{};
-  }
+    const std::size_t cells = std::min(bytes.size(), kMemoSize) / kCellBytes;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * kCellBytes;
+        const bool playable = b[1] >= kMinFreq && b[1] <= kMaxFreq;
+        FResults[i / 11 + 1][i % 11 + 1] = b[0] != 0 && playable ? Cell{1, b[1]} : Cell{};
+    }
 }

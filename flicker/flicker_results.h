@@ -10,30 +10,30 @@
 // frequency in Hz the operator confirmed there last.
 class FlickerResults {
 public:
-  struct Cell {
-    std::uint8_t Done = 0;
-    std::uint8_t Freq = 0;
-    bool operator==(const Cell&) const = default;
-  };
+    struct Cell {
+        std::uint8_t Done = 0;
+        std::uint8_t Freq = 0;
+        bool operator==(const Cell&) const = default;
+    };
 
-  // Rows 1..30 and columns 1..11 of the stimulus point grid.
-  const Cell& cell(int row, int col) const { return FResults[row][col]; }
-  std::optional<int> result(int row, int col) const;
+    // Rows 1..30 and columns 1..11 of the stimulus point grid.
+    const Cell& cell(int row, int col) const { return FResults[row][col]; }
+    std::optional<int> result(int row, int col) const;
 
-  void ClearResults();
-  void Record(int row, int col, std::uint8_t freq);
+    void ClearResults();
+    void Record(int row, int col, std::uint8_t freq);
 
-  // The grid as an examination record stores it: 30 rows of 11 cells, row by row from row 1
-  // column 1; a cell is the recorded flag (1 byte) and the frequency in Hz (1 byte).
-  static constexpr std::size_t kCellBytes = 2;
-  static constexpr std::size_t kMemoSize = 30 * 11 * kCellBytes;
-  static constexpr std::uint8_t kMinFreq = 1;
-  static constexpr std::uint8_t kMaxFreq = 60;
-  std::string ToMemo() const;
-  // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values. A
-  // recorded cell whose frequency the instrument cannot flicker at comes back unrecorded.
-  void FromMemo(std::string_view bytes);
+    // The grid as an examination record stores it: 30 rows of 11 cells, row by row from row 1
+    // column 1; a cell is the recorded flag (1 byte) and the frequency in Hz (1 byte).
+    static constexpr std::size_t kCellBytes = 2;
+    static constexpr std::size_t kMemoSize = 30 * 11 * kCellBytes;
+    static constexpr std::uint8_t kMinFreq = 1;
+    static constexpr std::uint8_t kMaxFreq = 60;
+    std::string ToMemo() const;
+    // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values. A
+    // recorded cell whose frequency the instrument cannot flicker at comes back unrecorded.
+    void FromMemo(std::string_view bytes);
 
 private:
-  std::array<std::array<Cell, 12>, 31> FResults{};
+    std::array<std::array<Cell, 12>, 31> FResults{};
 };

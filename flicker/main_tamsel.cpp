@@ -1,7 +1,6 @@
 #include "flicker/main_tamsel.h"
 
 #include "flicker/tamsel_pars.h"
-
 #include "instrument/messages.h"
 #include "instrument/perimtr.h"
 #include "platform/message_box.h"
@@ -15,150 +14,166 @@
 #include <cmath>
 
 ExamProgram TMainForm::tamselProgram() {
-  ExamProgram p;
-  p.Caption = QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний");
-  p.HelpFile = QStringLiteral("Tamsel");
-  p.HelpContext = 1;
-  p.InstructionFile = QStringLiteral("MemoTamsel.txt");
-  p.Section = QStringLiteral("Tamsel");
-  p.FontSection = QStringLiteral("TamselF");
-  p.FormSection = QStringLiteral("MainT");
-  p.DesignSize = QSize(1010, 682);
-  p.StartMaximized = false;
-  p.HasPause = false;
-  p.AboutMode = QStringLiteral("Критическая частота слияния мерцаний");
-  p.ProtocolHeading = QStringLiteral("Критическая частота слияния мерцаний");
-  p.ParameterRows = 7;
-  p.ParameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
-                         QStringLiteral("Длит. обследования"),       QString(),
-                         QStringLiteral("Яркость свечения стимула"), QStringLiteral("Яркость подсветки экрана"),
-                         QStringLiteral("Яркость точки фиксации")};
-  p.ProtocolValueZeros = 31;
-  p.ProtocolRows = {{0, 1}, {2, 4}, {5, 6}};
-  p.MarkerDigits = QStringLiteral("00");
-  p.TableName = QStringLiteral("Tamsel.DBF");
-  p.ResultMemoSize = int(FlickerResults::kMemoSize);
-  return p;
+    ExamProgram p;
+    p.Caption = QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний");
+    p.HelpFile = QStringLiteral("Tamsel");
+    p.HelpContext = 1;
+    p.InstructionFile = QStringLiteral("MemoTamsel.txt");
+    p.Section = QStringLiteral("Tamsel");
+    p.FontSection = QStringLiteral("TamselF");
+    p.FormSection = QStringLiteral("MainT");
+    p.DesignSize = QSize(1010, 682);
+    p.StartMaximized = false;
+    p.HasPause = false;
+    p.AboutMode = QStringLiteral("Критическая частота слияния мерцаний");
+    p.ProtocolHeading = QStringLiteral("Критическая частота слияния мерцаний");
+    p.ParameterRows = 7;
+    p.ParameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
+                           QStringLiteral("Длит. обследования"),       QString(),
+                           QStringLiteral("Яркость свечения стимула"), QStringLiteral("Яркость подсветки экрана"),
+                           QStringLiteral("Яркость точки фиксации")};
+    p.ProtocolValueZeros = 31;
+    p.ProtocolRows = {{0, 1}, {2, 4}, {5, 6}};
+    p.MarkerDigits = QStringLiteral("00");
+    p.TableName = QStringLiteral("Tamsel.DBF");
+    p.ResultMemoSize = int(FlickerResults::kMemoSize);
+    return p;
 }
 
 TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(tamselProgram(), parent) {
-  auto* box = new QWidget(this);
-  auto* grid = new QGridLayout(box);
-  FreqL = new QLabel(QStringLiteral("Частота, Гц"), box);
-  FreqL->setObjectName(QStringLiteral("FreqL"));
-  FreqBtn = new QPushButton(box);
-  FreqBtn->setObjectName(QStringLiteral("FreqBtn"));
-  QFont btnFont = FreqBtn->font();
-  btnFont.setBold(true);
-  btnFont.setPixelSize(17);
-  FreqBtn->setFont(btnFont);
-  FreqSE = new platform::ui::SpinEdit(box);
-  FreqSE->setObjectName(QStringLiteral("FreqSE"));
-  FreqSE->setLimits(1, 60);
-  FreqSE->setAlignment(Qt::AlignRight);
-  QFont seFont = FreqSE->font();
-  seFont.setBold(true);
-  seFont.setPixelSize(36);
-  FreqSE->setFont(seFont);
-  grid->addWidget(FreqL, 0, 0);
-  grid->addWidget(FreqBtn, 1, 0);
-  grid->addWidget(FreqSE, 0, 1, 2, 1);
-  programArea()->addWidget(box);
-  connect(FreqBtn, &QPushButton::clicked, this, &TMainForm::FreqBtnClick);
-  showFlickerButton();
-  setFreqControlsVisible(false);
-  FormCreate();
-  // The perimeter object exists from start-up on; a start that ended early has none.
-  if (!Perimeter) return;
-  FreqSE->setValue(Perimeter->Freq);
-  connect(FreqSE, &QDoubleSpinBox::valueChanged, this, &TMainForm::FreqSEChange);
+    auto* box = new QWidget(this);
+    auto* grid = new QGridLayout(box);
+    FreqL = new QLabel(QStringLiteral("Частота, Гц"), box);
+    FreqL->setObjectName(QStringLiteral("FreqL"));
+    FreqBtn = new QPushButton(box);
+    FreqBtn->setObjectName(QStringLiteral("FreqBtn"));
+    QFont btnFont = FreqBtn->font();
+    btnFont.setBold(true);
+    btnFont.setPixelSize(17);
+    FreqBtn->setFont(btnFont);
+    FreqSE = new platform::ui::SpinEdit(box);
+    FreqSE->setObjectName(QStringLiteral("FreqSE"));
+    FreqSE->setLimits(1, 60);
+    FreqSE->setAlignment(Qt::AlignRight);
+    QFont seFont = FreqSE->font();
+    seFont.setBold(true);
+    seFont.setPixelSize(36);
+    FreqSE->setFont(seFont);
+    grid->addWidget(FreqL, 0, 0);
+    grid->addWidget(FreqBtn, 1, 0);
+    grid->addWidget(FreqSE, 0, 1, 2, 1);
+    programArea()->addWidget(box);
+    connect(FreqBtn, &QPushButton::clicked, this, &TMainForm::FreqBtnClick);
+    showFlickerButton();
+    setFreqControlsVisible(false);
+    FormCreate();
+    // The perimeter object exists from start-up on; a start that ended early has none.
+    if (!Perimeter)
+        return;
+    FreqSE->setValue(Perimeter->Freq);
+    connect(FreqSE, &QDoubleSpinBox::valueChanged, this, &TMainForm::FreqSEChange);
 }
 
-std::optional<int> TMainForm::cellResult(int row, int col) const { return FResults.result(row, col); }
+std::optional<int> TMainForm::cellResult(int row, int col) const {
+    return FResults.result(row, col);
+}
 
-void TMainForm::ClearResults() { FResults.ClearResults(); }
+void TMainForm::ClearResults() {
+    FResults.ClearResults();
+}
 
-std::string TMainForm::ResultMemo() const { return FResults.ToMemo(); }
+std::string TMainForm::ResultMemo() const {
+    return FResults.ToMemo();
+}
 
-void TMainForm::LoadResultMemo(std::string_view bytes) { FResults.FromMemo(bytes); }
+void TMainForm::LoadResultMemo(std::string_view bytes) {
+    FResults.FromMemo(bytes);
+}
 
 void TMainForm::ConfirmPointResult() {
-  if (AskYesNo("Зафиксировать результат?") != platform::mrYes) return;
-  FResults.Record(Chart.FCurPoint.Row, Chart.FCurPoint.Col, Perimeter->Freq);
-  FUnsaved = true;
+    if (AskYesNo("Зафиксировать результат?") != platform::mrYes)
+        return;
+    FResults.Record(Chart.FCurPoint.Row, Chart.FCurPoint.Col, Perimeter->Freq);
+    FUnsaved = true;
 }
 
 void TMainForm::showFlickerButton() {
-  FreqBtn->setText(FFlickerOn ? QStringLiteral("Выключить") : QStringLiteral("Включить"));
-  FreqBtn->setStyleSheet(FFlickerOn ? QStringLiteral("color: red") : QStringLiteral("color: green"));
+    FreqBtn->setText(FFlickerOn ? QStringLiteral("Выключить") : QStringLiteral("Включить"));
+    FreqBtn->setStyleSheet(FFlickerOn ? QStringLiteral("color: red") : QStringLiteral("color: green"));
 }
 
 void TMainForm::FreqBtnClick() {
-  FFlickerOn = !FFlickerOn;
-  showFlickerButton();
+    FFlickerOn = !FFlickerOn;
+    showFlickerButton();
 }
 
 void TMainForm::FreqSEChange(double value) {
-  Perimeter->Freq = static_cast<std::uint8_t>(std::nearbyint(value));  // halves to even
+    Perimeter->Freq = static_cast<std::uint8_t>(std::nearbyint(value));  // halves to even
 }
 
 void TMainForm::setFreqControlsVisible(bool visible) {
-  FreqL->setVisible(visible);
-  FreqBtn->setVisible(visible);
-  FreqSE->setVisible(visible);
+    FreqL->setVisible(visible);
+    FreqBtn->setVisible(visible);
+    FreqSE->setVisible(visible);
 }
 
 void TMainForm::beforeRun() {
-  FFlickerOn = false;
-  showFlickerButton();
+    FFlickerOn = false;
+    showFlickerButton();
 }
 
-void TMainForm::afterRun() { setFreqControlsVisible(false); }
+void TMainForm::afterRun() {
+    setFreqControlsVisible(false);
+}
 
-std::unique_ptr<TReactParsDlg> TMainForm::newParsDlg() { return std::make_unique<TTamselParsDlg>(this); }
+std::unique_ptr<TReactParsDlg> TMainForm::newParsDlg() {
+    return std::make_unique<TTamselParsDlg>(this);
+}
 
 void TMainForm::takeClickedPoint() {
-  Chart.FCurPoint = Chart.FClickedPoint;
-  FPointClicked = false;
-  Chart.DrawCurrentPointMarker(true);
-  showChart();
+    Chart.FCurPoint = Chart.FClickedPoint;
+    FPointClicked = false;
+    Chart.DrawCurrentPointMarker(true);
+    showChart();
 }
 
 void TMainForm::RunExamination() {
-  FFlickerOn = false;
-  showFlickerButton();
-  FreqSE->setValue(Perimeter->Freq);
-  if (!openRun(2)) return;
-  takeClickedPoint();
-  setFreqControlsVisible(true);
+    FFlickerOn = false;
+    showFlickerButton();
+    FreqSE->setValue(Perimeter->Freq);
+    if (!openRun(2))
+        return;
+    takeClickedPoint();
+    setFreqControlsVisible(true);
 
-  bool sentOn = false;
-  std::uint8_t sentFreq = 0;
-  for (;;) {
-    pumpAndWait();
-    if (!FRunning) break;
-    UpdateElapsedTime();
-    Perimeter->Led = LedMap[Chart.FCurPoint.Row - 1][Chart.FCurPoint.Col - 1];
-    if (FFlickerOn != sentOn) {
-      if (FFlickerOn)
-        Perimeter->Stimulus();
-      else
-        Perimeter->StopStimulus();
-      sentOn = FFlickerOn;
-      sentFreq = Perimeter->Freq;
-    } else if (FFlickerOn && Perimeter->Freq != sentFreq) {
-      Perimeter->Stimulus();
-      sentFreq = Perimeter->Freq;
+    bool sentOn = false;
+    std::uint8_t sentFreq = 0;
+    for (;;) {
+        pumpAndWait();
+        if (!FRunning)
+            break;
+        UpdateElapsedTime();
+        Perimeter->Led = LedMap[Chart.FCurPoint.Row - 1][Chart.FCurPoint.Col - 1];
+        if (FFlickerOn != sentOn) {
+            if (FFlickerOn)
+                Perimeter->Stimulus();
+            else
+                Perimeter->StopStimulus();
+            sentOn = FFlickerOn;
+            sentFreq = Perimeter->Freq;
+        } else if (FFlickerOn && Perimeter->Freq != sentFreq) {
+            Perimeter->Stimulus();
+            sentFreq = Perimeter->Freq;
+        }
+        if (FPointClicked) {
+            ConfirmPointResult();
+            if (FResults.cell(Chart.FCurPoint.Row, Chart.FCurPoint.Col).Done)
+                Chart.DrawPointResult(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+            else
+                Chart.DrawCurrentPointMarker(false);
+            takeClickedPoint();
+            sentFreq = 0;  // a flicker that is on goes out again at the new point's light
+        }
     }
-    if (FPointClicked) {
-      ConfirmPointResult();
-      if (FResults.cell(Chart.FCurPoint.Row, Chart.FCurPoint.Col).Done)
-        Chart.DrawPointResult(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
-      else
-        Chart.DrawCurrentPointMarker(false);
-      takeClickedPoint();
-      sentFreq = 0;  // a flicker that is on goes out again at the new point's light
-    }
-  }
-  ConfirmPointResult();
+    ConfirmPointResult();
 }

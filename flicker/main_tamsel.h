@@ -1,7 +1,7 @@
 #pragma once
 
-#include "flicker/flicker_results.h"
 #include "examwindow/exam_main_window.h"
+#include "flicker/flicker_results.h"
 
 class QLabel;
 class QPushButton;
@@ -12,34 +12,34 @@ class SpinEdit;
 
 // The main window of the Tamsel program: the flicker-fusion examination in the examination frame.
 class TMainForm : public ExamMainWindow {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TMainForm(QWidget* parent = nullptr);
+    explicit TMainForm(QWidget* parent = nullptr);
 
-  static ExamProgram tamselProgram();
+    static ExamProgram tamselProgram();
 
-  void RunExamination() override;
-  void ClearResults() override;
-  std::string ResultMemo() const override;
-  void LoadResultMemo(std::string_view bytes) override;
-  void ConfirmPointResult();
-  void FreqBtnClick();
-  void FreqSEChange(double value);
+    void RunExamination() override;
+    void ClearResults() override;
+    std::string ResultMemo() const override;
+    void LoadResultMemo(std::string_view bytes) override;
+    void ConfirmPointResult();
+    void FreqBtnClick();
+    void FreqSEChange(double value);
 
-  QLabel* FreqL = nullptr;
-  QPushButton* FreqBtn = nullptr;
-  platform::ui::SpinEdit* FreqSE = nullptr;
-  FlickerResults FResults;
-  bool FFlickerOn = false;
+    QLabel* FreqL = nullptr;
+    QPushButton* FreqBtn = nullptr;
+    platform::ui::SpinEdit* FreqSE = nullptr;
+    FlickerResults FResults;
+    bool FFlickerOn = false;
 
 protected:
-  std::optional<int> cellResult(int row, int col) const override;
-  void beforeRun() override;
-  void afterRun() override;
-  std::unique_ptr<TReactParsDlg> newParsDlg() override;
+    std::optional<int> cellResult(int row, int col) const override;
+    void beforeRun() override;
+    void afterRun() override;
+    std::unique_ptr<TReactParsDlg> newParsDlg() override;
 
 private:
-  void showFlickerButton();
-  void takeClickedPoint();
-  void setFreqControlsVisible(bool visible);
+    void showFlickerButton();
+    void takeClickedPoint();
+    void setFreqControlsVisible(bool visible);
 };

@@ -5,7 +5,7 @@
 // The parameter dialog of the Tamsel program: the reaction program's dialog without the pause and
 // the sound switch, since the flicker examination has neither.
 class TTamselParsDlg : public TReactParsDlg {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TTamselParsDlg(QWidget* parent = nullptr);
+    explicit TTamselParsDlg(QWidget* parent = nullptr);
 };

@@ -9,125 +9,145 @@
 #include <chrono>
 
 ExamProgram TMainForm::reactionProgram() {
-  ExamProgram p;
-  p.Caption = QStringLiteral("Varnex-300  ---> Сенсомоторная реакция");
-  p.HelpFile = QStringLiteral("Reaction");
-  p.InstructionFile = QStringLiteral("MemoR.txt");
-  p.Section = QStringLiteral("Re");
-  p.FontSection = QStringLiteral("ReF");
-  p.FormSection = QStringLiteral("MainR");
-  p.DesignSize = QSize(812, 612);
-  p.StartMaximized = true;
-  p.HasPause = true;
-  p.AboutMode = QStringLiteral("Сенсомоторная реакция");
-  p.ProtocolHeading = QStringLiteral("Сенсомоторная реакция");
-  p.ParameterRows = 9;
-  p.ParameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
-                         QStringLiteral("Длит. обследования"),       QString(),
-                         QStringLiteral("Яркость свечения стимула"), QStringLiteral("Яркость подсветки экрана"),
-                         QStringLiteral("Яркость точки фиксации"),   QStringLiteral("Средняя длит. паузы, с")};
-  p.ProtocolValueZeros = 32;
-  p.ProtocolRows = {{0, 1}, {2, -1}, {4, 5}, {6, 7}};
-  p.MarkerDigits = QStringLiteral("000");
-  p.TableName = QStringLiteral("React.DBF");
-  p.ResultMemoSize = int(ReactionTimes::kMemoSize);
-  return p;
+    ExamProgram p;
+    p.Caption = QStringLiteral("Varnex-300  ---> Сенсомоторная реакция");
+    p.HelpFile = QStringLiteral("Reaction");
+    p.InstructionFile = QStringLiteral("MemoR.txt");
+    p.Section = QStringLiteral("Re");
+    p.FontSection = QStringLiteral("ReF");
+    p.FormSection = QStringLiteral("MainR");
+    p.DesignSize = QSize(812, 612);
+    p.StartMaximized = true;
+    p.HasPause = true;
+    p.AboutMode = QStringLiteral("Сенсомоторная реакция");
+    p.ProtocolHeading = QStringLiteral("Сенсомоторная реакция");
+    p.ParameterRows = 9;
+    p.ParameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
+                           QStringLiteral("Длит. обследования"),       QString(),
+                           QStringLiteral("Яркость свечения стимула"), QStringLiteral("Яркость подсветки экрана"),
+                           QStringLiteral("Яркость точки фиксации"),   QStringLiteral("Средняя длит. паузы, с")};
+    p.ProtocolValueZeros = 32;
+    p.ProtocolRows = {{0, 1}, {2, -1}, {4, 5}, {6, 7}};
+    p.MarkerDigits = QStringLiteral("000");
+    p.TableName = QStringLiteral("React.DBF");
+    p.ResultMemoSize = int(ReactionTimes::kMemoSize);
+    return p;
 }
 
 TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(reactionProgram(), parent) {
-  FRandom.seed(static_cast<std::mt19937::result_type>(
-      std::chrono::system_clock::now().time_since_epoch().count()));
-  ResSG = new platform::ui::StringGrid(3, 5, 2, this);
-  ResSG->setObjectName(QStringLiteral("ResSG"));
-  ResSG->setColWidth(0, 176);
-  ResSG->setColWidth(1, 84);
-  ResSG->setColWidth(2, 64);
-  for (int r = 0; r < 5; ++r) ResSG->setRowHeight(r, 20);
-  ResSG->setCell(0, 0, QStringLiteral("Предъявление"));
-  ResSG->setCell(1, 0, QStringLiteral("Время, мс"));
-  ResSG->setCell(0, 1, QStringLiteral("1"));
-  ResSG->setCell(0, 2, QStringLiteral("2"));
-  ResSG->setCell(0, 3, QStringLiteral("3"));
-  ResSG->setCell(0, 4, QStringLiteral("Среднее"));
-  ResSG->hide();
-  programArea()->addWidget(ResSG);
-  FormCreate();
+    FRandom.seed(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
+    ResSG = new platform::ui::StringGrid(3, 5, 2, this);
+    ResSG->setObjectName(QStringLiteral("ResSG"));
+    ResSG->setColWidth(0, 176);
+    ResSG->setColWidth(1, 84);
+    ResSG->setColWidth(2, 64);
+    for (int r = 0; r < 5; ++r)
+        ResSG->setRowHeight(r, 20);
+    ResSG->setCell(0, 0, QStringLiteral("Предъявление"));
+    ResSG->setCell(1, 0, QStringLiteral("Время, мс"));
+    ResSG->setCell(0, 1, QStringLiteral("1"));
+    ResSG->setCell(0, 2, QStringLiteral("2"));
+    ResSG->setCell(0, 3, QStringLiteral("3"));
+    ResSG->setCell(0, 4, QStringLiteral("Среднее"));
+    ResSG->hide();
+    programArea()->addWidget(ResSG);
+    FormCreate();
 }
 
-std::optional<int> TMainForm::cellResult(int row, int col) const { return FResults.result(row, col); }
+std::optional<int> TMainForm::cellResult(int row, int col) const {
+    return FResults.result(row, col);
+}
 
-void TMainForm::ClearResults() { FResults.ClearResults(); }
+void TMainForm::ClearResults() {
+    FResults.ClearResults();
+}
 
-std::string TMainForm::ResultMemo() const { return FResults.ToMemo(); }
+std::string TMainForm::ResultMemo() const {
+    return FResults.ToMemo();
+}
 
-void TMainForm::LoadResultMemo(std::string_view bytes) { FResults.FromMemo(bytes); }
+void TMainForm::LoadResultMemo(std::string_view bytes) {
+    FResults.FromMemo(bytes);
+}
 
-void TMainForm::ClearCurrentPoint() { FResults.ClearCurrentPoint(Chart.FCurPoint.Row, Chart.FCurPoint.Col); }
+void TMainForm::ClearCurrentPoint() {
+    FResults.ClearCurrentPoint(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+}
 
 void TMainForm::AddReactionTime(std::uint16_t t) {
-  if (FResults.AddReactionTime(Chart.FCurPoint.Row, Chart.FCurPoint.Col, t)) FUnsaved = true;
+    if (FResults.AddReactionTime(Chart.FCurPoint.Row, Chart.FCurPoint.Col, t))
+        FUnsaved = true;
 }
 
 void TMainForm::ShowLastTimes() {
-  for (int i = 0; i < 3; ++i) {
-    const std::uint16_t t = FResults.lastTimes()[i];
-    ResSG->setCell(1, i + 1, t > 999 ? QString() : QString::number(t));
-  }
-  const auto mean = FResults.result(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
-  ResSG->setCell(1, 4, mean ? QString::number(*mean) : QString());
+    for (int i = 0; i < 3; ++i) {
+        const std::uint16_t t = FResults.lastTimes()[i];
+        ResSG->setCell(1, i + 1, t > 999 ? QString() : QString::number(t));
+    }
+    const auto mean = FResults.result(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+    ResSG->setCell(1, 4, mean ? QString::number(*mean) : QString());
 }
 
 void TMainForm::beforeRun() {
-  for (int r = 1; r <= 4; ++r) ResSG->setCell(1, r, QString());
-  ResSG->show();
+    for (int r = 1; r <= 4; ++r)
+        ResSG->setCell(1, r, QString());
+    ResSG->show();
 }
 
-void TMainForm::afterRun() { ResSG->hide(); }
+void TMainForm::afterRun() {
+    ResSG->hide();
+}
 
 void TMainForm::takeClickedPoint() {
-  Chart.FCurPoint = Chart.FClickedPoint;
-  FPointClicked = false;
-  Chart.DrawCurrentPointMarker(true);
-  showChart();
-  ClearCurrentPoint();
+    Chart.FCurPoint = Chart.FClickedPoint;
+    FPointClicked = false;
+    Chart.DrawCurrentPointMarker(true);
+    showChart();
+    ClearCurrentPoint();
 }
 
 bool TMainForm::waitPause() {
-  const std::uint32_t start = platform::tickCount();
-  const std::uint32_t limit =
-      FPDelay * 1000u + std::uniform_int_distribution<std::uint32_t>(0, 1999)(FRandom) - 1000u;
-  // Elapsed time against the limit, so a wrap of the tick counter does not end the pause early.
-  while (platform::tickCount() - start < limit) {
-    pumpAndWait();
-    if (FPointClicked) return true;
-    if (!FRunning) return false;
-    UpdateElapsedTime();
-  }
-  return true;
+    const std::uint32_t start = platform::tickCount();
+    const std::uint32_t limit =
+        FPDelay * 1000u + std::uniform_int_distribution<std::uint32_t>(0, 1999)(FRandom) - 1000u;
+    // Elapsed time against the limit, so a wrap of the tick counter does not end the pause early.
+    while (platform::tickCount() - start < limit) {
+        pumpAndWait();
+        if (FPointClicked)
+            return true;
+        if (!FRunning)
+            return false;
+        UpdateElapsedTime();
+    }
+    return true;
 }
 
 void TMainForm::RunExamination() {
-  if (!openRun(3)) return;
-  takeClickedPoint();
+    if (!openRun(3))
+        return;
+    takeClickedPoint();
 
-  for (;;) {
-    pumpAndWait();
-    // A Stop here adds nothing: the last answer has been taken already.
-    if (!FRunning) return;
-    UpdateElapsedTime();
-    Perimeter->Led = LedMap[Chart.FCurPoint.Row - 1][Chart.FCurPoint.Col - 1];
-    if (!waitPause()) return;
-    Perimeter->GetStatus();
-    if (Perimeter->StatusBit1) continue;  // the instrument is not ready for a stimulus
-    Perimeter->Stimulus();
-    AddReactionTime(Perimeter->Response);
-    ShowLastTimes();
-    if (FPointClicked) {
-      if (FResults.cell(Chart.FCurPoint.Row, Chart.FCurPoint.Col).Done)
-        Chart.DrawPointResult(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
-      else
-        Chart.DrawCurrentPointMarker(false);
-      takeClickedPoint();
+    for (;;) {
+        pumpAndWait();
+        // A Stop here adds nothing: the last answer has been taken already.
+        if (!FRunning)
+            return;
+        UpdateElapsedTime();
+        Perimeter->Led = LedMap[Chart.FCurPoint.Row - 1][Chart.FCurPoint.Col - 1];
+        if (!waitPause())
+            return;
+        Perimeter->GetStatus();
+        if (Perimeter->StatusBit1)
+            continue;  // the instrument is not ready for a stimulus
+        Perimeter->Stimulus();
+        AddReactionTime(Perimeter->Response);
+        ShowLastTimes();
+        if (FPointClicked) {
+            if (FResults.cell(Chart.FCurPoint.Row, Chart.FCurPoint.Col).Done)
+                Chart.DrawPointResult(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+            else
+                Chart.DrawCurrentPointMarker(false);
+            takeClickedPoint();
+        }
     }
-  }
 }

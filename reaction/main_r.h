@@ -11,32 +11,32 @@ class StringGrid;
 
 // The main window of the Reaction program: the reaction-time examination in the examination frame.
 class TMainForm : public ExamMainWindow {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit TMainForm(QWidget* parent = nullptr);
+    explicit TMainForm(QWidget* parent = nullptr);
 
-  static ExamProgram reactionProgram();
+    static ExamProgram reactionProgram();
 
-  void RunExamination() override;
-  void ClearResults() override;
-  std::string ResultMemo() const override;
-  void LoadResultMemo(std::string_view bytes) override;
-  void ClearCurrentPoint();
-  void AddReactionTime(std::uint16_t t);
-  void ShowLastTimes();
+    void RunExamination() override;
+    void ClearResults() override;
+    std::string ResultMemo() const override;
+    void LoadResultMemo(std::string_view bytes) override;
+    void ClearCurrentPoint();
+    void AddReactionTime(std::uint16_t t);
+    void ShowLastTimes();
 
-  platform::ui::StringGrid* ResSG = nullptr;
-  ReactionTimes FResults;  // the cells and the last three answers of the current point
+    platform::ui::StringGrid* ResSG = nullptr;
+    ReactionTimes FResults;  // the cells and the last three answers of the current point
 
 protected:
-  std::optional<int> cellResult(int row, int col) const override;
-  void beforeRun() override;
-  void afterRun() override;
+    std::optional<int> cellResult(int row, int col) const override;
+    void beforeRun() override;
+    void afterRun() override;
 
 private:
-  void takeClickedPoint();
-  // Waits the random pause before a stimulus; false when Stop ended the run meanwhile.
-  bool waitPause();
+    void takeClickedPoint();
+    // Waits the random pause before a stimulus; false when Stop ended the run meanwhile.
+    bool waitPause();
 
-  std::mt19937 FRandom;
+    std::mt19937 FRandom;
 };

@@ -6,52 +6,56 @@ namespace platform::ui {
 
 StringGrid::StringGrid(int cols, int rows, int fixedCols, QWidget* parent)
     : QTableWidget(rows, cols, parent), FFixedCols(fixedCols) {
-  horizontalHeader()->hide();
-  verticalHeader()->hide();
-  horizontalHeader()->setMinimumSectionSize(1);
-  verticalHeader()->setMinimumSectionSize(1);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setFocusPolicy(Qt::NoFocus);
-  setWordWrap(false);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c) setCell(c, r, QString());
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setWordWrap(false);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            setCell(c, r, QString());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QString StringGrid::cell(int col, int row) const {
-  const QTableWidgetItem* it = item(row, col);
-  return it ? it->text() : QString();
+    const QTableWidgetItem* it = item(row, col);
+    return it ? it->text() : QString();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
-  QTableWidgetItem* it = item(row, col);
-  if (!it) {
-    it = new QTableWidgetItem;
-    if (col < FFixedCols) it->setBackground(palette().button());
-    setItem(row, col, it);
-  }
-  it->setText(text);
+    QTableWidgetItem* it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        if (col < FFixedCols)
+            it->setBackground(palette().button());
+        setItem(row, col, it);
+    }
+    it->setText(text);
 }
 
 void StringGrid::setColWidth(int col, int width) {
-  setColumnWidth(col, width);
-  updateGeometry();
+    setColumnWidth(col, width);
+    updateGeometry();
 }
 
 void StringGrid::setRowHeight(int row, int height) {
-  QTableWidget::setRowHeight(row, height);
-  updateGeometry();
+    QTableWidget::setRowHeight(row, height);
+    updateGeometry();
 }
 
 QSize StringGrid::sizeHint() const {
-  int w = 2 * frameWidth();
-  for (int c = 0; c < columnCount(); ++c) w += columnWidth(c);
-  int h = 2 * frameWidth();
-  for (int r = 0; r < rowCount(); ++r) h += rowHeight(r);
-  return {w, h};
+    int w = 2 * frameWidth();
+    for (int c = 0; c < columnCount(); ++c)
+        w += columnWidth(c);
+    int h = 2 * frameWidth();
+    for (int r = 0; r < rowCount(); ++r)
+        h += rowHeight(r);
+    return {w, h};
 }
 
 }  // namespace platform::ui

@@ -7,20 +7,20 @@ namespace platform::ui {
 // A grid of text cells addressed as (column, row), with fixed columns shaded, set sizes and no scroll
 // bars: the parameter and result tables of the examination windows.
 class StringGrid : public QTableWidget {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  StringGrid(int cols, int rows, int fixedCols, QWidget* parent = nullptr);
+    StringGrid(int cols, int rows, int fixedCols, QWidget* parent = nullptr);
 
-  QString cell(int col, int row) const;
-  void setCell(int col, int row, const QString& text);
-  void setColWidth(int col, int width);
-  void setRowHeight(int row, int height);
+    QString cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+    void setColWidth(int col, int width);
+    void setRowHeight(int row, int height);
 
-  // The size that shows every cell and the frame, nothing more.
-  QSize sizeHint() const override;
+    // The size that shows every cell and the frame, nothing more.
+    QSize sizeHint() const override;
 
 private:
-  int FFixedCols;
+    int FFixedCols;
 };
 
 }  // namespace platform::ui

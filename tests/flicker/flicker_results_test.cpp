@@ -1,42 +1,42 @@
 #include "flicker/flicker_results.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
 
 TEST(FlickerResults, TheStoredGridRoundTrips) {
-  FlickerResults results;
-  results.Record(1, 1, 1);
-  results.Record(30, 11, 60);
-  const std::string memo = results.ToMemo();
-  ASSERT_EQ(memo.size(), FlickerResults::kMemoSize);
-  EXPECT_EQ(memo.substr(0, 4), std::string("\x01\x01\x00\x00", 4));
-  EXPECT_EQ(memo.substr(658, 2), std::string("\x01\x3C", 2));
-  FlickerResults loaded;
-  loaded.FromMemo(memo);
-  for (int r = 1; r <= 30; ++r)
-    for (int c = 1; c <= 11; ++c) EXPECT_EQ(loaded.cell(r, c), results.cell(r, c)) << r << "," << c;
+    FlickerResults results;
+    results.Record(1, 1, 1);
+    results.Record(30, 11, 60);
+    const std::string memo = results.ToMemo();
+    ASSERT_EQ(memo.size(), FlickerResults::kMemoSize);
+    EXPECT_EQ(memo.substr(0, 4), std::string("\x01\x01\x00\x00", 4));
+    EXPECT_EQ(memo.substr(658, 2), std::string("\x01\x3C", 2));
+    FlickerResults loaded;
+    loaded.FromMemo(memo);
+    for (int r = 1; r <= 30; ++r)
+        for (int c = 1; c <= 11; ++c)
+            EXPECT_EQ(loaded.cell(r, c), results.cell(r, c)) << r << "," << c;
 }
 
 // A stored frequency the instrument cannot flicker at would be drawn and printed as a result.
 TEST(FlickerResults, AStoredFrequencyOutsideOneToSixtyComesBackUnrecorded) {
-  struct Case {
-    std::string cell;
-    FlickerResults::Cell loaded;
-  };
-  const Case cases[] = {{std::string("\x01\x00", 2), {}},
-                        {std::string("\x01\x3D", 2), {}},
-                        {std::string("\x01\xFF", 2), {}},
-                        {std::string("\x00\x1E", 2), {}},
-                        {std::string("\x01\x1E", 2), {1, 30}}};
-  for (const Case& k : cases) {
-    FlickerResults results;
-    results.Record(1, 1, 42);
-    results.FromMemo(k.cell);
-    EXPECT_EQ(results.cell(1, 1), k.loaded) << int(k.cell[1]);
-  }
+    struct Case {
+        std::string cell;
+        FlickerResults::Cell loaded;
+    };
+    const Case cases[] = {{std::string("\x01\x00", 2), {}},
+                          {std::string("\x01\x3D", 2), {}},
+                          {std::string("\x01\xFF", 2), {}},
+                          {std::string("\x00\x1E", 2), {}},
+                          {std::string("\x01\x1E", 2), {1, 30}}};
+    for (const Case& k : cases) {
+        FlickerResults results;
+        results.Record(1, 1, 42);
+        results.FromMemo(k.cell);
+        EXPECT_EQ(results.cell(1, 1), k.loaded) << int(k.cell[1]);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // the two run side by side, each with its own table in the shared DBase folder.
 #include "tests/support/pseudo_terminal.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 
@@ -19,81 +18,82 @@ namespace {
 
 class ProgramsInOneFolder : public testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(folder_.isValid() && locks_.isValid());
-    for (const char* program : {VARNEX_REACTION_PROGRAM, VARNEX_TAMSEL_PROGRAM}) {
-      const QString from = QString::fromLocal8Bit(program);
-      ASSERT_TRUE(QFile::copy(from, folder_.filePath(from.section(QLatin1Char('/'), -1))));
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid() && locks_.isValid());
+        for (const char* program : {VARNEX_REACTION_PROGRAM, VARNEX_TAMSEL_PROGRAM}) {
+            const QString from = QString::fromLocal8Bit(program);
+            ASSERT_TRUE(QFile::copy(from, folder_.filePath(from.section(QLatin1Char('/'), -1))));
+        }
     }
-  }
 
-  void TearDown() override {
-    for (auto& p : running_) {
-      p->terminate();
-      p->waitForFinished(5000);
+    void TearDown() override {
+        for (auto& p : running_) {
+            p->terminate();
+            p->waitForFinished(5000);
+        }
     }
-  }
 
-  // Starts the program from the shared folder with COM1 on a line of its own.
-  QProcess& start(const QString& name) {
-    lines_.push_back(std::make_unique<testing_support::PseudoTerminal>());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VARNEX_COM1"), QString::fromStdString(lines_.back()->slavePath()));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), locks_.path());
-    auto& p = *running_.emplace_back(std::make_unique<QProcess>());
-    p.setProcessEnvironment(env);
-    p.start(folder_.filePath(name), {});
-    EXPECT_TRUE(p.waitForStarted());
-    return p;
-  }
+    // Starts the program from the shared folder with COM1 on a line of its own.
+    QProcess& start(const QString& name) {
+        lines_.push_back(std::make_unique<testing_support::PseudoTerminal>());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARNEX_COM1"), QString::fromStdString(lines_.back()->slavePath()));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), locks_.path());
+        auto& p = *running_.emplace_back(std::make_unique<QProcess>());
+        p.setProcessEnvironment(env);
+        p.start(folder_.filePath(name), {});
+        EXPECT_TRUE(p.waitForStarted());
+        return p;
+    }
 
-  // A program holds its lock from the start; this is time enough to get into its event loop.
-  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+    // A program holds its lock from the start; this is time enough to get into its event loop.
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
 
-  QTemporaryDir folder_;
-  QTemporaryDir locks_;
-  std::vector<std::unique_ptr<testing_support::PseudoTerminal>> lines_;
-  std::vector<std::unique_ptr<QProcess>> running_;
+    QTemporaryDir folder_;
+    QTemporaryDir locks_;
+    std::vector<std::unique_ptr<testing_support::PseudoTerminal>> lines_;
+    std::vector<std::unique_ptr<QProcess>> running_;
 };
 
 TEST_F(ProgramsInOneFolder, ASecondCopyEndsSilentlyWhileTheFirstRuns) {
-  for (const char* name : {"Reaction", "Tamsel"}) {
-    SCOPED_TRACE(name);
-    QProcess& first = start(QString::fromLatin1(name));
-    settle();
-    ASSERT_EQ(first.state(), QProcess::Running);
-    QProcess& second = start(QString::fromLatin1(name));
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
-  }
+    for (const char* name : {"Reaction", "Tamsel"}) {
+        SCOPED_TRACE(name);
+        QProcess& first = start(QString::fromLatin1(name));
+        settle();
+        ASSERT_EQ(first.state(), QProcess::Running);
+        QProcess& second = start(QString::fromLatin1(name));
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
 }
 
 TEST_F(ProgramsInOneFolder, ReactionAndTamselRunAtOnce) {
-  QProcess& reaction = start(QStringLiteral("Reaction"));
-  QProcess& tamsel = start(QStringLiteral("Tamsel"));
-  settle();
-  EXPECT_EQ(reaction.state(), QProcess::Running);
-  EXPECT_EQ(tamsel.state(), QProcess::Running);
+    QProcess& reaction = start(QStringLiteral("Reaction"));
+    QProcess& tamsel = start(QStringLiteral("Tamsel"));
+    settle();
+    EXPECT_EQ(reaction.state(), QProcess::Running);
+    EXPECT_EQ(tamsel.state(), QProcess::Running);
 }
 
 TEST_F(ProgramsInOneFolder, EachKeepsItsOwnTableInTheSharedDBaseFolder) {
-  start(QStringLiteral("Reaction"));
-  start(QStringLiteral("Tamsel"));
-  settle();
-  QStringList tables = QDir(folder_.filePath(QStringLiteral("DBase"))).entryList(QDir::Files, QDir::Name);
-  for (QString& name : tables) name = name.toUpper();
-  EXPECT_EQ(tables, (QStringList{QStringLiteral("REACT.DBF"), QStringLiteral("REACT.DBT"), QStringLiteral("TAMSEL.DBF"),
-                                 QStringLiteral("TAMSEL.DBT")}))
-      << tables.join(QLatin1Char(' ')).toStdString();
+    start(QStringLiteral("Reaction"));
+    start(QStringLiteral("Tamsel"));
+    settle();
+    QStringList tables = QDir(folder_.filePath(QStringLiteral("DBase"))).entryList(QDir::Files, QDir::Name);
+    for (QString& name : tables)
+        name = name.toUpper();
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("REACT.DBF"), QStringLiteral("REACT.DBT"),
+                                   QStringLiteral("TAMSEL.DBF"), QStringLiteral("TAMSEL.DBT")}))
+        << tables.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

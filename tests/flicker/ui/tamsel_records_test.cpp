@@ -17,66 +17,67 @@
 using testing_support::ProgramWindowFixture;
 
 class TamselRecordsTest : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
-  std::unique_ptr<ProgramWindowFixture> FFixture;
-  std::unique_ptr<TMainForm> FForm;
+    std::unique_ptr<ProgramWindowFixture> FFixture;
+    std::unique_ptr<TMainForm> FForm;
 
 private slots:
-  void init() {
-    FFixture = std::make_unique<ProgramWindowFixture>();
-    // The browse dialog opens its table and ends with its first record chosen.
-    platform::ui::setModalHook([](QDialog& d) {
-      if (!dynamic_cast<TReactShowDBDlg*>(&d)) return int(QDialog::Rejected);
-      d.show();
-      d.hide();
-      return int(QDialog::Accepted);
-    });
-    FForm = std::make_unique<TMainForm>();
-  }
-
-  void cleanup() {
-    FForm.reset();
-    platform::ui::setModalHook(nullptr);
-    FFixture.reset();
-  }
-
-  void aWriteStoresTheWholeGridInItsOwnTable() {
-    TMainForm& w = *FForm;
-    QVERIFY(QFile::exists(QString::fromStdString(testing_support::examinationFile("Tamsel.DBF"))));
-    QVERIFY(!QFile::exists(QString::fromStdString(testing_support::examinationFile("React.DBF"))));
-    w.FResults.Record(2, 3, 45);
-    w.FUnsaved = true;
-    w.miWriteDBClick();
-    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
-    auto table = testing_support::openExaminationTable("Tamsel.DBF");
-    table->Last();
-    QCOMPARE(table->MemoSize("Res"), 660);
-    std::string memo(660, '\0');
-    std::int32_t size = 660;
-    table->ReadMemo("Res", memo.data(), size);
-    QCOMPARE(memo, w.FResults.ToMemo());
-    QCOMPARE(memo.substr((1 * 11 + 2) * 2, 2), std::string("\x01\x2D", 2));
-  }
-
-  void aStoredFrequencyOutsideOneToSixtyDoesNotReachTheChart() {
-    TMainForm& w = *FForm;
-    std::string memo(660, '\0');
-    memo[0] = 1;  // (1, 1) at 200 Hz
-    memo[1] = char(200);
-    memo[2] = 1;  // (1, 2) at 60 Hz
-    memo[3] = 60;
-    {
-      auto table = testing_support::openExaminationTable("Tamsel.DBF");
-      testing_support::appendExamination(*table, "Сидоров", "2026.02.03", memo);
+    void init() {
+        FFixture = std::make_unique<ProgramWindowFixture>();
+        // The browse dialog opens its table and ends with its first record chosen.
+        platform::ui::setModalHook([](QDialog& d) {
+            if (!dynamic_cast<TReactShowDBDlg*>(&d))
+                return int(QDialog::Rejected);
+            d.show();
+            d.hide();
+            return int(QDialog::Accepted);
+        });
+        FForm = std::make_unique<TMainForm>();
     }
-    w.miShowDBClick();
-    QVERIFY(FFixture->Boxes.boxes.empty());
-    QCOMPARE(w.FPatientName, QStringLiteral("Сидоров"));
-    QCOMPARE(w.FResults.result(1, 1), std::nullopt);
-    QCOMPARE(w.FResults.result(1, 2), 60);
-    QVERIFY(!w.FUnsaved);
-  }
+
+    void cleanup() {
+        FForm.reset();
+        platform::ui::setModalHook(nullptr);
+        FFixture.reset();
+    }
+
+    void aWriteStoresTheWholeGridInItsOwnTable() {
+        TMainForm& w = *FForm;
+        QVERIFY(QFile::exists(QString::fromStdString(testing_support::examinationFile("Tamsel.DBF"))));
+        QVERIFY(!QFile::exists(QString::fromStdString(testing_support::examinationFile("React.DBF"))));
+        w.FResults.Record(2, 3, 45);
+        w.FUnsaved = true;
+        w.miWriteDBClick();
+        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
+        auto table = testing_support::openExaminationTable("Tamsel.DBF");
+        table->Last();
+        QCOMPARE(table->MemoSize("Res"), 660);
+        std::string memo(660, '\0');
+        std::int32_t size = 660;
+        table->ReadMemo("Res", memo.data(), size);
+        QCOMPARE(memo, w.FResults.ToMemo());
+        QCOMPARE(memo.substr((1 * 11 + 2) * 2, 2), std::string("\x01\x2D", 2));
+    }
+
+    void aStoredFrequencyOutsideOneToSixtyDoesNotReachTheChart() {
+        TMainForm& w = *FForm;
+        std::string memo(660, '\0');
+        memo[0] = 1;  // (1, 1) at 200 Hz
+        memo[1] = char(200);
+        memo[2] = 1;  // (1, 2) at 60 Hz
+        memo[3] = 60;
+        {
+            auto table = testing_support::openExaminationTable("Tamsel.DBF");
+            testing_support::appendExamination(*table, "Сидоров", "2026.02.03", memo);
+        }
+        w.miShowDBClick();
+        QVERIFY(FFixture->Boxes.boxes.empty());
+        QCOMPARE(w.FPatientName, QStringLiteral("Сидоров"));
+        QCOMPARE(w.FResults.result(1, 1), std::nullopt);
+        QCOMPARE(w.FResults.result(1, 2), 60);
+        QVERIFY(!w.FUnsaved);
+    }
 };
 
 QTEST_MAIN(TamselRecordsTest)

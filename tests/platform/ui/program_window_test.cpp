@@ -15,69 +15,71 @@ const QString kTitle = QStringLiteral("Varnex-300  ---> Видео");
 }
 
 class ProgramWindowTest : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
-  QProcess FXvfb;
+    QProcess FXvfb;
 
-  // Polls until a close request found the window, or gives up after a few seconds.
-  static bool closeWhenShown() {
-    for (int i = 0; i < 500; ++i) {
-      if (platform::ui::closeWindowByTitle(kTitle)) return true;
-      QTest::qWait(10);
+    // Polls until a close request found the window, or gives up after a few seconds.
+    static bool closeWhenShown() {
+        for (int i = 0; i < 500; ++i) {
+            if (platform::ui::closeWindowByTitle(kTitle))
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
     }
-    return false;
-  }
 
 private slots:
-  void initTestCase() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) QSKIP("Xvfb is not installed");
-    FXvfb.setStandardErrorFile(QProcess::nullDevice());  // its log would fill the pipe and stall it
-    FXvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                         QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                         QStringLiteral("-noreset")});
-    QVERIFY(FXvfb.waitForStarted());
-    QVERIFY(FXvfb.waitForReadyRead(10000));
-    const QByteArray display = FXvfb.readLine().trimmed();
-    QVERIFY(!display.isEmpty());
-    qputenv("DISPLAY", ":" + display);
-  }
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            QSKIP("Xvfb is not installed");
+        FXvfb.setStandardErrorFile(QProcess::nullDevice());  // its log would fill the pipe and stall it
+        FXvfb.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        QVERIFY(FXvfb.waitForStarted());
+        QVERIFY(FXvfb.waitForReadyRead(10000));
+        const QByteArray display = FXvfb.readLine().trimmed();
+        QVERIFY(!display.isEmpty());
+        qputenv("DISPLAY", ":" + display);
+    }
 
-  void cleanupTestCase() {
-    FXvfb.terminate();
-    FXvfb.waitForFinished();
-  }
+    void cleanupTestCase() {
+        FXvfb.terminate();
+        FXvfb.waitForFinished();
+    }
 
-  void closesTheWindowWithThatTitle() {
-    QProcess video;
-    video.start(QStringLiteral(VARNEX_VIDEO_PROGRAM));
-    QVERIFY(video.waitForReadyRead(5000));
-    QCOMPARE(video.readLine().trimmed(), QByteArray("ready"));
-    QVERIFY(platform::ui::closeWindowByTitle(kTitle));
-    QTRY_COMPARE_WITH_TIMEOUT(video.state(), QProcess::NotRunning, 5000);
-    QCOMPARE(video.exitCode(), 0);  // it ended because it was asked to close
-  }
+    void closesTheWindowWithThatTitle() {
+        QProcess video;
+        video.start(QStringLiteral(VARNEX_VIDEO_PROGRAM));
+        QVERIFY(video.waitForReadyRead(5000));
+        QCOMPARE(video.readLine().trimmed(), QByteArray("ready"));
+        QVERIFY(platform::ui::closeWindowByTitle(kTitle));
+        QTRY_COMPARE_WITH_TIMEOUT(video.state(), QProcess::NotRunning, 5000);
+        QCOMPARE(video.exitCode(), 0);  // it ended because it was asked to close
+    }
 
-  void startedProgramIsClosedByItsTitle() {
-    platform::ui::startProgram(QStringLiteral(VARNEX_VIDEO_PROGRAM));
-    QVERIFY(closeWhenShown());
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::ui::closeWindowByTitle(kTitle), 5000);  // the window is gone
-  }
+    void startedProgramIsClosedByItsTitle() {
+        platform::ui::startProgram(QStringLiteral(VARNEX_VIDEO_PROGRAM));
+        QVERIFY(closeWhenShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::ui::closeWindowByTitle(kTitle), 5000);  // the window is gone
+    }
 
-  void nothingToCloseWithoutSuchWindow() {
-    QVERIFY(!platform::ui::closeWindowByTitle(kTitle));
-    QVERIFY(!platform::ui::closeWindowByTitle(kTitle + QLatin1Char(' ')));  // the title must match exactly
-  }
+    void nothingToCloseWithoutSuchWindow() {
+        QVERIFY(!platform::ui::closeWindowByTitle(kTitle));
+        QVERIFY(!platform::ui::closeWindowByTitle(kTitle + QLatin1Char(' ')));  // the title must match exactly
+    }
 
-  void nothingToCloseWithoutADisplay() {
-    const QByteArray display = qgetenv("DISPLAY");
-    qunsetenv("DISPLAY");
-    QVERIFY(!platform::ui::closeWindowByTitle(kTitle));
-    qputenv("DISPLAY", display);
-  }
+    void nothingToCloseWithoutADisplay() {
+        const QByteArray display = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        QVERIFY(!platform::ui::closeWindowByTitle(kTitle));
+        qputenv("DISPLAY", display);
+    }
 
-  void startingAMissingProgramGoesUnnoticed() {
-    platform::ui::startProgram(QDir::temp().filePath(QStringLiteral("no-such-video-program")));
-  }
+    void startingAMissingProgramGoesUnnoticed() {
+        platform::ui::startProgram(QDir::temp().filePath(QStringLiteral("no-such-video-program")));
+    }
 };
 
 QTEST_GUILESS_MAIN(ProgramWindowTest)

@@ -1,6 +1,9 @@
 // The Reaction main window against the emulator on a pseudo-terminal: start-up, settings, the
 // parameter dialog, the size and closing rules, printing, clipboard and help, and examinations.
 #include "emulator/emulator.h"
+#include "examwindow/about_box.h"
+#include "examwindow/chart_view.h"
+#include "examwindow/react_pars_dlg.h"
 #include "instrument/perimtr.h"
 #include "instrument/salted_password.h"
 #include "instrument/service_password.h"
@@ -14,10 +17,7 @@
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
-#include "examwindow/about_box.h"
-#include "examwindow/chart_view.h"
 #include "reaction/main_r.h"
-#include "examwindow/react_pars_dlg.h"
 #include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
 
@@ -41,631 +41,647 @@
 #include <functional>
 #include <memory>
 
-using testing_support::ProgramWindowFixture;
 using testing_support::programFile;
+using testing_support::ProgramWindowFixture;
 using testing_support::readProgramSettings;
-using testing_support::writeProgramSettings;
 using testing_support::RunScript;
+using testing_support::writeProgramSettings;
 
 namespace {
 
 std::vector<emulator::ReceivedBlock> commandBlocks(const emulator::Emulator& e, std::size_t from) {
-  auto blocks = e.receivedBlocks();
-  return {blocks.begin() + static_cast<std::ptrdiff_t>(from), blocks.end()};
+    auto blocks = e.receivedBlocks();
+    return {blocks.begin() + static_cast<std::ptrdiff_t>(from), blocks.end()};
 }
 
 }  // namespace
 
 class ReactionWindowTest : public QObject {
-  Q_OBJECT
+    Q_OBJECT
 
-  std::unique_ptr<ProgramWindowFixture> FFixture;
-  std::unique_ptr<TMainForm> FForm;
-  // Answers for the modal dialogs in the order they come; a dialog without an answer is cancelled.
-  std::deque<std::function<int(QDialog&)>> FAnswers;
-  QStringList FDialogs;  // the titles of the dialogs shown
+    std::unique_ptr<ProgramWindowFixture> FFixture;
+    std::unique_ptr<TMainForm> FForm;
+    // Answers for the modal dialogs in the order they come; a dialog without an answer is cancelled.
+    std::deque<std::function<int(QDialog&)>> FAnswers;
+    QStringList FDialogs;  // the titles of the dialogs shown
 
-  TMainForm& start() {
-    FForm = std::make_unique<TMainForm>();
-    return *FForm;
-  }
+    TMainForm& start() {
+        FForm = std::make_unique<TMainForm>();
+        return *FForm;
+    }
 
-  int answer(QDialog& dialog) {
-    FDialogs << dialog.windowTitle();
-    if (FAnswers.empty()) return QDialog::Rejected;
-    auto next = std::move(FAnswers.front());
-    FAnswers.pop_front();
-    return next(dialog);
-  }
+    int answer(QDialog& dialog) {
+        FDialogs << dialog.windowTitle();
+        if (FAnswers.empty())
+            return QDialog::Rejected;
+        auto next = std::move(FAnswers.front());
+        FAnswers.pop_front();
+        return next(dialog);
+    }
 
 private slots:
-  void init() {
-    FFixture = std::make_unique<ProgramWindowFixture>();
-    FAnswers.clear();
-    FDialogs.clear();
-    platform::ui::setModalHook([this](QDialog& d) { return answer(d); });
-  }
-
-  void cleanup() {
-    FForm.reset();
-    platform::ui::setModalHook(nullptr);
-    FFixture.reset();
-    qunsetenv("VARNEX_PRINT_PDF");
-  }
-
-  void firstStartInAnEmptyFolder() {
-    TMainForm& w = start();
-    QVERIFY(QDir(programFile(QStringLiteral("DBase"))).exists());
-    QVERIFY(FFixture->Boxes.boxes.empty());
-    QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("10"));  // stimulus
-    QCOMPARE(w.ParsSG->cell(1, 5), QStringLiteral("0"));   // background
-    QCOMPARE(w.ParsSG->cell(1, 6), QStringLiteral("10"));  // fixation
-    QCOMPARE(w.ParsSG->cell(1, 7), QStringLiteral("2"));   // pause
-    for (int row : {0, 1, 2}) QVERIFY(w.ParsSG->cell(1, row).isEmpty());  // date, time, duration
-    QCOMPARE(w.ParsSG->cell(0, 7), QStringLiteral("Средняя длит. паузы, с"));
-    QCOMPARE(w.STSex->text(), QStringLiteral("Жен."));
-    QVERIFY(w.FLeftEye);
-    QVERIFY(!w.SBScale->isChecked());  // the 30-degree chart
-    QVERIFY(w.ResSG->isHidden());
-    QCOMPARE(w.windowTitle(), QStringLiteral("Varnex-300  ---> Сенсомоторная реакция"));
-    // The settings file exists at once and holds the defaults after saving.
-    QCOMPARE(readProgramSettings().trimmed(), QString());
-    w.SaveSettings();
-    const QString ini = readProgramSettings();
-    for (const char* line : {"aAmpl=10", "aFon=0", "aPointAmpl=10", "PDelay=2", "LeftEye=1", "ScaleFlag=0",
-                             "FlagVideoAuto=0", "BaudRate=4800", "Port=1"})
-      QVERIFY2(ini.contains(QString::fromLatin1(line)), line);
-    // Start-up put the instrument into idle mode: command 4 with the mode byte 0 alone.
-    const auto blocks = FFixture->Device.receivedBlocks();
-    QVERIFY(!blocks.empty());
-    QCOMPARE(blocks.back().bytes, (std::vector<std::uint8_t>{7, 3, 1, 0, 4, 0, 0xF1}));
-    w.setWindowState(Qt::WindowNoState);
-    w.show();
-    w.resize(1000, 750);
-    QTRY_VERIFY(w.PB->width() > 300);
-    w.grab().save(QStringLiteral("reaction_window.png"));
-  }
-
-  void menuItems_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("help");
-    QTest::addColumn<QKeySequence>("shortcut");
-    auto row = [](const char* name, const char* text, int help, QKeySequence shortcut = {}) {
-      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << help << shortcut;
-    };
-    row("miNew", "Новое обследование", 100);
-    row("miStart", "Начать обследование", 110, QKeySequence(Qt::Key_Return));
-    row("miPrint", "Печать протокола", 120);
-    row("miClipBrd", "Протокол в буфер обмена", 130);
-    row("miExit", "Выход", 300, QKeySequence(Qt::ALT | Qt::Key_X));
-    row("miWriteDB", "Записать", 200);
-    row("miShowDB", "Просмотр", 210);
-    row("miExchangeDB", "Обмен", 220);
-    row("miSetOptions", "Параметры управления", 400);
-    row("miScale", "Масштаб изображения", 410);
-    row("miSetTitle", "Заголовок протокола обследования", 420);
-    row("miRS232", "Выбрать СОМ-порт", 430);  // a Cyrillic "СОМ"
-    row("miVideoAuto", "Открывать окно видео при запуске", 500);
-    row("miVideoOpen", "Открыть окно видео", 510);
-    row("miVideoClose", "Закрыть окно видео", 520);
-    row("miSaveOptions", "Сохранить настройки", 490);
-  }
-
-  void menuItems() {
-    QFETCH(QString, name);
-    QFETCH(QString, text);
-    QFETCH(int, help);
-    QFETCH(QKeySequence, shortcut);
-    TMainForm& w = start();
-    auto* action = w.findChild<QAction*>(name);
-    QVERIFY(action);
-    QCOMPARE(action->text(), text);
-    QCOMPARE(action->property("helpContext").toInt(), help);
-    QCOMPARE(action->shortcut(), shortcut);
-  }
-
-  void toolbarButtons_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<int>("help");
-    auto row = [](const char* name, const char* hint, int help) {
-      QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(hint) << help;
-    };
-    row("SBNew", "Новое обследование", 100);
-    row("SBStart", "Начать/закончить обследование", 110);
-    row("SBPrint", "Печать протокола", 120);
-    row("SBWriteDB", "Записать в базу даннных", 200);  // the three n are the original hint's
-    row("SBShowDB", "Просмотр базы данных", 210);
-    row("SBSetOptions", "Параметры управления", 400);
-    row("SBScale", "Масштаб изображения", 410);
-    row("SBExit", "Выход", 300);
-  }
-
-  void toolbarButtons() {
-    QFETCH(QString, name);
-    QFETCH(QString, hint);
-    QFETCH(int, help);
-    TMainForm& w = start();
-    auto* button = w.findChild<QToolButton*>(name);
-    QVERIFY(button);
-    QCOMPARE(button->toolTip(), hint);
-    QCOMPARE(button->property("helpContext").toInt(), help);
-  }
-
-  void settingsOutOfRangeAreHeldToTheControls() {
-    QVERIFY(writeProgramSettings(QStringLiteral("[Re]\naAmpl=200\naFon=-3\naPointAmpl=11\nPDelay=0\naNumPoint=7\nPatientName=Сидоров\n")));
-    TMainForm& w = start();
-    QCOMPARE(int(w.FAmpl), 11);
-    QCOMPARE(int(w.FFon), 0);
-    QCOMPARE(int(w.FPointAmpl), 10);
-    QCOMPARE(int(w.FPDelay), 2);
-    QCOMPARE(int(w.FNumPoint), 2);
-    QCOMPARE(w.STName->text(), QStringLiteral("Сидоров"));
-  }
-
-  // The service operations of the instrument library are guarded by the password of the settings
-  // file, not by the default, once the program has started.
-  void startUpTakesTheServicePasswordFromTheSettings() {
-    const std::string stored = SaltedPassword::fromPassword("Q7w").storedForm();
-    QVERIFY(writeProgramSettings(QStringLiteral("[Service]\nPassword=") + QString::fromStdString(stored) + "\n"));
-    start();
-    const bool configured = ServicePassword().matches("Q7w") && !ServicePassword().matches("ZUL");
-    LoadServicePassword(platform::IniFile(programFile(QStringLiteral("NoSuch.ini")).toStdString()));  // the default again
-    QVERIFY(configured);
-  }
-
-  void parameterDialogRoundTrip() {
-    TMainForm& w = start();
-    FAnswers.push_back([](QDialog& d) {
-      auto& dlg = dynamic_cast<TReactParsDlg&>(d);
-      // It opens with the window's values.
-      if (dlg.ASE->value() != 10 || dlg.PSE->value() != 2 || dlg.ERG->itemIndex() != 0 || dlg.SRG->itemIndex() != 1)
-        return int(QDialog::Rejected);
-      dlg.NE->setText(QStringLiteral("Иванов Иван"));
-      dlg.OE->setText(QStringLiteral("61"));
-      dlg.DE->setText(QStringLiteral("Глаукома"));
-      dlg.SRG->setItemIndex(0);
-      dlg.ERG->setItemIndex(1);
-      dlg.PRG->setItemIndex(1);
-      dlg.ASE->setValue(5);
-      dlg.FSE->setValue(3);
-      dlg.NSE->setValue(4);
-      dlg.PSE->setValue(7);
-      dlg.SCB->setChecked(true);
-      return int(QDialog::Accepted);
-    });
-    w.SBSetOptions->click();
-    QCOMPARE(FDialogs, QStringList{QStringLiteral("Параметры управления")});
-    QCOMPARE(w.STName->text(), QStringLiteral("Иванов Иван"));
-    QCOMPARE(w.STAge->text(), QStringLiteral("61"));
-    QCOMPARE(w.STDiagn->text(), QStringLiteral("Глаукома"));
-    QCOMPARE(w.STSex->text(), QStringLiteral("Муж."));
-    QVERIFY(!w.FLeftEye);
-    QCOMPARE(int(w.FNumPoint), 2);
-    QVERIFY(w.FFlagSound);
-    for (auto [row, text] : {std::pair{4, "5"}, {5, "3"}, {6, "4"}, {7, "7"}})
-      QCOMPARE(w.ParsSG->cell(1, row), QString::fromLatin1(text));
-
-    // Cancel keeps everything, and the dialog shows what was taken.
-    FAnswers.push_back([](QDialog& d) {
-      auto& dlg = dynamic_cast<TReactParsDlg&>(d);
-      const bool shown = dlg.NE->text() == QStringLiteral("Иванов Иван") && dlg.PSE->value() == 7 &&
-                         dlg.ERG->itemIndex() == 1 && dlg.PRG->itemIndex() == 1 && dlg.SCB->isChecked();
-      dlg.ASE->setValue(1);
-      return int(shown ? QDialog::Rejected : QDialog::Accepted);
-    });
-    w.miSetOptions->trigger();
-    QCOMPARE(int(w.FAmpl), 5);
-
-    w.SaveSettings();
-    delete FForm.release();
-    TMainForm& again = start();
-    QCOMPARE(again.STName->text(), QStringLiteral("Иванов Иван"));
-    QCOMPARE(int(again.FPDelay), 7);
-    QVERIFY(!again.FLeftEye);
-  }
-
-  void spinEditsChangeThroughTheirArrowsOnly() {
-    TReactParsDlg dlg(true);
-    dlg.show();
-    dlg.ASE->setValue(10);
-    dlg.ASE->setFocus();
-    QTest::keyClicks(dlg.ASE, QStringLiteral("3"));
-    QCOMPARE(dlg.ASE->value(), 10.0);
-    dlg.ASE->stepUp();
-    dlg.ASE->stepUp();  // held at its upper limit
-    QCOMPARE(dlg.ASE->value(), 11.0);
-    dlg.PSE->setValue(1);
-    QCOMPARE(dlg.PSE->value(), 2.0);
-    QCOMPARE(dlg.size(), QSize(540, 371));
-    TReactParsDlg withoutPause(false);
-    QVERIFY(!withoutPause.PSE && !withoutPause.SCB);
-    QCOMPARE(withoutPause.size(), QSize(540, 335));
-  }
-
-  void sizeRules_data() {
-    QTest::addColumn<QSize>("asked");
-    QTest::addColumn<QSize>("got");
-    QTest::newRow("too low") << QSize(700, 500) << QSize(800, 600);
-    QTest::newRow("750 high") << QSize(900, 750) << QSize(1000, 750);
-    QTest::newRow("width follows the height") << QSize(1300, 750) << QSize(1000, 750);
-  }
-
-  void sizeRules() {
-    QFETCH(QSize, asked);
-    QFETCH(QSize, got);
-    TMainForm& w = start();
-    w.setWindowState(Qt::WindowNoState);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.resize(asked);
-    QTRY_COMPARE(w.size(), got);
-    QCOMPARE(w.PBPanel->width(), w.PBPanel->height());  // the chart area stays square
-  }
-
-  void durationCell_data() {
-    QTest::addColumn<int>("seconds");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("0") << 0 << QString();
-    QTest::newRow("1") << 1 << QStringLiteral("1 мин.");
-    QTest::newRow("59") << 59 << QStringLiteral("1 мин.");
-    QTest::newRow("60") << 60 << QStringLiteral("2 мин.");
-    QTest::newRow("3600") << 3600 << QStringLiteral("61 мин.");
-  }
-
-  void durationCell() {
-    QFETCH(int, seconds);
-    QFETCH(QString, text);
-    TMainForm& w = start();
-    w.FElapsedSec = seconds;
-    w.ShowDuration();
-    QCOMPARE(w.ParsSG->cell(1, 2), text);
-  }
-
-  void examinationClockCountsAcrossTheCounterWrap() {
-    TMainForm& w = start();
-    const std::uint32_t now = platform::tickCount();
-    platform::shiftTickCount(0xFFFFFFFFu - now - 500);  // half a second before the wrap
-    w.FStartTime = platform::tickCount();
-    platform::shiftTickCount(61'000);
-    w.UpdateElapsedTime();
-    QCOMPARE(w.FElapsedSec, 61);
-    QCOMPARE(w.ParsSG->cell(1, 2), QStringLiteral("2 мин."));
-  }
-
-  void scaleFromTheMenuAndTheButton() {
-    TMainForm& w = start();
-    w.miScale->trigger();
-    QVERIFY(w.SBScale->isChecked() && w.FScaleFlag);
-    w.SBScale->click();
-    QVERIFY(!w.SBScale->isChecked() && !w.FScaleFlag);
-  }
-
-  void closing() {
-    TMainForm& w = start();
-    w.show();
-    w.FRunning = true;
-    QVERIFY(!w.close());
-    QVERIFY(FDialogs.isEmpty());  // refused without a question
-    w.FRunning = false;
-
-    const QString before = readProgramSettings();
-    QVERIFY(!w.close());  // Cancel in the about box
-    QCOMPARE(FDialogs, QStringList{QStringLiteral("О программе")});
-    QCOMPARE(readProgramSettings(), before);  // no settings written
-
-    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
-    w.FFon = 7;
-    QVERIFY(w.close());
-    QVERIFY(readProgramSettings().contains(QStringLiteral("aFon=7")));
-  }
-
-  void newExaminationAnsweredNoChangesNothing() {
-    TMainForm& w = start();
-    w.FExamDate = QStringLiteral("2026.12.21");
-    w.FResults.AddReactionTime(1, 1, 300);
-    FFixture->Boxes.answers.push_back(platform::mrNo);
-    w.SBNew->click();
-    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
-    QVERIFY(FDialogs.isEmpty());
-    QCOMPARE(w.FExamDate, QStringLiteral("2026.12.21"));
-    QCOMPARE(w.FResults.result(1, 1), 300);
-
-    FFixture->Boxes.answers.push_back(platform::mrYes);
-    w.miNew->trigger();
-    QCOMPARE(FDialogs, QStringList{QStringLiteral("Параметры управления")});
-    QVERIFY(w.FExamDate.isEmpty());
-    QCOMPARE(w.FResults.result(1, 1), std::nullopt);
-  }
-
-  void printsOnePortraitPageToPdf() {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils are missing");
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
-    qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
-    QVERIFY(writeProgramSettings(
-        QStringLiteral("[Re]\nTitleLinesCount=2\nTitleLine(0)=Глазная клиника №1\nTitleLine(1)=Кабинет периметрии\n"
-                       "PatientName=Кузнецова Анна\nPatientAge=47\nDiagnosys=Подозрение на глаукому\n")));
-    TMainForm& w = start();
-    w.setWindowState(Qt::WindowNoState);
-    w.show();
-    w.resize(1000, 750);
-    QTRY_VERIFY(w.PB->width() > 500);  // a page wide enough for the title lines
-    w.SBPrint->click();
-    QVERIFY(FFixture->Boxes.boxes.empty());
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(10000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char* expected : {"Глазная клиника №1", "Кабинет периметрии", "Сенсомоторная реакция", "ФИО:",
-                                 "Кузнецова Анна", "Жен.", "47", "Подозрение на глаукому", "Яркость свечения стимула"})
-      QVERIFY2(out.contains(QString::fromUtf8(expected)), expected);
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    QVERIFY(info.waitForFinished(10000));
-    const QString facts = QString::fromUtf8(info.readAllStandardOutput());
-    QVERIFY2(facts.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(facts));
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(facts);
-    QVERIFY(size.hasMatch());
-    QVERIFY(size.captured(1).toDouble() < size.captured(2).toDouble());  // portrait
-  }
-
-  void printingWithoutAPrinterSaysSo() {
-    if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a default printer");
-    TMainForm& w = start();
-    w.miPrint->trigger();
-    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
-    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
-  }
-
-  void clipboardHoldsThePage() {
-    TMainForm& w = start();
-    w.show();
-    w.resize(800, 600);
-    QTRY_VERIFY(w.PB->width() > 100);
-    w.Chart.FCurPoint = {1, 6};
-    w.Chart.DrawCurrentPointMarker(true);  // what the chart shows goes into the page, marker included
-    w.miClipBrd->trigger();
-    const QImage page = QGuiApplication::clipboard()->image();
-    int red = 0;
-    for (int y = 0; y < page.height(); ++y)
-      for (int x = 0; x < page.width(); ++x) red += qRed(page.pixel(x, y)) > 200 && qGreen(page.pixel(x, y)) < 60;
-    QVERIFY(red > 10);
-    QCOMPARE(page.width(), std::min(w.PB->width(), 1000));
-    QCOMPARE(page.height(), page.width() * 16 / 10);
-    page.save(QStringLiteral("reaction_protocol.png"));
-  }
-
-  void helpWithoutAHelpFileSaysSo() {
-    TMainForm& w = start();
-    w.miHelp->trigger();
-    QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
-    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Information);
-  }
-
-  void videoProgramStartsWithTheWindowAndClosesByItsTitle() {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) QSKIP("Xvfb is not installed");
-    QProcess xvfb;
-    xvfb.setStandardErrorFile(QProcess::nullDevice());
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    QVERIFY(xvfb.waitForReadyRead(10000));
-    qputenv("DISPLAY", ":" + xvfb.readLine().trimmed());
-    QTemporaryDir dir;
-    const QString mark = dir.filePath(QStringLiteral("closed"));
-    qputenv("VARNEX_VIDEO_CLOSED_MARK", mark.toLocal8Bit());
-
-    QVERIFY(writeProgramSettings(QStringLiteral("[Re]\nFlagVideoAuto=1\n")));
-    TMainForm& w = start();  // starts "VarnexVideo" beside the program
-    QVERIFY(w.miVideoAuto->isChecked());
-    // Until its window is up there is nothing to close; the command may be given again.
-    QTRY_VERIFY_WITH_TIMEOUT((w.miVideoClose->trigger(), QFile::exists(mark)), 10000);
-
-    qunsetenv("VARNEX_VIDEO_CLOSED_MARK");
-    qunsetenv("DISPLAY");
-    xvfb.terminate();
-    xvfb.waitForFinished();
-  }
-
-  void aSilentInstrumentEndsTheRunWithTheFirstByteText() {
-    TMainForm& w = start();
-    FFixture->Device.setBehaviour({emulator::Fault::Silent});
-    const std::size_t before = FFixture->Device.receivedBlocks().size();
-    w.SBStart->click();
-    QCOMPARE(FFixture->Boxes.texts(),
-             std::vector<std::string>{"RS232. Ошибка задержки приема первого байта. Проверьте правильность "
-                                      "соединения PC и устройства."});
-    QVERIFY(FDialogs.isEmpty());  // the instruction never came
-    const auto blocks = FFixture->Device.receivedBlocks();
-    QCOMPARE(blocks.size() - before, std::size_t(6));  // three tries of mode 3, three of mode 0
-    QCOMPARE(blocks[before].bytes[5], std::uint8_t(3));
-    QCOMPARE(blocks.back().bytes[5], std::uint8_t(0));
-    QVERIFY(w.FExamDate.isEmpty());  // no stamp after a failure
-    QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
-    QVERIFY(w.SBNew->isEnabled() && w.miOptions->menuAction()->isEnabled());
-    QVERIFY(!w.FRunning);
-  }
-
-  void cancelInTheInstructionEndsTheRunAndStampsIt() {
-    TMainForm& w = start();
-    w.SBStart->click();
-    QCOMPARE(FDialogs, QStringList{QStringLiteral("Инструкция по проведению обследования")});
-    QVERIFY(FFixture->Boxes.boxes.empty());
-    QVERIFY(!w.FExamDate.isEmpty());
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
-    QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
-    QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
-  }
-  void aWholeExaminationOnTheWireAndOnTheScreen() {
-    TMainForm& w = start();
-    w.setWindowState(Qt::WindowNoState);
-    w.show();
-    w.resize(1000, 750);
-    QTRY_VERIFY(w.PB->width() > 300);
-    FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
-    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
-    const std::size_t from = FFixture->Device.receivedBlocks().size();
-    // 0 degrees at 30 degrees (light 3), and the blind-spot point at 12.5 degrees (light 213).
-    auto a = [&] { return w.Chart.FPointXY30[1][6]; };
-    auto b = [&] { return w.Chart.FPointXY30[26][1]; };
-    int closeRefusals = 0;
-    RunScript script({
-        [&] { return w.FRunning && FDialogs.size() == 1; },
-        [&] {
-          QTest::mouseClick(w.PB, Qt::RightButton, {}, a());  // another button than the left does nothing
-          return !w.FPointClicked;
-        },
-        [&] {
-          QTest::mouseClick(w.PB, Qt::LeftButton, {}, a());
-          return true;
-        },
-        [&] { return w.ResSG->cell(1, 4) == QStringLiteral("400"); },  // 300, 400, (1200), 500
-        [&] {
-          w.grab().save(QStringLiteral("reaction_window_running.png"));
-          closeRefusals += !w.close();
-          QTest::mouseClick(w.PB, Qt::LeftButton, {}, b());
-          return true;
-        },
-        [&] { return w.FResults.result(26, 1).has_value(); },
-        [&] {
-          w.SBStart->click();  // Stop
-          return true;
-        },
-    });
-    w.SBStart->click();
-    QVERIFY(script.finished());
-    QCOMPARE(closeRefusals, 1);
-    QCOMPARE(FDialogs.size(), qsizetype(1));  // no exit question during the run
-
-    // The stimulus after the click still went to the first point (250); the list starts again at B.
-    QCOMPARE(w.FResults.result(1, 6), 383);
-    QCOMPARE(w.FResults.result(26, 1), 300);
-    // Stop came at the top of a round: the last answer is not taken a second time.
-    QCOMPARE(w.FResults.lastTimes(), (std::array<std::uint16_t, 3>{300, 1000, 1000}));
-    QVERIFY(!w.FExamDate.isEmpty());
-    QVERIFY(w.ResSG->isHidden());
-    QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
-
-    const auto blocks = commandBlocks(FFixture->Device, from);
-    // Mode 3 with fixation 1, fixation brightness 100, background 0.
-    QCOMPARE(std::vector<std::uint8_t>(blocks[0].bytes.begin() + 4, blocks[0].bytes.end() - 1),
-             (std::vector<std::uint8_t>{4, 3, 1, 100, 0}));
-    std::vector<std::uint8_t> lights;
-    for (std::size_t i = 1; i + 1 < blocks.size(); i += 2) {
-      QCOMPARE(int(blocks[i].bytes[4]), 1);  // status, then the stimulus
-      QCOMPARE(int(blocks[i + 1].bytes[4]), 6);
-      QCOMPARE(int(blocks[i + 1].bytes[6]), 63);  // level 10
-      lights.push_back(blocks[i + 1].bytes[5]);
-      if (i > 1 && i < 9) {  // the click cut the fifth pause short
-        // The pause runs from the previous answer: the reaction time, then 1000 to 2999 ms.
-        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(blocks[i].receivedAt -
-                                                                              blocks[i - 1].receivedAt);
-        QVERIFY2(gap.count() >= 1000 + 250 && gap.count() <= 1200 + 2999 + 500, qPrintable(QString::number(gap.count())));
-      }
+    void init() {
+        FFixture = std::make_unique<ProgramWindowFixture>();
+        FAnswers.clear();
+        FDialogs.clear();
+        platform::ui::setModalHook([this](QDialog& d) { return answer(d); });
     }
-    QCOMPARE(lights, (std::vector<std::uint8_t>{3, 3, 3, 3, 3, 213}));
-    QCOMPARE(std::vector<std::uint8_t>(blocks.back().bytes.begin() + 4, blocks.back().bytes.end() - 1),
-             (std::vector<std::uint8_t>{4, 0}));  // idle mode at the end
-    QCOMPARE(blocks.size(), std::size_t(1 + 2 * 6 + 1));
 
-    // The results are drawn: red outlines where the two points lie.
-    const QImage chart = w.Chart.image();
-    chart.save(QStringLiteral("reaction_chart_results.png"));
-    auto redNear = [&](QPoint p) {
-      int n = 0;
-      for (int dy = -12; dy <= 12; ++dy)
-        for (int dx = -16; dx <= 16; ++dx) {
-          const QRgb c = chart.pixel(p + QPoint(dx, dy));
-          n += qRed(c) > 200 && qGreen(c) < 80;
+    void cleanup() {
+        FForm.reset();
+        platform::ui::setModalHook(nullptr);
+        FFixture.reset();
+        qunsetenv("VARNEX_PRINT_PDF");
+    }
+
+    void firstStartInAnEmptyFolder() {
+        TMainForm& w = start();
+        QVERIFY(QDir(programFile(QStringLiteral("DBase"))).exists());
+        QVERIFY(FFixture->Boxes.boxes.empty());
+        QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("10"));  // stimulus
+        QCOMPARE(w.ParsSG->cell(1, 5), QStringLiteral("0"));   // background
+        QCOMPARE(w.ParsSG->cell(1, 6), QStringLiteral("10"));  // fixation
+        QCOMPARE(w.ParsSG->cell(1, 7), QStringLiteral("2"));   // pause
+        for (int row : {0, 1, 2})
+            QVERIFY(w.ParsSG->cell(1, row).isEmpty());  // date, time, duration
+        QCOMPARE(w.ParsSG->cell(0, 7), QStringLiteral("Средняя длит. паузы, с"));
+        QCOMPARE(w.STSex->text(), QStringLiteral("Жен."));
+        QVERIFY(w.FLeftEye);
+        QVERIFY(!w.SBScale->isChecked());  // the 30-degree chart
+        QVERIFY(w.ResSG->isHidden());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Varnex-300  ---> Сенсомоторная реакция"));
+        // The settings file exists at once and holds the defaults after saving.
+        QCOMPARE(readProgramSettings().trimmed(), QString());
+        w.SaveSettings();
+        const QString ini = readProgramSettings();
+        for (const char* line : {"aAmpl=10", "aFon=0", "aPointAmpl=10", "PDelay=2", "LeftEye=1", "ScaleFlag=0",
+                                 "FlagVideoAuto=0", "BaudRate=4800", "Port=1"})
+            QVERIFY2(ini.contains(QString::fromLatin1(line)), line);
+        // Start-up put the instrument into idle mode: command 4 with the mode byte 0 alone.
+        const auto blocks = FFixture->Device.receivedBlocks();
+        QVERIFY(!blocks.empty());
+        QCOMPARE(blocks.back().bytes, (std::vector<std::uint8_t>{7, 3, 1, 0, 4, 0, 0xF1}));
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(1000, 750);
+        QTRY_VERIFY(w.PB->width() > 300);
+        w.grab().save(QStringLiteral("reaction_window.png"));
+    }
+
+    void menuItems_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("help");
+        QTest::addColumn<QKeySequence>("shortcut");
+        auto row = [](const char* name, const char* text, int help, QKeySequence shortcut = {}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(text) << help << shortcut;
+        };
+        row("miNew", "Новое обследование", 100);
+        row("miStart", "Начать обследование", 110, QKeySequence(Qt::Key_Return));
+        row("miPrint", "Печать протокола", 120);
+        row("miClipBrd", "Протокол в буфер обмена", 130);
+        row("miExit", "Выход", 300, QKeySequence(Qt::ALT | Qt::Key_X));
+        row("miWriteDB", "Записать", 200);
+        row("miShowDB", "Просмотр", 210);
+        row("miExchangeDB", "Обмен", 220);
+        row("miSetOptions", "Параметры управления", 400);
+        row("miScale", "Масштаб изображения", 410);
+        row("miSetTitle", "Заголовок протокола обследования", 420);
+        row("miRS232", "Выбрать СОМ-порт", 430);  // a Cyrillic "СОМ"
+        row("miVideoAuto", "Открывать окно видео при запуске", 500);
+        row("miVideoOpen", "Открыть окно видео", 510);
+        row("miVideoClose", "Закрыть окно видео", 520);
+        row("miSaveOptions", "Сохранить настройки", 490);
+    }
+
+    void menuItems() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(int, help);
+        QFETCH(QKeySequence, shortcut);
+        TMainForm& w = start();
+        auto* action = w.findChild<QAction*>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->property("helpContext").toInt(), help);
+        QCOMPARE(action->shortcut(), shortcut);
+    }
+
+    void toolbarButtons_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("help");
+        auto row = [](const char* name, const char* hint, int help) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(hint) << help;
+        };
+        row("SBNew", "Новое обследование", 100);
+        row("SBStart", "Начать/закончить обследование", 110);
+        row("SBPrint", "Печать протокола", 120);
+        row("SBWriteDB", "Записать в базу даннных", 200);  // the three n are the original hint's
+        row("SBShowDB", "Просмотр базы данных", 210);
+        row("SBSetOptions", "Параметры управления", 400);
+        row("SBScale", "Масштаб изображения", 410);
+        row("SBExit", "Выход", 300);
+    }
+
+    void toolbarButtons() {
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        QFETCH(int, help);
+        TMainForm& w = start();
+        auto* button = w.findChild<QToolButton*>(name);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), hint);
+        QCOMPARE(button->property("helpContext").toInt(), help);
+    }
+
+    void settingsOutOfRangeAreHeldToTheControls() {
+        QVERIFY(writeProgramSettings(
+            QStringLiteral("[Re]\naAmpl=200\naFon=-3\naPointAmpl=11\nPDelay=0\naNumPoint=7\nPatientName=Сидоров\n")));
+        TMainForm& w = start();
+        QCOMPARE(int(w.FAmpl), 11);
+        QCOMPARE(int(w.FFon), 0);
+        QCOMPARE(int(w.FPointAmpl), 10);
+        QCOMPARE(int(w.FPDelay), 2);
+        QCOMPARE(int(w.FNumPoint), 2);
+        QCOMPARE(w.STName->text(), QStringLiteral("Сидоров"));
+    }
+
+    // The service operations of the instrument library are guarded by the password of the settings
+    // file, not by the default, once the program has started.
+    void startUpTakesTheServicePasswordFromTheSettings() {
+        const std::string stored = SaltedPassword::fromPassword("Q7w").storedForm();
+        QVERIFY(writeProgramSettings(QStringLiteral("[Service]\nPassword=") + QString::fromStdString(stored) + "\n"));
+        start();
+        const bool configured = ServicePassword().matches("Q7w") && !ServicePassword().matches("ZUL");
+        LoadServicePassword(
+            platform::IniFile(programFile(QStringLiteral("NoSuch.ini")).toStdString()));  // the default again
+        QVERIFY(configured);
+    }
+
+    void parameterDialogRoundTrip() {
+        TMainForm& w = start();
+        FAnswers.push_back([](QDialog& d) {
+            auto& dlg = dynamic_cast<TReactParsDlg&>(d);
+            // It opens with the window's values.
+            if (dlg.ASE->value() != 10 || dlg.PSE->value() != 2 || dlg.ERG->itemIndex() != 0 ||
+                dlg.SRG->itemIndex() != 1)
+                return int(QDialog::Rejected);
+            dlg.NE->setText(QStringLiteral("Иванов Иван"));
+            dlg.OE->setText(QStringLiteral("61"));
+            dlg.DE->setText(QStringLiteral("Глаукома"));
+            dlg.SRG->setItemIndex(0);
+            dlg.ERG->setItemIndex(1);
+            dlg.PRG->setItemIndex(1);
+            dlg.ASE->setValue(5);
+            dlg.FSE->setValue(3);
+            dlg.NSE->setValue(4);
+            dlg.PSE->setValue(7);
+            dlg.SCB->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+        w.SBSetOptions->click();
+        QCOMPARE(FDialogs, QStringList{QStringLiteral("Параметры управления")});
+        QCOMPARE(w.STName->text(), QStringLiteral("Иванов Иван"));
+        QCOMPARE(w.STAge->text(), QStringLiteral("61"));
+        QCOMPARE(w.STDiagn->text(), QStringLiteral("Глаукома"));
+        QCOMPARE(w.STSex->text(), QStringLiteral("Муж."));
+        QVERIFY(!w.FLeftEye);
+        QCOMPARE(int(w.FNumPoint), 2);
+        QVERIFY(w.FFlagSound);
+        for (auto [row, text] : {std::pair{4, "5"}, {5, "3"}, {6, "4"}, {7, "7"}})
+            QCOMPARE(w.ParsSG->cell(1, row), QString::fromLatin1(text));
+
+        // Cancel keeps everything, and the dialog shows what was taken.
+        FAnswers.push_back([](QDialog& d) {
+            auto& dlg = dynamic_cast<TReactParsDlg&>(d);
+            const bool shown = dlg.NE->text() == QStringLiteral("Иванов Иван") && dlg.PSE->value() == 7 &&
+                               dlg.ERG->itemIndex() == 1 && dlg.PRG->itemIndex() == 1 && dlg.SCB->isChecked();
+            dlg.ASE->setValue(1);
+            return int(shown ? QDialog::Rejected : QDialog::Accepted);
+        });
+        w.miSetOptions->trigger();
+        QCOMPARE(int(w.FAmpl), 5);
+
+        w.SaveSettings();
+        delete FForm.release();
+        TMainForm& again = start();
+        QCOMPARE(again.STName->text(), QStringLiteral("Иванов Иван"));
+        QCOMPARE(int(again.FPDelay), 7);
+        QVERIFY(!again.FLeftEye);
+    }
+
+    void spinEditsChangeThroughTheirArrowsOnly() {
+        TReactParsDlg dlg(true);
+        dlg.show();
+        dlg.ASE->setValue(10);
+        dlg.ASE->setFocus();
+        QTest::keyClicks(dlg.ASE, QStringLiteral("3"));
+        QCOMPARE(dlg.ASE->value(), 10.0);
+        dlg.ASE->stepUp();
+        dlg.ASE->stepUp();  // held at its upper limit
+        QCOMPARE(dlg.ASE->value(), 11.0);
+        dlg.PSE->setValue(1);
+        QCOMPARE(dlg.PSE->value(), 2.0);
+        QCOMPARE(dlg.size(), QSize(540, 371));
+        TReactParsDlg withoutPause(false);
+        QVERIFY(!withoutPause.PSE && !withoutPause.SCB);
+        QCOMPARE(withoutPause.size(), QSize(540, 335));
+    }
+
+    void sizeRules_data() {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("got");
+        QTest::newRow("too low") << QSize(700, 500) << QSize(800, 600);
+        QTest::newRow("750 high") << QSize(900, 750) << QSize(1000, 750);
+        QTest::newRow("width follows the height") << QSize(1300, 750) << QSize(1000, 750);
+    }
+
+    void sizeRules() {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, got);
+        TMainForm& w = start();
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(asked);
+        QTRY_COMPARE(w.size(), got);
+        QCOMPARE(w.PBPanel->width(), w.PBPanel->height());  // the chart area stays square
+    }
+
+    void durationCell_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << QString();
+        QTest::newRow("1") << 1 << QStringLiteral("1 мин.");
+        QTest::newRow("59") << 59 << QStringLiteral("1 мин.");
+        QTest::newRow("60") << 60 << QStringLiteral("2 мин.");
+        QTest::newRow("3600") << 3600 << QStringLiteral("61 мин.");
+    }
+
+    void durationCell() {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        TMainForm& w = start();
+        w.FElapsedSec = seconds;
+        w.ShowDuration();
+        QCOMPARE(w.ParsSG->cell(1, 2), text);
+    }
+
+    void examinationClockCountsAcrossTheCounterWrap() {
+        TMainForm& w = start();
+        const std::uint32_t now = platform::tickCount();
+        platform::shiftTickCount(0xFFFFFFFFu - now - 500);  // half a second before the wrap
+        w.FStartTime = platform::tickCount();
+        platform::shiftTickCount(61'000);
+        w.UpdateElapsedTime();
+        QCOMPARE(w.FElapsedSec, 61);
+        QCOMPARE(w.ParsSG->cell(1, 2), QStringLiteral("2 мин."));
+    }
+
+    void scaleFromTheMenuAndTheButton() {
+        TMainForm& w = start();
+        w.miScale->trigger();
+        QVERIFY(w.SBScale->isChecked() && w.FScaleFlag);
+        w.SBScale->click();
+        QVERIFY(!w.SBScale->isChecked() && !w.FScaleFlag);
+    }
+
+    void closing() {
+        TMainForm& w = start();
+        w.show();
+        w.FRunning = true;
+        QVERIFY(!w.close());
+        QVERIFY(FDialogs.isEmpty());  // refused without a question
+        w.FRunning = false;
+
+        const QString before = readProgramSettings();
+        QVERIFY(!w.close());  // Cancel in the about box
+        QCOMPARE(FDialogs, QStringList{QStringLiteral("О программе")});
+        QCOMPARE(readProgramSettings(), before);  // no settings written
+
+        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        w.FFon = 7;
+        QVERIFY(w.close());
+        QVERIFY(readProgramSettings().contains(QStringLiteral("aFon=7")));
+    }
+
+    void newExaminationAnsweredNoChangesNothing() {
+        TMainForm& w = start();
+        w.FExamDate = QStringLiteral("2026.12.21");
+        w.FResults.AddReactionTime(1, 1, 300);
+        FFixture->Boxes.answers.push_back(platform::mrNo);
+        w.SBNew->click();
+        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
+        QVERIFY(FDialogs.isEmpty());
+        QCOMPARE(w.FExamDate, QStringLiteral("2026.12.21"));
+        QCOMPARE(w.FResults.result(1, 1), 300);
+
+        FFixture->Boxes.answers.push_back(platform::mrYes);
+        w.miNew->trigger();
+        QCOMPARE(FDialogs, QStringList{QStringLiteral("Параметры управления")});
+        QVERIFY(w.FExamDate.isEmpty());
+        QCOMPARE(w.FResults.result(1, 1), std::nullopt);
+    }
+
+    void printsOnePortraitPageToPdf() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("poppler-utils are missing");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
+        qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
+        QVERIFY(writeProgramSettings(
+            QStringLiteral("[Re]\nTitleLinesCount=2\nTitleLine(0)=Глазная клиника №1\nTitleLine(1)=Кабинет периметрии\n"
+                           "PatientName=Кузнецова Анна\nPatientAge=47\nDiagnosys=Подозрение на глаукому\n")));
+        TMainForm& w = start();
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(1000, 750);
+        QTRY_VERIFY(w.PB->width() > 500);  // a page wide enough for the title lines
+        w.SBPrint->click();
+        QVERIFY(FFixture->Boxes.boxes.empty());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(10000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char* expected :
+             {"Глазная клиника №1", "Кабинет периметрии", "Сенсомоторная реакция", "ФИО:", "Кузнецова Анна", "Жен.",
+              "47", "Подозрение на глаукому", "Яркость свечения стимула"})
+            QVERIFY2(out.contains(QString::fromUtf8(expected)), expected);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(10000));
+        const QString facts = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(facts.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(facts));
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(facts);
+        QVERIFY(size.hasMatch());
+        QVERIFY(size.captured(1).toDouble() < size.captured(2).toDouble());  // portrait
+    }
+
+    void printingWithoutAPrinterSaysSo() {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer");
+        TMainForm& w = start();
+        w.miPrint->trigger();
+        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+    }
+
+    void clipboardHoldsThePage() {
+        TMainForm& w = start();
+        w.show();
+        w.resize(800, 600);
+        QTRY_VERIFY(w.PB->width() > 100);
+        w.Chart.FCurPoint = {1, 6};
+        w.Chart.DrawCurrentPointMarker(true);  // what the chart shows goes into the page, marker included
+        w.miClipBrd->trigger();
+        const QImage page = QGuiApplication::clipboard()->image();
+        int red = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                red += qRed(page.pixel(x, y)) > 200 && qGreen(page.pixel(x, y)) < 60;
+        QVERIFY(red > 10);
+        QCOMPARE(page.width(), std::min(w.PB->width(), 1000));
+        QCOMPARE(page.height(), page.width() * 16 / 10);
+        page.save(QStringLiteral("reaction_protocol.png"));
+    }
+
+    void helpWithoutAHelpFileSaysSo() {
+        TMainForm& w = start();
+        w.miHelp->trigger();
+        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
+        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Information);
+    }
+
+    void videoProgramStartsWithTheWindowAndClosesByItsTitle() {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            QSKIP("Xvfb is not installed");
+        QProcess xvfb;
+        xvfb.setStandardErrorFile(QProcess::nullDevice());
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        QVERIFY(xvfb.waitForReadyRead(10000));
+        qputenv("DISPLAY", ":" + xvfb.readLine().trimmed());
+        QTemporaryDir dir;
+        const QString mark = dir.filePath(QStringLiteral("closed"));
+        qputenv("VARNEX_VIDEO_CLOSED_MARK", mark.toLocal8Bit());
+
+        QVERIFY(writeProgramSettings(QStringLiteral("[Re]\nFlagVideoAuto=1\n")));
+        TMainForm& w = start();  // starts "VarnexVideo" beside the program
+        QVERIFY(w.miVideoAuto->isChecked());
+        // Until its window is up there is nothing to close; the command may be given again.
+        QTRY_VERIFY_WITH_TIMEOUT((w.miVideoClose->trigger(), QFile::exists(mark)), 10000);
+
+        qunsetenv("VARNEX_VIDEO_CLOSED_MARK");
+        qunsetenv("DISPLAY");
+        xvfb.terminate();
+        xvfb.waitForFinished();
+    }
+
+    void aSilentInstrumentEndsTheRunWithTheFirstByteText() {
+        TMainForm& w = start();
+        FFixture->Device.setBehaviour({emulator::Fault::Silent});
+        const std::size_t before = FFixture->Device.receivedBlocks().size();
+        w.SBStart->click();
+        QCOMPARE(FFixture->Boxes.texts(),
+                 std::vector<std::string>{"RS232. Ошибка задержки приема первого байта. Проверьте правильность "
+                                          "соединения PC и устройства."});
+        QVERIFY(FDialogs.isEmpty());  // the instruction never came
+        const auto blocks = FFixture->Device.receivedBlocks();
+        QCOMPARE(blocks.size() - before, std::size_t(6));  // three tries of mode 3, three of mode 0
+        QCOMPARE(blocks[before].bytes[5], std::uint8_t(3));
+        QCOMPARE(blocks.back().bytes[5], std::uint8_t(0));
+        QVERIFY(w.FExamDate.isEmpty());  // no stamp after a failure
+        QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
+        QVERIFY(w.SBNew->isEnabled() && w.miOptions->menuAction()->isEnabled());
+        QVERIFY(!w.FRunning);
+    }
+
+    void cancelInTheInstructionEndsTheRunAndStampsIt() {
+        TMainForm& w = start();
+        w.SBStart->click();
+        QCOMPARE(FDialogs, QStringList{QStringLiteral("Инструкция по проведению обследования")});
+        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(!w.FExamDate.isEmpty());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
+        QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
+        QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
+    }
+    void aWholeExaminationOnTheWireAndOnTheScreen() {
+        TMainForm& w = start();
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(1000, 750);
+        QTRY_VERIFY(w.PB->width() > 300);
+        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
+        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
+        const std::size_t from = FFixture->Device.receivedBlocks().size();
+        // 0 degrees at 30 degrees (light 3), and the blind-spot point at 12.5 degrees (light 213).
+        auto a = [&] { return w.Chart.FPointXY30[1][6]; };
+        auto b = [&] { return w.Chart.FPointXY30[26][1]; };
+        int closeRefusals = 0;
+        RunScript script({
+            [&] { return w.FRunning && FDialogs.size() == 1; },
+            [&] {
+                QTest::mouseClick(w.PB, Qt::RightButton, {}, a());  // another button than the left does nothing
+                return !w.FPointClicked;
+            },
+            [&] {
+                QTest::mouseClick(w.PB, Qt::LeftButton, {}, a());
+                return true;
+            },
+            [&] { return w.ResSG->cell(1, 4) == QStringLiteral("400"); },  // 300, 400, (1200), 500
+            [&] {
+                w.grab().save(QStringLiteral("reaction_window_running.png"));
+                closeRefusals += !w.close();
+                QTest::mouseClick(w.PB, Qt::LeftButton, {}, b());
+                return true;
+            },
+            [&] { return w.FResults.result(26, 1).has_value(); },
+            [&] {
+                w.SBStart->click();  // Stop
+                return true;
+            },
+        });
+        w.SBStart->click();
+        QVERIFY(script.finished());
+        QCOMPARE(closeRefusals, 1);
+        QCOMPARE(FDialogs.size(), qsizetype(1));  // no exit question during the run
+
+        // The stimulus after the click still went to the first point (250); the list starts again at B.
+        QCOMPARE(w.FResults.result(1, 6), 383);
+        QCOMPARE(w.FResults.result(26, 1), 300);
+        // Stop came at the top of a round: the last answer is not taken a second time.
+        QCOMPARE(w.FResults.lastTimes(), (std::array<std::uint16_t, 3>{300, 1000, 1000}));
+        QVERIFY(!w.FExamDate.isEmpty());
+        QVERIFY(w.ResSG->isHidden());
+        QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
+
+        const auto blocks = commandBlocks(FFixture->Device, from);
+        // Mode 3 with fixation 1, fixation brightness 100, background 0.
+        QCOMPARE(std::vector<std::uint8_t>(blocks[0].bytes.begin() + 4, blocks[0].bytes.end() - 1),
+                 (std::vector<std::uint8_t>{4, 3, 1, 100, 0}));
+        std::vector<std::uint8_t> lights;
+        for (std::size_t i = 1; i + 1 < blocks.size(); i += 2) {
+            QCOMPARE(int(blocks[i].bytes[4]), 1);  // status, then the stimulus
+            QCOMPARE(int(blocks[i + 1].bytes[4]), 6);
+            QCOMPARE(int(blocks[i + 1].bytes[6]), 63);  // level 10
+            lights.push_back(blocks[i + 1].bytes[5]);
+            if (i > 1 && i < 9) {  // the click cut the fifth pause short
+                // The pause runs from the previous answer: the reaction time, then 1000 to 2999 ms.
+                const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(blocks[i].receivedAt -
+                                                                                       blocks[i - 1].receivedAt);
+                QVERIFY2(gap.count() >= 1000 + 250 && gap.count() <= 1200 + 2999 + 500,
+                         qPrintable(QString::number(gap.count())));
+            }
         }
-      return n;
-    };
-    QVERIFY(redNear(a()) > 0);
-    QVERIFY(redNear(b()) > 0);
-  }
+        QCOMPARE(lights, (std::vector<std::uint8_t>{3, 3, 3, 3, 3, 213}));
+        QCOMPARE(std::vector<std::uint8_t>(blocks.back().bytes.begin() + 4, blocks.back().bytes.end() - 1),
+                 (std::vector<std::uint8_t>{4, 0}));  // idle mode at the end
+        QCOMPARE(blocks.size(), std::size_t(1 + 2 * 6 + 1));
 
-  void aDeviceFailureInTheRunKeepsTheResults() {
-    TMainForm& w = start();
-    w.show();
-    FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
-    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
-    RunScript script({
-        [&] { return w.FRunning && FDialogs.size() == 1; },
-        [&] {
-          QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.Chart.FPointXY30[13][2]);
-          return true;
-        },
-        [&] {
-          if (!w.FResults.result(13, 2)) return false;
-          FFixture->Device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
-          return true;
-        },
-    });
-    w.SBStart->click();
-    QVERIFY(script.finished());
-    QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
-    QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
-    QVERIFY(FFixture->Boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
-    QCOMPARE(w.FResults.result(13, 2), 320);
-    QVERIFY(w.FUnsaved);
-    QVERIFY(w.FExamDate.isEmpty());
-    QVERIFY(!w.FRunning && w.ResSG->isHidden());
-    QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
-  }
+        // The results are drawn: red outlines where the two points lie.
+        const QImage chart = w.Chart.image();
+        chart.save(QStringLiteral("reaction_chart_results.png"));
+        auto redNear = [&](QPoint p) {
+            int n = 0;
+            for (int dy = -12; dy <= 12; ++dy)
+                for (int dx = -16; dx <= 16; ++dx) {
+                    const QRgb c = chart.pixel(p + QPoint(dx, dy));
+                    n += qRed(c) > 200 && qGreen(c) < 80;
+                }
+            return n;
+        };
+        QVERIFY(redNear(a()) > 0);
+        QVERIFY(redNear(b()) > 0);
+    }
 
-  void statusBitOneGivesNoStimulus() {
-    TMainForm& w = start();
-    w.show();
-    FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
-    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
-    const std::size_t from = FFixture->Device.receivedBlocks().size();
-    RunScript script({
-        [&] { return w.FRunning && FDialogs.size() == 1; },
-        [&] {
-          QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.Chart.FPointXY30[7][3]);
-          return true;
-        },
-        [&] {
-          int statuses = 0;
-          for (const auto& b : commandBlocks(FFixture->Device, from)) statuses += b.bytes[4] == 1;
-          return statuses >= 2;  // two rounds, each with its own pause
-        },
-        [&] {
-          w.SBStart->click();
-          return true;
-        },
-    });
-    w.SBStart->click();
-    QVERIFY(script.finished());
-    for (const auto& b : commandBlocks(FFixture->Device, from)) QVERIFY(b.bytes[4] != 6);
-    QCOMPARE(w.FResults.result(7, 3), std::nullopt);
-  }
+    void aDeviceFailureInTheRunKeepsTheResults() {
+        TMainForm& w = start();
+        w.show();
+        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
+        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        RunScript script({
+            [&] { return w.FRunning && FDialogs.size() == 1; },
+            [&] {
+                QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.Chart.FPointXY30[13][2]);
+                return true;
+            },
+            [&] {
+                if (!w.FResults.result(13, 2))
+                    return false;
+                FFixture->Device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
+                return true;
+            },
+        });
+        w.SBStart->click();
+        QVERIFY(script.finished());
+        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QVERIFY(FFixture->Boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
+        QCOMPARE(w.FResults.result(13, 2), 320);
+        QVERIFY(w.FUnsaved);
+        QVERIFY(w.FExamDate.isEmpty());
+        QVERIFY(!w.FRunning && w.ResSG->isHidden());
+        QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+    }
 
-  void stopWhileWaitingForTheFirstPointChangesNoCell() {
-    TMainForm& w = start();
-    w.show();
-    FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
-    RunScript script({
-        [&] { return w.FRunning && FDialogs.size() == 1; },
-        [&] {
-          w.miStart->trigger();  // the menu item stops as the button does
-          return true;
-        },
-    });
-    w.SBStart->click();
-    QVERIFY(script.finished());
-    for (int row = 1; row <= 30; ++row)
-      for (int col = 1; col <= 11; ++col) QCOMPARE(w.FResults.result(row, col), std::nullopt);
-    QVERIFY(!w.FExamDate.isEmpty());
-  }
+    void statusBitOneGivesNoStimulus() {
+        TMainForm& w = start();
+        w.show();
+        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
+        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        const std::size_t from = FFixture->Device.receivedBlocks().size();
+        RunScript script({
+            [&] { return w.FRunning && FDialogs.size() == 1; },
+            [&] {
+                QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.Chart.FPointXY30[7][3]);
+                return true;
+            },
+            [&] {
+                int statuses = 0;
+                for (const auto& b : commandBlocks(FFixture->Device, from))
+                    statuses += b.bytes[4] == 1;
+                return statuses >= 2;  // two rounds, each with its own pause
+            },
+            [&] {
+                w.SBStart->click();
+                return true;
+            },
+        });
+        w.SBStart->click();
+        QVERIFY(script.finished());
+        for (const auto& b : commandBlocks(FFixture->Device, from))
+            QVERIFY(b.bytes[4] != 6);
+        QCOMPARE(w.FResults.result(7, 3), std::nullopt);
+    }
+
+    void stopWhileWaitingForTheFirstPointChangesNoCell() {
+        TMainForm& w = start();
+        w.show();
+        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        RunScript script({
+            [&] { return w.FRunning && FDialogs.size() == 1; },
+            [&] {
+                w.miStart->trigger();  // the menu item stops as the button does
+                return true;
+            },
+        });
+        w.SBStart->click();
+        QVERIFY(script.finished());
+        for (int row = 1; row <= 30; ++row)
+            for (int col = 1; col <= 11; ++col)
+                QCOMPARE(w.FResults.result(row, col), std::nullopt);
+        QVERIFY(!w.FExamDate.isEmpty());
+    }
 };
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  platform::ui::installQtPlatform(app);
-  ReactionWindowTest test;
-  return QTest::qExec(&test, argc, argv);
+    QApplication app(argc, argv);
+    platform::ui::installQtPlatform(app);
+    ReactionWindowTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "reaction_window_test.moc"
