@@ -39,7 +39,7 @@ void line(const char* what, int count, double took, double reference) {
 }  // namespace
 
 int main() {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("WALK.DBF");
     buildTable(BuilderKind::DBaseIII, path, {"NAME;C;40;0", "N;N;8;0"});
     {

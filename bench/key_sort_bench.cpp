@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/run_program.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -33,11 +34,8 @@ int main() {
     std::string keys(keyCount * keyLength, ' ');
     for (char& c : keys) c = static_cast<char>('!' + random() % 94);
 
-    std::string folder = (std::filesystem::temp_directory_path() / "key_sort_bench_XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
+    const testing_support::TemporaryFolder temporary;
+    const std::string& folder = temporary.path();
     {
         std::ofstream in(folder + "/in", std::ios::binary);
         for (std::size_t i = 0; i < keyCount; ++i) in << std::string_view(keys).substr(i * keyLength, keyLength) << '\n';
@@ -64,7 +62,6 @@ int main() {
     const long oursKilobytes = peakKilobytes() - before;
 
     const ProgramRun gnu = runProgram({"sort", "--parallel=1", "-o", folder + "/out", folder + "/in"}, {"LC_ALL=C"});
-    std::filesystem::remove_all(folder);
     if (gnu.exitStatus != 0 || returned != keyCount) {
         std::fprintf(stderr, "sort failed (status %d) or keys lost (%zu returned)\n", gnu.exitStatus, returned);
         return 1;

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "tests/support/run_program.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -52,11 +53,8 @@ int chainLength(const DZobjIndexTag& tag) {
 }  // namespace
 
 int main() {
-    std::string folder = (std::filesystem::temp_directory_path() / "ndx_build_bench_XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
+    const testing_support::TemporaryFolder temporary;
+    const std::string& folder = temporary.path();
     const std::string tablePath = folder + "/T.DBF";
     {
         DZO_DBFBuild builder(tablePath);
@@ -120,7 +118,6 @@ int main() {
         runProgram({"sh", "-c", "index_dump '" + folder + "/IND.NDX' TAG > '" + folder + "/dump'"});
     const auto indexBytes = std::filesystem::file_size(folder + "/IND.NDX");
     const bool sameFile = fileBytes(folder + "/IND.NDX") == fileBytes(folder + "/BYHANDLER.NDX");
-    std::filesystem::remove_all(folder);
     if (gnu.exitStatus != 0 || perl.exitStatus != 0 || walked != recordCount || !sameFile) {
         std::fprintf(stderr, "a peer failed (sort %d, index_dump %d), keys lost (%d walked) or the builds differ\n",
                      gnu.exitStatus, perl.exitStatus, walked);

@@ -112,7 +112,7 @@ void line(const char* who, int records, double writeSeconds, double readSeconds,
 }  // namespace
 
 int main() {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("React.DBF");
     buildTable(BuilderKind::DBaseIV, path, examinationFields());
     const double writeSeconds = engineWrite(path);

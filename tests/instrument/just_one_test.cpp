@@ -1,3 +1,5 @@
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -56,8 +58,8 @@ struct Copy {
 };
 
 TEST(JustOne, SecondCopyEndsSilentlyAndTheNameIsFreeAgainAfterTheFirstEnds) {
-    const auto runtime = std::filesystem::temp_directory_path() / ("justone-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(runtime);
+    const testing_support::TemporaryFolder folder;
+    const std::filesystem::path runtime = folder.path();
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const std::string probe = (std::filesystem::path(VARNEX_PROBE_DIR) / "just_one_probe").string();
 
@@ -81,7 +83,6 @@ TEST(JustOne, SecondCopyEndsSilentlyAndTheNameIsFreeAgainAfterTheFirstEnds) {
     Copy third(probe);
     EXPECT_EQ(third.readLine(), "running");
     EXPECT_EQ(third.finish(), 0);
-    std::filesystem::remove_all(runtime);
 }
 
 }  // namespace

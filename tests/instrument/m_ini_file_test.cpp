@@ -1,5 +1,6 @@
 #include "instrument/m_ini_file.h"
 #include "platform/io_error.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,16 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("settings-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
         std::filesystem::current_path(folder_);
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
     std::string contents(const std::string& name) const {
         std::ifstream in(folder_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::filesystem::path previous_, folder_;
+    testing_support::TemporaryFolder temporary_;
+    std::filesystem::path previous_, folder_ = temporary_.path();
 };
 
 TEST_F(SettingsFileTest, FirstStartCreatesAFileOfOneBlankLineAndReadsDefaults) {

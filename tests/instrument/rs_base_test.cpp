@@ -4,6 +4,7 @@
 #include "platform/terminate.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,14 +62,9 @@ class PortTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::clearTerminateRequest();
-        iniPath_ = (std::filesystem::temp_directory_path() /
-                    ("rs-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini"))
-                       .string();
-        std::filesystem::remove(iniPath_);
     }
     void TearDown() override {
         setRsDialogs({});
-        std::filesystem::remove(iniPath_);
         platform::clearTerminateRequest();
     }
 
@@ -116,7 +112,8 @@ protected:
     std::vector<std::string> shownPorts;
     int shownSelection = -2;
     int dialogsShown = 0;
-    std::string iniPath_;
+    testing_support::TemporaryFolder folder_;
+    std::string iniPath_ = folder_.file("Varnex.ini");
 
 private:
     std::map<int, std::unique_ptr<PseudoTerminal>> ptys_;

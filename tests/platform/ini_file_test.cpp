@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,14 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("ini-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        path_ = (folder_ / "Varnex.ini").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     void put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
     std::string contents() const {
         std::ifstream in(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::filesystem::path folder_;
-    std::string path_;
+    testing_support::TemporaryFolder folder_;
+    std::string path_ = folder_.file("Varnex.ini");
 };
 
 TEST_F(IniFileTest, SectionsAndKeysAreFoundWithoutRegardToCase) {
@@ -144,12 +136,12 @@ TEST_F(IniFileTest, WriteReplacesTheFileAtomically) {
     ini.writeInteger("Re", "A", 2);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()), "[Re]\nA=1\n");
     EXPECT_EQ(contents(), "[Re]\nA=2\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), std::filesystem::directory_iterator()), 1)
         << "no temporary file is left behind";
 }
 
 TEST_F(IniFileTest, WriteThatCannotReplaceTheFileRaises) {
-    IniFile ini((folder_ / "missing" / "Varnex.ini").string());
+    IniFile ini(folder_.file("missing/Varnex.ini"));
     EXPECT_EQ(ini.readInteger("Re", "A", 5), 5);
     EXPECT_THROW(ini.writeInteger("Re", "A", 1), platform::InOutError);
 }

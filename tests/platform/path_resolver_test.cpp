@@ -1,5 +1,7 @@
 #include "platform/path_resolver.h"
 
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PathResolver, FindsTheOneSpellingOnDisk) {
-    const fs::path root = fs::temp_directory_path() / ("resolver_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const testing_support::TemporaryFolder folder;
+    const fs::path root = folder.path();
     for (const char* folder : {"DBase", "Two/x", "TWO/x", "Пациенты"}) fs::create_directories(root / folder);
     for (const char* file : {"DBase/REACT.DBF", "DBase/both.ndx", "DBase/BOTH.NDX", "Пациенты/Список.dbf"}) {
         std::ofstream(root / file) << "x";
@@ -42,7 +44,6 @@ TEST(PathResolver, FindsTheOneSpellingOnDisk) {
     EXPECT_EQ(platform::resolvePath("dbase/react.dbf"), "DBase/REACT.DBF");
     EXPECT_EQ(platform::resolvePath("./DBASE/../dbase/react.dbf"), "./DBase/../DBase/REACT.DBF");
     fs::current_path(before);
-    fs::remove_all(root);
 }
 
 TEST(PathResolver, CaseBlindKey) {

@@ -114,17 +114,13 @@ bool posixLock(int fd, off_t start, off_t length) {
 class DiskFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("disk_file_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "DBase");
-        path_ = (folder_ / "DBase" / "REACT.DBF").string();
+        fs::create_directories(folder_.file("DBase"));
+        path_ = folder_.file("DBase/REACT.DBF");
         std::ofstream(path_, std::ios::binary) << "0123456789";
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    std::string folder() const { return folder_.path(); }
 
-    std::string folder() const { return folder_.string(); }
-
-    fs::path folder_;
+    testing_support::TemporaryFolder folder_;
     std::string path_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "dbf/base/engine_errors.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -265,35 +266,19 @@ TEST(KeySort, Refusals) {
     EXPECT_FALSE(short10.NextKey(key, recNo));
 }
 
-// A scratch folder for the files handed to GNU sort.
-class SortFiles {
-public:
-    SortFiles() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "key_sort_XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~SortFiles() {
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
-    }
-    std::string path(const char* name) const { return folder_ + "/" + name; }
-
-private:
-    std::string folder_;
-};
-
 // The record numbers in the order GNU sort puts the lines; each line ends in a blank and the number.
 std::vector<std::int32_t> gnuSortOrder(const std::vector<std::string>& lines, std::vector<std::string> keys) {
-    SortFiles files;
+    testing_support::TemporaryFolder files;
     {
-        std::ofstream in(files.path("in"), std::ios::binary);
+        std::ofstream in(files.file("in"), std::ios::binary);
         for (const std::string& line : lines) in << line << '\n';
     }
-    std::vector<std::string> arguments = {"sort", "--parallel=1", "-o", files.path("out")};
+    std::vector<std::string> arguments = {"sort", "--parallel=1", "-o", files.file("out")};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
-    arguments.push_back(files.path("in"));
+    arguments.push_back(files.file("in"));
     EXPECT_EQ(runProgram(arguments, {"LC_ALL=C"}).exitStatus, 0);
     std::vector<std::int32_t> order;
-    std::ifstream out(files.path("out"), std::ios::binary);
+    std::ifstream out(files.file("out"), std::ios::binary);
     for (std::string line; std::getline(out, line);) {
         order.push_back(std::atoi(line.c_str() + line.rfind(' ') + 1));
     }

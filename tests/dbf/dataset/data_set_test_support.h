@@ -15,7 +15,7 @@ namespace data_set_test {
 std::string ansi(const std::string& utf8);
 std::string oem(const std::string& utf8);
 
-class DataSetFolder : public table_test::TempFolder {
+class DataSetFolder : public testing_support::TemporaryFolder {
 public:
     // Points DOZIDOR_CFG_DIR at a folder of its own, so no /etc/dozidor.cfg takes part.
     DataSetFolder();

@@ -74,7 +74,7 @@ struct Handler {
         table->WriteRecord(record);
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     std::string path;
     std::unique_ptr<DZO_dBHandler> table;
 };
@@ -397,7 +397,7 @@ TEST(OpenTableHandler, WholeTableWalksReadTheTableAnewThroughAReadAheadAlreadyOn
 }
 
 TEST(OpenTableHandler, OrdersSearchesAndKeepsUpAnotherSoftwaresIndex) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string tablePath = copyFixture(folder, "from-perl-xbase/ndx-num.dbf");
     const std::string indexPath = copyFixture(folder, "from-perl-xbase/ndx-num.ndx");
     for (const std::string& path : {tablePath, indexPath}) {
@@ -554,7 +554,7 @@ TEST(OpenTableHandler, LockProtocolAndRecordLockFormReachTheIndexFiles) {
 }
 
 TEST(OpenTableHandler, ACancelledEditLeavesTheReplacedMemoInPlace) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("MEMO.DBF");
     buildTable(BuilderKind::DBaseIV, path, {"NAME;C;10;0", "RES;M;10;0"});
     DZO_dBHandler table(path, "", true, false);

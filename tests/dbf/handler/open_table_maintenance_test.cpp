@@ -68,7 +68,7 @@ struct Table {
         table->DeleteRecord();
     }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     std::string path;
     bool shared;
     std::unique_ptr<ReportingHandler> table;
@@ -231,7 +231,7 @@ TEST(HandlerIndexFiles, ASixtyFourthIndexFileIsRefusedRatherThanLeftBehind) {
 
 TEST(HandlerIndexFiles, CreateIndexKeepsTheSpellingOfTheFolderItIsGiven) {
     // A folder spelled otherwise beside the table's: only the file's own name is upper case.
-    const TempFolder folder;
+    const TemporaryFolder folder;
     std::filesystem::create_directory(folder.file("Data"));
     std::filesystem::create_directory(folder.file("DATA"));
     const std::string path = folder.file("Data/T.DBF");
@@ -638,7 +638,7 @@ TEST(HandlerPassword, RemovingThePasswordOfADBaseIiiTableWithAMemoTooLongForItsE
 
 TEST(HandlerPassword, AVisualFoxProDoubleFieldIsNoMemoBlock) {
     // Its B field holds 2.5, which read as a block number would name memo block 2.
-    const TempFolder folder;
+    const TemporaryFolder folder;
     const std::string path = folder.file("VFP.DBF");
     ASSERT_TRUE(toolWrite("vfp", path));
     // The header's memo flag, which the writer leaves clear, makes the engine open the memo file.

@@ -657,7 +657,7 @@ TEST(CdxFile, OpensAndSearchesFilesOfOtherSoftware) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.index) + " " + c.tag);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string tablePath = copyFixture(folder, c.table);
         const std::string indexPath = copyFixture(folder, c.index);
         DZO_dBaseFld table(tablePath, "", false, true);
@@ -687,7 +687,7 @@ TEST(CdxFile, OpensAndSearchesFilesOfOtherSoftware) {
     // A key over a long field name that only the database container knew cannot be compiled.
     for (const std::string name : {"contacts", "types"}) {
         SCOPED_TRACE(name);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string tablePath = copyFixture(folder, "from-ruby-dbf/foxprodb/" + name + ".dbf");
         const std::string indexPath = copyFixture(folder, "from-ruby-dbf/foxprodb/" + name + ".CDX");
         DZO_dBaseFld table(tablePath, "", false, true);
@@ -697,7 +697,7 @@ TEST(CdxFile, OpensAndSearchesFilesOfOtherSoftware) {
 }
 
 TEST(CdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string tablePath = copyFixture(folder, "from-perl-xbase/rooms.dbf");
     const std::string indexPath = copyFixture(folder, "from-perl-xbase/rooms.cdx");
     for (const std::string& path : {tablePath, indexPath}) {

@@ -123,7 +123,7 @@ struct Table {
     }
     Bytes bytes() const { return readFile(folder.file("T.CDX")); }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     std::unique_ptr<IndexedTable> table;
 };
 

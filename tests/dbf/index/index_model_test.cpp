@@ -47,7 +47,7 @@ struct NamesTable {
 
     DZobjIndexTag& tag() { return *file->Tag(); }
 
-    TempFolder folder;
+    TemporaryFolder folder;
     std::unique_ptr<IndexedTable> table;
     std::unique_ptr<DZobjNDXFile> file;
 };

@@ -115,7 +115,7 @@ std::vector<Entry> walk(DZobjIndexTag& tag, bool backwards) {
 }
 
 std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& type, const std::string& tag) {
-    const table_test::TempFolder folder;
+    const table_test::TemporaryFolder folder;
     const std::string output = folder.file("dump.txt");
     // index_dump lists the tags of a file unless a tag name is given.
     const ProgramRun run = runProgram(

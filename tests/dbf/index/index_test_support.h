@@ -55,7 +55,7 @@ struct RowsTable {
               const std::string& tableName = "T.DBF")
         : table(filledTable(Kind, folder.file(tableName), fields, names, rows, password)) {}
 
-    table_test::TempFolder folder;
+    table_test::TemporaryFolder folder;
     std::unique_ptr<IndexedTable> table;
 };
 

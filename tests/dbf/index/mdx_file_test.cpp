@@ -79,7 +79,7 @@ struct Table : RowsTable<BuilderKind::DBaseIV> {
 // Every entry of the tag as Perl XBase's index_dump reads it, keys decoded by the tag's key type.
 // The dump prints each key as its raw bytes, so lines are cut by the key length.
 std::vector<Entry> perlEntries(const std::string& indexPath, const DZobjIndexTag& tag) {
-    const TempFolder folder;
+    const TemporaryFolder folder;
     const std::string output = folder.file("dump.txt");
     const ProgramRun run =
         runProgram({"sh", "-c", "index_dump '" + indexPath + "' " + tag.TagName + " > '" + output + "'"});
@@ -258,7 +258,7 @@ TEST(MdxFile, NewFileHeaderAndTheProductionFlag) {
     };
     for (const Other o : {Other{"T.DBF", "OTHER"}, Other{"T.DBF", "T1"}, Other{"TAB.DBF", "T"}}) {
         SCOPED_TRACE(o.index);
-        TempFolder folder;
+        TemporaryFolder folder;
         buildTable(BuilderKind::DBaseIV, folder.file(o.table), {"N;C;5;0"});
         IndexedTable table(folder.file(o.table));
         DZobjMDXFile file(&table, o.index, true, false, true, true);

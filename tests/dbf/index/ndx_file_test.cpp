@@ -206,7 +206,7 @@ TEST(NdxFile, OpensAndSearchesFilesOfOtherSoftware) {
     };
     for (const Case c : {Case{"ndx-char", "char", 'C'}, Case{"ndx-num", "num", 'N'}, Case{"ndx-date", "date", 'D'}}) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string tablePath = copyFixture(folder, std::string("from-perl-xbase/") + c.name + ".dbf");
         const std::string indexPath = copyFixture(folder, std::string("from-perl-xbase/") + c.name + ".ndx");
         DZO_dBaseFld table(tablePath, "", false, true);
@@ -234,7 +234,7 @@ TEST(NdxFile, OpensAndSearchesFilesOfOtherSoftware) {
 }
 
 TEST(NdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string tablePath = copyFixture(folder, "from-perl-xbase/ndx-char.dbf");
     const std::string indexPath = copyFixture(folder, "from-perl-xbase/ndx-char.ndx");
     std::filesystem::permissions(tablePath, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);

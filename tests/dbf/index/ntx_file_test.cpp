@@ -57,7 +57,7 @@ struct Table : RowsTable<BuilderKind::DBaseIII> {
 // Perl XBase's reading of a file whose tag has a FOR condition: it refuses the signature of such a
 // file, so it reads a copy marked as one without.
 std::vector<Entry> perlEntriesOfForTag(const std::string& indexPath) {
-    const TempFolder folder;
+    const TemporaryFolder folder;
     const std::string copy = folder.file("COPY.NTX");
     std::vector<std::uint8_t> bytes = readFile(indexPath);
     byte_order::putLe16(&bytes.at(0), 6);
@@ -105,7 +105,7 @@ std::vector<std::string> names(int count, const std::string& prefix = "K") {
 }  // namespace
 
 TEST(NtxFile, OpensAndSearchesAFileOfOtherSoftware) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string tablePath = copyFixture(folder, "from-perl-xbase/ntx-char.dbf");
     const std::string indexPath = copyFixture(folder, "from-perl-xbase/ntx-char.ntx");
     DZO_dBaseFld table(tablePath, "", false, true);
@@ -625,7 +625,7 @@ TEST(NtxFile, OpeningFindsTheFileBesideTheTable) {
 }
 
 TEST(NtxFile, AnotherProgramsKeyThatTheEngineCannotEvaluateIsNotOpenedForWriting) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string tablePath = copyFixture(folder, "from-perl-xbase/ntx-char.dbf");
     const std::string indexPath = copyFixture(folder, "from-perl-xbase/ntx-char.ntx");
     std::filesystem::permissions(indexPath, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);

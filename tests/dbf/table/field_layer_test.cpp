@@ -23,7 +23,7 @@ protected:
 
     std::string raw(const std::string& name) { return table_->StringGetByName(name); }
 
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::string path_;
     std::unique_ptr<DZO_dBaseFld> table_;
 };
@@ -172,7 +172,7 @@ TEST_F(FieldLayer, FillFromVariantLeavesTheOwnRecord) {
 
 // A Visual FoxPro table, written by hand: its binary field forms.
 TEST(VisualFoxFields, BinaryForms) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("vfp.dbf");
     const std::vector<std::pair<std::string, char>> fields = {{"WHEN", 'T'}, {"PRICE", 'Y'}, {"CNT", 'I'}, {"AMOUNT", 'B'}};
     const std::vector<int> lengths = {8, 8, 4, 8};

@@ -62,7 +62,7 @@ TEST(IndependentReaders, ReadWhatTheEngineWrites) {
     };
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder.file("engine.dbf");
         buildTable(c.kind, path, c.fields);
         std::string opened;
@@ -120,7 +120,7 @@ TEST(IndependentReaders, ReadWhatTheEngineWritesAfterManyMemoRewrites) {
     };
     for (const ChurnCase& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder.file("CHURN.DBF");
         buildTable(c.kind, path, {"Name;C;12;0", "Res;M;10;0", "Age;N;4;0"});
         if (!c.password.empty()) encipherTable(path, c.password);
@@ -184,7 +184,7 @@ TEST(IndependentReaders, ReadWhatTheEngineWritesAfterManyMemoRewrites) {
 
 // pgdbf reads FoxPro memos as texts (up to a zero byte) and no dBASE memo file.
 TEST(IndependentReaders, PgdbfReadsTextsAndFoxProTextMemos) {
-    TempFolder folder;
+    TemporaryFolder folder;
     buildTable(BuilderKind::FoxPro, folder.file("e.dbf"), {"Name;C;20;0", "Age;N;5;1", "Born;D;8;0", "Res;M;10;0"});
     {
         DZO_dBaseFld table(folder.file("E.DBF"), "", true, true);
@@ -226,7 +226,7 @@ std::vector<std::uint8_t> memoOf(DZO_dBaseFld& table, std::int32_t field) {
 }
 
 // A copy of the fixture table and of its memo file, if it has one, in the folder.
-std::string copyFixtureWithMemo(const TempFolder& folder, const std::string& table) {
+std::string copyFixtureWithMemo(const TemporaryFolder& folder, const std::string& table) {
     const std::string path = copyFixture(folder, table);
     const std::string dot = table.substr(0, table.rfind('.'));
     for (const char* memo : {".dbt", ".fpt", ".DBT", ".FPT"}) {
@@ -241,7 +241,7 @@ TEST(IndependentWriters, EngineReadsWhatTheyWrite) {
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.kind);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder.file(std::string(c.kind) + ".dbf");
         ASSERT_TRUE(toolWrite(c.kind, path));
         if (std::string(c.kind) == "vfp") {
@@ -259,7 +259,7 @@ TEST(IndependentWriters, EngineReadsWhatTheyWrite) {
 }
 
 TEST(IndependentWriters, ValuesOfAPerlDBaseIvTable) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("db4.dbf");
     ASSERT_TRUE(toolWrite("db4", path));
     DZO_dBaseFld table(path, "", false, false);
@@ -302,7 +302,7 @@ TEST(RealFiles, OpenWithTheirStructureAndValues) {
     };
     for (const ReadCase& f : fixtures) {
         SCOPED_TRACE(f.kind);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = copyFixtureWithMemo(folder, f.kind);
         EXPECT_EQ(engineDump(path), toolDump(f.reference, path));
     }
@@ -318,7 +318,7 @@ TEST(RealFiles, MemosRewrittenLongerAndShorter) {
     };
     for (const ReadCase& f : fixtures) {
         SCOPED_TRACE(f.kind);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = copyFixtureWithMemo(folder, f.kind);
         std::vector<std::vector<std::uint8_t>> expected;
         {
@@ -363,7 +363,7 @@ TEST(RealFiles, MissingMemoFileIsReportedWhenAMemoIsRead) {
 }
 
 TEST(SharedAppend, TwoProcessesAppendFiveHundredEach) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("React.DBF");
     buildTable(BuilderKind::DBaseIV, path, examinationFields());
     const auto appender = [&](const std::string& who) {

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& file, std::size
 // A table with one memo field, opened with a current (appended) record.
 class MemoTable {
 public:
-    MemoTable(const TempFolder& folder, BuilderKind kind, const std::string& password = "")
+    MemoTable(const TemporaryFolder& folder, BuilderKind kind, const std::string& password = "")
         : path(folder.file("memo.dbf")) {
         buildTable(kind, path, {"Name;C;10;0", "Res;M;10;0"});
         table = std::make_unique<DZO_dBaseFld>(path, password, true, false);
@@ -52,7 +52,7 @@ public:
 };
 
 TEST(Db3Memo, BlocksEndMarksAndReuse) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::DBaseIII);
     const std::vector<std::uint8_t> ten = bytesOf(10);
     EXPECT_EQ(memo.write(ten), 1);
@@ -80,7 +80,7 @@ TEST(Db3Memo, BlocksEndMarksAndReuse) {
 }
 
 TEST(Db3Memo, LengthLimits) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::DBaseIII);
     // A memo whose end marks are missing counts up to 65519 bytes.
     std::vector<std::uint8_t> file = memo.memoFile();
@@ -99,7 +99,7 @@ TEST(Db3Memo, LengthLimits) {
 }
 
 TEST(Db4Memo, FreeChainFirstFit) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::DBaseIV);
     EXPECT_EQ(memo.memoFile().size(), 512u);  // made one whole block when first opened
     EXPECT_EQ(memo.write(bytesOf(10)), 1);
@@ -128,7 +128,7 @@ TEST(Db4Memo, FreeChainFirstFit) {
 }
 
 TEST(Db4Memo, CancelledEditKeepsTheStoredMemo) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::DBaseIV);
     memo.write(bytesOf(10));
     memo.table->WriteRecord(1);
@@ -148,7 +148,7 @@ TEST(Db4Memo, CancelledEditKeepsTheStoredMemo) {
 TEST(Memo, CancelledEditKeepsTheStoredMemoOfEachKind) {
     for (const BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        TempFolder folder;
+        TemporaryFolder folder;
         MemoTable memo(folder, kind);
         const std::int32_t stored = memo.write(bytesOf(100));
         memo.table->WriteRecord(1);
@@ -168,7 +168,7 @@ TEST(Memo, CancelledEditKeepsTheStoredMemoOfEachKind) {
 // Writers that do not pad the last memo to a whole block leave a shorter file; a new memo must go
 // behind that memo, not over its last block.
 TEST(Db4Memo, LastMemoWithoutPaddingIsNotOverwritten) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::DBaseIV);
     EXPECT_EQ(memo.write(bytesOf(100)), 1);
     memo.table->WriteRecord(1);
@@ -191,7 +191,7 @@ TEST(Db4Memo, LastMemoWithoutPaddingIsNotOverwritten) {
 // A rewrite that fails leaves the field on the stored memo; storing the record must not give that
 // memo's blocks up.
 TEST(Db4Memo, FailedRewriteKeepsTheStoredMemo) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::DBaseIV);
     EXPECT_EQ(memo.write(bytesOf(10)), 1);
     memo.table->WriteRecord(1);
@@ -211,7 +211,7 @@ TEST(Db4Memo, FailedRewriteKeepsTheStoredMemo) {
 }
 
 TEST(Db4Memo, ShortFileOpenedReadOnlyStaysAsItIs) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("ro.dbf");
     buildTable(BuilderKind::DBaseIV, path, {"Res;M;10;0"});
     {
@@ -222,7 +222,7 @@ TEST(Db4Memo, ShortFileOpenedReadOnlyStaysAsItIs) {
 }
 
 TEST(FoxMemo, BigEndianBlocksOfSixtyFour) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::FoxPro);
     EXPECT_EQ(memo.write(bytesOf(100)), 8);
     const std::vector<std::uint8_t> file = memo.memoFile();
@@ -236,7 +236,7 @@ TEST(FoxMemo, BigEndianBlocksOfSixtyFour) {
 }
 
 TEST(MemoRead, SizeZeroAndBlockZero) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::FoxPro);
     DZobjMemo* object = memo.table->OpenMemo();
     std::uint8_t buffer[4] = {9, 9, 9, 9};
@@ -256,7 +256,7 @@ TEST(MemoRead, SizeZeroAndBlockZero) {
 }
 
 TEST(MemoRead, PartialRead) {
-    TempFolder folder;
+    TemporaryFolder folder;
     MemoTable memo(folder, BuilderKind::DBaseIV);
     memo.write(bytesOf(300));
     EXPECT_EQ(memo.read(100), bytesOf(100));
@@ -266,7 +266,7 @@ TEST(MemoRead, PartialRead) {
 TEST(EncryptedMemo, DataIsEnciphered) {
     // Every kind keeps the head plain; dBASE III adds the length in front.
     for (BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder.file("secret.dbf");
         buildTable(kind, path, {"Name;C;10;0", "Res;M;10;0"});
         encipherTable(folder.file("SECRET.DBF"), "pw");
@@ -323,7 +323,7 @@ TEST(DamagedMemo, EngineErrorsOnly) {
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.what);
-        TempFolder folder;
+        TemporaryFolder folder;
         std::string memoPath;
         {
             MemoTable memo(folder, damage.kind);
@@ -356,7 +356,7 @@ TEST(DamagedMemo, EngineErrorsOnly) {
 }
 
 TEST(MemoFile, MissingFileIsReported) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("gone.dbf");
     buildTable(BuilderKind::DBaseIV, path, {"Res;M;10;0"});
     std::filesystem::remove(folder.file("GONE.DBT"));
@@ -365,7 +365,7 @@ TEST(MemoFile, MissingFileIsReported) {
 }
 
 TEST(MemoFile, WriteWaitsForTheLockRegionOfItsProtocol) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("lock.dbf");
     buildTable(BuilderKind::DBaseIV, path, {"Res;M;10;0"});
     DZO_dBaseFld table(path, "", true, true);

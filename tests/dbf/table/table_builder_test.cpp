@@ -17,7 +17,7 @@ std::vector<std::uint8_t> descriptor(const std::vector<std::uint8_t>& file, int 
 }
 
 TEST(TableBuilder, DBaseIvTableWithMemoFile) {
-    TempFolder folder;
+    TemporaryFolder folder;
     buildTable(BuilderKind::DBaseIV, folder.file("exam"), {"Name;C;50;0", "Sex;L;1;0", "Res;M;10;0"});
     const std::vector<std::uint8_t> table = readFile(folder.file("EXAM.DBF"));
     ASSERT_EQ(table.size(), 130u);  // header length + the end-of-file byte
@@ -48,7 +48,7 @@ TEST(TableBuilder, DBaseIvTableWithMemoFile) {
 }
 
 TEST(TableBuilder, MemoFileOfEachKind) {
-    TempFolder folder;
+    TemporaryFolder folder;
     buildTable(BuilderKind::DBaseIII, folder.file("three.dbf"), {"Res;M;10;0"});
     const std::vector<std::uint8_t> three = readFile(folder.file("THREE.DBT"));
     ASSERT_EQ(three.size(), 513u);
@@ -66,7 +66,7 @@ TEST(TableBuilder, MemoFileOfEachKind) {
 }
 
 TEST(TableBuilder, PlainTableHasNoMemoFile) {
-    TempFolder folder;
+    TemporaryFolder folder;
     for (BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
         buildTable(kind, folder.file("plain.dbf"), {"Name;C;50;0", "Sex;L;1;0"});
         EXPECT_EQ(readFile(folder.file("PLAIN.DBF"))[0], 0x03);
@@ -76,7 +76,7 @@ TEST(TableBuilder, PlainTableHasNoMemoFile) {
 }
 
 TEST(TableBuilder, FieldSizesNamesAndTypes) {
-    TempFolder folder;
+    TemporaryFolder folder;
     buildTable(BuilderKind::DBaseIII, folder.file("f"),
                {"Diagnosis;C;300;0", "born;d;10;2", "Flag;L;5;0", "LongFieldName;N;5;2", "Pic;B;4;4"});
     const std::vector<std::uint8_t> table = readFile(folder.file("F.DBF"));
@@ -102,7 +102,7 @@ TEST(TableBuilder, FieldSizesNamesAndTypes) {
 }
 
 TEST(TableBuilder, FreedBuilderCreatesItsTable) {
-    TempFolder folder;
+    TemporaryFolder folder;
     {
         DZO_DB4Build builder(folder.file("late"));
         builder.AddField("Res", 'M', 10, 0);
@@ -112,7 +112,7 @@ TEST(TableBuilder, FreedBuilderCreatesItsTable) {
 }
 
 TEST(TableBuilder, RefusesFieldsThatDoNotFit) {
-    TempFolder folder;
+    TemporaryFolder folder;
     DZO_DBFBuild builder(folder.file("big"));
     EXPECT_NE(errorOf([&] { builder.AddField("Num", 'N', 300, 0); }), "(none)");
     EXPECT_NE(errorOf([&] { builder.AddField("Num", 'N', 10, 256); }), "(none)");

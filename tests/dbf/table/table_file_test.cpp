@@ -18,7 +18,7 @@ namespace {
 constexpr std::int32_t recordLength = 6;  // deletion flag and one C field of 5
 
 // A table of one C(5) field holding the records "R1", "R2", ...
-std::string tableWith(const TempFolder& folder, int records, const std::string& name = "t.dbf") {
+std::string tableWith(const TemporaryFolder& folder, int records, const std::string& name = "t.dbf") {
     const std::string path = folder.file(name);
     buildTable(BuilderKind::DBaseIII, path, {"Name;C;5;0"});
     DZO_dBaseFld table(path, "", true, false);
@@ -37,7 +37,7 @@ std::string current(DZO_dBaseFld& table) {
 }
 
 TEST(TableFile, CountComesFromTheFileSize) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = tableWith(folder, 3);
     std::vector<std::uint8_t> bytes = readFile(path);
     byte_order::putLe32(&bytes[4], 10);
@@ -51,7 +51,7 @@ TEST(TableFile, CountComesFromTheFileSize) {
 }
 
 TEST(TableFile, PositioningCodes) {
-    TempFolder folder;
+    TemporaryFolder folder;
     DZO_dBaseFld table(tableWith(folder, 3), "", false, false);
     EXPECT_EQ(table.CurrentRecNo, 0);
     EXPECT_TRUE(table.AtBOF);
@@ -85,7 +85,7 @@ TEST(TableFile, PositioningCodes) {
 }
 
 TEST(TableFile, EmptyTableIsAtBothEnds) {
-    TempFolder folder;
+    TemporaryFolder folder;
     DZO_dBaseFld table(tableWith(folder, 0), "", false, false);
     for (std::int32_t code : {-5, -4, -3, -2, -1, 1, 7}) {
         table.ReadRecord(code);
@@ -95,7 +95,7 @@ TEST(TableFile, EmptyTableIsAtBothEnds) {
 }
 
 TEST(TableFile, AppendWritesRecordEndOfFileAndHeader) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = tableWith(folder, 2);
     {
         DZO_dBaseFld table(path, "", true, true);
@@ -126,7 +126,7 @@ TEST(TableFile, AppendWritesRecordEndOfFileAndHeader) {
 }
 
 TEST(TableFile, WritesOutsideTheTableAppend) {
-    TempFolder folder;
+    TemporaryFolder folder;
     DZO_dBaseFld table(tableWith(folder, 2), "", true, false);
     table.BlankRecord();
     table.StringPut(1, "ZERO");
@@ -150,7 +150,7 @@ TEST(TableFile, WritesOutsideTheTableAppend) {
 TEST(TableFile, LentRecordImageIsNotWrittenBehindTheRecord) {
     for (const std::string password : {"", "Key"}) {
         SCOPED_TRACE(password);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = tableWith(folder, 2);
         if (!password.empty()) encipherTable(path, password);
         DZO_dBaseFld table(path, password, true, false);
@@ -183,7 +183,7 @@ public:
 };
 
 TEST(TableFile, RecordEventsInOrder) {
-    TempFolder folder;
+    TemporaryFolder folder;
     EventTable table(tableWith(folder, 2), "", true, false);
     table.ReadRecord(positioning::last);
     table.StringPut(1, "X");
@@ -212,7 +212,7 @@ TEST(TableFile, RefusesKindsItDoesNotOpen) {
 }
 
 TEST(TableFile, DamagedHeadersAreRefused) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string good = tableWith(folder, 2, "good.dbf");
     const std::vector<std::uint8_t> original = readFile(good);
     struct Damage {
@@ -243,7 +243,7 @@ TEST(TableFile, DamagedHeadersAreRefused) {
 }
 
 TEST(TableFile, FieldListEndsAtTheTerminator) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = tableWith(folder, 2);
     std::vector<std::uint8_t> bytes = readFile(path);
     const std::int32_t headerLength = byte_order::getLe16(&bytes[8]);
@@ -259,7 +259,7 @@ TEST(TableFile, FieldListEndsAtTheTerminator) {
 }
 
 TEST(TableFile, RefusesFilesBeyondTwoGigabytes) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = tableWith(folder, 1);
     std::filesystem::resize_file(path, 0x80000000ull);
     // Its size does not fit the file layer's positions: "File too large".
@@ -275,7 +275,7 @@ TEST(TableFile, RefusesFilesBeyondTwoGigabytes) {
 }
 
 TEST(TableFile, PasswordsAtOpening) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string plain = tableWith(folder, 1, "plain.dbf");
     const std::string secret = tableWith(folder, 2, "secret.dbf");
     encipherTable(secret, "Key");
@@ -302,7 +302,7 @@ TEST(TableFile, PasswordsAtOpening) {
 }
 
 TEST(TableFile, LockRegionsOfEachProtocol) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = tableWith(folder, 12);
     DZO_dBaseFld table(path, "", true, true);
     const auto headerLength = static_cast<std::uint64_t>(table.HeaderLength);
@@ -340,7 +340,7 @@ TEST(TableFile, LockRegionsOfEachProtocol) {
 }
 
 TEST(TableFile, AppendWaitsForItsLockThenRefuses) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = tableWith(folder, 1);
     DZO_dBaseFld table(path, "", true, true);
     {
@@ -356,7 +356,7 @@ TEST(TableFile, AppendWaitsForItsLockThenRefuses) {
 }
 
 TEST(TableFile, AppendUnderTheTableLockKeepsIt) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = tableWith(folder, 1);
     DZO_dBaseFld table(path, "", true, true);
     ASSERT_TRUE(table.LockTable());
@@ -374,7 +374,7 @@ TEST(TableFile, AppendUnderTheTableLockKeepsIt) {
 }
 
 TEST(TableFile, DeleteAndRecallNeedACurrentRecord) {
-    TempFolder folder;
+    TemporaryFolder folder;
     DZO_dBaseFld table(tableWith(folder, 1), "", true, false);
     EXPECT_NE(errorOf([&] { table.DeleteRecord(); }), "(none)");
     EXPECT_NE(errorOf([&] { table.UndeleteRecord(); }), "(none)");
@@ -395,7 +395,7 @@ void recordError(std::int32_t code, std::int32_t subcode, const std::string& inf
 }
 
 TEST(TableFile, DamagedTableIsRefusedEvenWhenTheHookComesBack) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = tableWith(folder, 1);
     std::vector<std::uint8_t> bytes = readFile(path);
     byte_order::putLe16(&bytes[8], 20);
@@ -410,7 +410,7 @@ TEST(TableFile, DamagedTableIsRefusedEvenWhenTheHookComesBack) {
 
 TEST(TableFile, RenameReportsAFailedMemoRename) {
     reportedErrors.clear();
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("m.dbf");
     buildTable(BuilderKind::DBaseIV, path, {"Res;M;10;0"});
     writeFile(folder.file("N.DBT"), {1, 2, 3});

@@ -55,7 +55,7 @@ protected:
 
     std::string outcome(std::string_view text) { return outcomeOf(table_->ExpressionLink.get(), text); }
 
-    TempFolder folder_;
+    TemporaryFolder folder_;
     std::unique_ptr<CallbackTable> table_;
 };
 

@@ -21,17 +21,6 @@
 
 namespace table_test {
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnex-table-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::vector<std::uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -57,7 +46,7 @@ std::string fixturePath(const std::string& relativePath) {
     return (root / "dbf" / relativePath).string();
 }
 
-std::string copyFixture(const TempFolder& folder, const std::string& relativePath) {
+std::string copyFixture(const TemporaryFolder& folder, const std::string& relativePath) {
     const std::filesystem::path source = fixturePath(relativePath);
     const std::string target = folder.file(source.filename().string());
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);

@@ -2,6 +2,8 @@
 // Helpers of the table tests: a temporary folder, whole-file reads and writes, tables built from
 // "name;type;length;decimals" lines, and the message of the engine error an action raises.
 
+#include "tests/support/temporary_folder.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,25 +11,12 @@
 
 namespace table_test {
 
-// A fresh folder under the temporary folder, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using testing_support::TemporaryFolder;
 
 std::vector<std::uint8_t> readFile(const std::string& path);
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // A copy of a fixture of VARNEX_FIXTURES_DIR/dbf in the folder, for tests that open it for writing.
-std::string copyFixture(const TempFolder& folder, const std::string& relativePath);
+std::string copyFixture(const TemporaryFolder& folder, const std::string& relativePath);
 std::string fixturePath(const std::string& relativePath);
 
 enum class BuilderKind { DBaseIII, DBaseIV, FoxPro };

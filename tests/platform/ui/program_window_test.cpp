@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -78,7 +79,10 @@ private slots:
     }
 
     void startingAMissingProgramGoesUnnoticed() {
-        platform::ui::startProgram(QDir::temp().filePath(QStringLiteral("no-such-video-program")));
+        const QString missing = QDir::temp().filePath(QStringLiteral("no-such-video-program"));
+        QVERIFY(!QFileInfo::exists(missing));
+        QVERIFY_THROWS_NO_EXCEPTION(platform::ui::startProgram(missing));
+        QVERIFY(!platform::ui::closeWindowByTitle(kTitle));  // and nothing was shown in its place
     }
 };
 
