@@ -1,3 +1,5 @@
+// Implements examination_fields.h. An order by name or date builds its index file anew each time, so
+// it follows the table as it stands.
 #include "examdb/examination_fields.h"
 
 #include "platform/codepage.h"

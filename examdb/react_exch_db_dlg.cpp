@@ -1,3 +1,4 @@
+// The split and merge dialog. Its commands run guarded: a failure is shown and the dialog stays open.
 #include "examdb/react_exch_db_dlg.h"
 
 #include "examdb/examination_fields.h"

@@ -1,4 +1,7 @@
 #pragma once
+// TReactExchDBDlg, the split and merge dialog: the main examination table on the left, a second
+// table of the same layout on the right, which the operator chooses or creates; marked rows (field
+// Flg1) are copied or moved between the two. The caller sets the main table's database and table name.
 
 #include "dbf/dataset/dozidor_data_set.h"
 #include "platform/data/data_source.h"
@@ -17,9 +20,6 @@ namespace platform::ui {
 class RadioGroup;
 }
 
-// The split and merge dialog: the main examination table on the left, a second table of the same
-// layout on the right, which the operator chooses or creates; marked rows (field Flg1) are copied
-// or moved between the two. The caller sets the main table's database and table name.
 class TReactExchDBDlg : public QDialog {
     Q_OBJECT
 public:

@@ -1,3 +1,4 @@
+// The browse dialog; a record deleted in it is packed out of the table at once.
 #include "examdb/react_show_db_dlg.h"
 
 #include "examdb/examination_fields.h"

@@ -1,8 +1,8 @@
 #pragma once
+// TAboutBox, the about box of an examination program, which also asks whether to end the program.
 
 #include <QDialog>
 
-// The about box of an examination program, which also asks whether to end the program.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:

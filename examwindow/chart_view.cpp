@@ -1,3 +1,4 @@
+// The chart's paint box: it shows the image the chart has drawn and passes mouse presses on.
 #include "examwindow/chart_view.h"
 
 #include <QMouseEvent>

@@ -1,11 +1,11 @@
 #pragma once
+// What sets one examination program's main window apart from the other's: names, sizes, sections,
+// grid rows and protocol rows. The window frame (ExamMainWindow) reads everything else from here.
 
 #include <QList>
 #include <QSize>
 #include <QString>
 
-// What sets one examination program's main window apart from the other's: names, sizes, sections,
-// grid rows and protocol rows. The window frame (ExamMainWindow) reads everything else from here.
 struct ExamProgram {
     QString Caption;
     QString HelpFile;         // beside the program, without extension

@@ -1,3 +1,4 @@
+// The field lines the examination table is created from.
 #include "examwindow/examination_table.h"
 
 namespace examination_table {

@@ -1,3 +1,5 @@
+// The field chart's geometry and drawing. A point lies at 0.93 of the chart's radius times the sine of
+// its eccentricity; the 30-degree chart enlarges that so that 32.5 degrees reaches the same circle.
 #include "examwindow/field_chart.h"
 
 #include "platform/ui/canvas_text.h"

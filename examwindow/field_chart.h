@@ -1,4 +1,7 @@
 #pragma once
+// FieldChart, the chart of the visual field in an examination window: where every stimulus point
+// lies on the 80- and 30-degree charts, the drawing into an image that the window shows and the
+// protocol page copies, and the pick of the point nearest to a click.
 
 #include "instrument/perimtr.h"
 
@@ -10,9 +13,6 @@
 #include <cstdint>
 #include <optional>
 
-// The chart of the visual field in an examination window: where every stimulus point lies on the
-// 80- and 30-degree charts, the drawing into an image that the window shows and the protocol page
-// copies, and the pick of the point nearest to a click.
 class FieldChart {
 public:
     // One cell of the stimulus point grid, rows 1..30 and columns 1..11.

@@ -1,3 +1,5 @@
+// Draws the protocol page. Its text sizes and line pitch are shares of the page height, so the page
+// looks the same at every chart size.
 #include "examwindow/protocol_page.h"
 
 #include "instrument/convert.h"

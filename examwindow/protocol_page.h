@@ -1,4 +1,6 @@
 #pragma once
+// The protocol page of an examination drawn as one image: the title lines, the heading, the framed
+// patient block, the framed parameter block and the chart with its results.
 
 #include <QImage>
 #include <QList>
@@ -7,8 +9,7 @@
 class QPainter;
 class TProtocolTitle;
 
-// The protocol page of an examination drawn as one image: the title lines, the heading, the framed
-// patient block, the framed parameter block and the chart with its results.
+// What the page shows besides the title lines and the chart.
 struct ProtocolContent {
     struct Pair {
         QString Caption;

@@ -1,3 +1,5 @@
+// The parameter dialog of the examination programs; its numbers change through the spin edits'
+// arrows only.
 #include "examwindow/react_pars_dlg.h"
 
 #include "platform/ui/dialog_buttons.h"

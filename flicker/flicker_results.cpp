@@ -1,3 +1,4 @@
+// The flicker-fusion results and their stored form, whose layout the header states.
 #include "flicker/flicker_results.h"
 
 #include <algorithm>

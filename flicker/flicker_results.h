@@ -1,4 +1,6 @@
 #pragma once
+// FlickerResults, the results of a flicker-fusion examination: per stimulus point a recorded flag
+// and the frequency in Hz the operator confirmed there last.
 
 #include <array>
 #include <cstdint>
@@ -6,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-// The results of a flicker-fusion examination: per stimulus point a recorded flag and the
-// frequency in Hz the operator confirmed there last.
 class FlickerResults {
 public:
     struct Cell {

@@ -1,3 +1,5 @@
+// The Tamsel main window: this program's data for the frame, the frequency controls, and the run
+// loop, which sends a stimulus again only when the flicker is switched or its frequency changes.
 #include "flicker/main_tamsel.h"
 
 #include "flicker/tamsel_pars.h"

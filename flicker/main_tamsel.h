@@ -1,4 +1,5 @@
 #pragma once
+// TMainForm of the Tamsel program: the flicker-fusion examination in the examination window frame.
 
 #include "examwindow/exam_main_window.h"
 #include "flicker/flicker_results.h"
@@ -10,7 +11,6 @@ namespace platform::ui {
 class SpinEdit;
 }
 
-// The main window of the Tamsel program: the flicker-fusion examination in the examination frame.
 class TMainForm : public ExamMainWindow {
     Q_OBJECT
 public:

@@ -1,3 +1,5 @@
+// The Reaction main window: this program's data for the frame, the grid of the last three answers,
+// and the run loop with its random pause before each stimulus.
 #include "reaction/main_r.h"
 
 #include "instrument/perimtr.h"

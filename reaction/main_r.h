@@ -1,4 +1,5 @@
 #pragma once
+// TMainForm of the Reaction program: the reaction-time examination in the examination window frame.
 
 #include "examwindow/exam_main_window.h"
 #include "reaction/reaction_times.h"
@@ -9,7 +10,6 @@ namespace platform::ui {
 class StringGrid;
 }
 
-// The main window of the Reaction program: the reaction-time examination in the examination frame.
 class TMainForm : public ExamMainWindow {
     Q_OBJECT
 public:

@@ -1,3 +1,4 @@
+// The reaction-time results and their stored form, whose layout the header states.
 #include "reaction/reaction_times.h"
 
 #include <algorithm>

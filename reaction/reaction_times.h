@@ -1,4 +1,7 @@
 #pragma once
+// ReactionTimes, the results of a reaction-time examination: per stimulus point a done flag and the
+// mean of the last three answers below 1000 ms, and the last three answers of the point being
+// examined.
 
 #include <array>
 #include <cstdint>
@@ -6,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-// The results of a reaction-time examination: per stimulus point a done flag and the mean of the
-// last three answers below 1000 ms, and the last three answers of the point being examined.
 class ReactionTimes {
 public:
     static constexpr std::uint16_t kNoTime = 1000;  // an empty time: an answer of 1000 ms or more

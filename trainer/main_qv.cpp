@@ -1,3 +1,5 @@
+// The muscle trainer's window: its controls at fixed positions and sizes, start-up, and what the
+// window shows of a training.
 #include "trainer/main_qv.h"
 
 #include "instrument/m_ini_file.h"

@@ -1,3 +1,5 @@
+// The path preview. Rings stand at their eccentricity's share of 80 degrees, in proportion rather
+// than projected as on the examination chart.
 #include "trainer/path_preview.h"
 
 #include <QPainter>

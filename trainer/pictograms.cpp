@@ -1,3 +1,4 @@
+// The program pictograms, drawn antialiased on white at the size asked for.
 #include "trainer/pictograms.h"
 
 #include "trainer/training_program.h"

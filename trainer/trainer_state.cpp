@@ -1,3 +1,4 @@
+// The muscle trainer's totals from the step sequences, and its settings section.
 #include "trainer/trainer_state.h"
 
 #include "trainer/training_program.h"

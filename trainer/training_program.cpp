@@ -1,3 +1,5 @@
+// The step sequences, read from the light table: direction d (times 30 degrees) is meridian row
+// 2 d + 1, as the rows go in steps of 15 degrees.
 #include "trainer/training_program.h"
 
 #include "instrument/perimeter_tables.h"

@@ -1,3 +1,5 @@
+// The training run: the steps one after another, with window events handled between them so that a
+// Stop click reaches the loop.
 #include "trainer/training_run.h"
 
 #include "instrument/messages.h"

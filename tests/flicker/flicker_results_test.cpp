@@ -1,3 +1,5 @@
+// The flicker-fusion results: the stored grid byte for byte, and stored cells whose frequency the
+// instrument cannot flicker at.
 #include "flicker/flicker_results.h"
 
 #include <gtest/gtest.h>

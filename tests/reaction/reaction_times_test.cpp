@@ -1,3 +1,5 @@
+// The reaction-time results: the mean of the last three answers and its rounding, and the stored
+// grid byte for byte, short and out-of-range memos included.
 #include "reaction/reaction_times.h"
 
 #include <gtest/gtest.h>
