@@ -21,6 +21,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    FieldChart& FChart;
-    MouseDown FOnMouseDown;
+    FieldChart& chart_;
+    MouseDown onMouseDown_;
 };

@@ -94,12 +94,12 @@ QString readText(const platform::IniFile& ini, const std::string& section, const
 }  // namespace
 
 ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
-    : QMainWindow(parent), Chart(*this, program.MarkerDigits), FProgram(std::move(program)) {
+    : QMainWindow(parent), chart(*this, program.MarkerDigits), program_(std::move(program)) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(FProgram.Caption);
-    platform::ui::setHelpFile(programFolderPath(FProgram.HelpFile + QStringLiteral(".html")));
-    if (FProgram.HelpContext != 0)
-        platform::ui::setHelpContext(*this, FProgram.HelpContext);
+    setWindowTitle(program_.Caption);
+    platform::ui::setHelpFile(programFolderPath(program_.HelpFile + QStringLiteral(".html")));
+    if (program_.HelpContext != 0)
+        platform::ui::setHelpContext(*this, program_.HelpContext);
     createMenus();
 
     auto* central = new QWidget(this);
@@ -107,22 +107,22 @@ ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     createToolbar(layout);
-    FBody = new QWidget(central);
-    FBody->installEventFilter(this);
-    layout->addWidget(FBody, 1);
-    createPanel(FBody);
+    body_ = new QWidget(central);
+    body_->installEventFilter(this);
+    layout->addWidget(body_, 1);
+    createPanel(body_);
     setCentralWidget(central);
 
     new QShortcut(QKeySequence::HelpContents, this, &platform::ui::showHelp);
 
-    resize(FProgram.DesignSize);
+    resize(program_.DesignSize);
     platform::ui::centreOnScreen(*this);
-    if (FProgram.StartMaximized)
+    if (program_.StartMaximized)
         setWindowState(Qt::WindowMaximized);
 }
 
 ExamMainWindow::~ExamMainWindow() {
-    Chart.setPoints(nullptr);
+    chart.setPoints(nullptr);
     Perimeter.reset();
     RSBlock.reset();
     ProtocolTitle.reset();
@@ -256,11 +256,11 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
 }
 
 void ExamMainWindow::createPanel(QWidget* body) {
-    FInfoPanel = new QWidget(body);
-    auto* column = new QVBoxLayout(FInfoPanel);
+    infoPanel_ = new QWidget(body);
+    auto* column = new QVBoxLayout(infoPanel_);
     auto* patient = new QGridLayout;
     auto label = [&](const QString& name, const QString& text) {
-        auto* l = new QLabel(text, FInfoPanel);
+        auto* l = new QLabel(text, infoPanel_);
         l->setObjectName(name);
         return l;
     };
@@ -289,8 +289,8 @@ void ExamMainWindow::createPanel(QWidget* body) {
     patient->setColumnStretch(2, 1);
     column->addLayout(patient);
 
-    const int rows = FProgram.ParameterRows;
-    ParsSG = new platform::ui::StringGrid(3, rows, 2, FInfoPanel);
+    const int rows = program_.ParameterRows;
+    ParsSG = new platform::ui::StringGrid(3, rows, 2, infoPanel_);
     ParsSG->setObjectName(QStringLiteral("ParsSG"));
     ParsSG->setColWidth(0, 176);
     ParsSG->setColWidth(1, 84);
@@ -299,8 +299,8 @@ void ExamMainWindow::createPanel(QWidget* body) {
         ParsSG->setRowHeight(r, r == 3 ? 9 : 20);
     column->addWidget(ParsSG);
 
-    FProgramArea = new QVBoxLayout;
-    column->addLayout(FProgramArea);
+    programArea_ = new QVBoxLayout;
+    column->addLayout(programArea_);
     column->addStretch(1);
 
     PBPanel = new QWidget(body);
@@ -310,21 +310,21 @@ void ExamMainWindow::createPanel(QWidget* body) {
     white.setColor(QPalette::Window, Qt::white);
     PBPanel->setPalette(white);
     PB = new ChartView(
-        Chart, [this](Qt::MouseButton b, int x, int y) { PBMouseDown(b, x, y); }, PBPanel);
+        chart, [this](Qt::MouseButton b, int x, int y) { PBMouseDown(b, x, y); }, PBPanel);
     PB->setObjectName(QStringLiteral("PB"));
 }
 
 void ExamMainWindow::layoutBody() {
     // The chart area stays square at the right; the information panel takes the rest.
-    const int h = FBody->height();
-    const int side = std::min(h, FBody->width());
-    PBPanel->setGeometry(FBody->width() - side, 0, side, h);
+    const int h = body_->height();
+    const int side = std::min(h, body_->width());
+    PBPanel->setGeometry(body_->width() - side, 0, side, h);
     PB->setGeometry(0, 0, side, side);
-    FInfoPanel->setGeometry(0, 0, FBody->width() - side, h);
+    infoPanel_->setGeometry(0, 0, body_->width() - side, h);
 }
 
 bool ExamMainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FBody && event->type() == QEvent::Resize)
+    if (watched == body_ && event->type() == QEvent::Resize)
         layoutBody();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -346,7 +346,7 @@ void ExamMainWindow::FormCreate() {
     if (platform::terminateRequested())
         return;  // no free port: the link has told the operator
     Perimeter = std::make_unique<TPerimeter>();
-    Chart.setPoints(&Perimeter->Points);
+    chart.setPoints(&Perimeter->Points);
     readProgramSettings(QString::fromLatin1(kSettingsFile));
     RSBlock->SetBaudRate(4800);
     Perimeter->Mode = 0;
@@ -356,8 +356,8 @@ void ExamMainWindow::FormCreate() {
         // An instrument that is off or absent is no reason to refuse the start.
     }
     SBScale->setChecked(FScaleFlag);
-    for (int r = 0; r < FProgram.ParameterCaptions.size(); ++r)
-        ParsSG->setCell(0, r, FProgram.ParameterCaptions[r]);
+    for (int r = 0; r < program_.ParameterCaptions.size(); ++r)
+        ParsSG->setCell(0, r, program_.ParameterCaptions[r]);
     prepareExaminationTable();
     ShowPatientAndParameters();
     // The run and the examination set FUnsaved as they go; the commands follow it when idle.
@@ -375,13 +375,13 @@ void ExamMainWindow::readProgramSettings(const QString& fileName) {
     TMIniFile ini(fileName.toStdString());
     RSBlock->LoadSettings(ini);
     LoadServicePassword(ini);
-    const std::string s = FProgram.Section.toStdString();
+    const std::string s = program_.Section.toStdString();
     FFlagSound = ini.readBool(s, "aFlagSound", FFlagSound);
     FNumPoint = static_cast<std::uint8_t>(readClamped(ini, s, "aNumPoint", FNumPoint, 1, 2));
     FAmpl = static_cast<std::uint8_t>(readClamped(ini, s, "aAmpl", FAmpl, 1, 11));
     FFon = static_cast<std::uint8_t>(readClamped(ini, s, "aFon", FFon, 0, 10));
     FPointAmpl = static_cast<std::uint8_t>(readClamped(ini, s, "aPointAmpl", FPointAmpl, 0, 10));
-    if (FProgram.HasPause)
+    if (program_.HasPause)
         FPDelay = static_cast<std::uint16_t>(readClamped(ini, s, "PDelay", FPDelay, 2, 10));
     FPatientName = readText(ini, s, "PatientName", FPatientName);
     FPatientAge = readText(ini, s, "PatientAge", FPatientAge);
@@ -390,20 +390,20 @@ void ExamMainWindow::readProgramSettings(const QString& fileName) {
     FLeftEye = ini.readBool(s, "LeftEye", FLeftEye);
     FScaleFlag = ini.readBool(s, "ScaleFlag", FScaleFlag);
     FFlagVideoAuto = ini.readBool(s, "FlagVideoAuto", FFlagVideoAuto);
-    ProtocolTitle->LoadSettings(ini, s, FProgram.FontSection.toStdString());
-    ReadFormState(ini, FProgram.FormSection.toStdString(), *this);
+    ProtocolTitle->LoadSettings(ini, s, program_.FontSection.toStdString());
+    ReadFormState(ini, program_.FormSection.toStdString(), *this);
 }
 
 void ExamMainWindow::writeProgramSettings(const QString& fileName) {
     TMIniFile ini(fileName.toStdString());
     RSBlock->SaveSettings(ini);
-    const std::string s = FProgram.Section.toStdString();
+    const std::string s = program_.Section.toStdString();
     ini.writeBool(s, "aFlagSound", FFlagSound);
     ini.writeInteger(s, "aNumPoint", FNumPoint);
     ini.writeInteger(s, "aAmpl", FAmpl);
     ini.writeInteger(s, "aFon", FFon);
     ini.writeInteger(s, "aPointAmpl", FPointAmpl);
-    if (FProgram.HasPause)
+    if (program_.HasPause)
         ini.writeInteger(s, "PDelay", FPDelay);
     ini.writeString(s, "PatientName", FPatientName.toStdString());
     ini.writeString(s, "PatientAge", FPatientAge.toStdString());
@@ -412,8 +412,8 @@ void ExamMainWindow::writeProgramSettings(const QString& fileName) {
     ini.writeBool(s, "LeftEye", FLeftEye);
     ini.writeBool(s, "ScaleFlag", FScaleFlag);
     ini.writeBool(s, "FlagVideoAuto", FFlagVideoAuto);
-    ProtocolTitle->SaveSettings(ini, s, FProgram.FontSection.toStdString());
-    WriteFormState(ini, FProgram.FormSection.toStdString(), *this);
+    ProtocolTitle->SaveSettings(ini, s, program_.FontSection.toStdString());
+    WriteFormState(ini, program_.FormSection.toStdString(), *this);
 }
 
 void ExamMainWindow::SaveSettings() {
@@ -425,13 +425,13 @@ void ExamMainWindow::SaveSettings() {
 }
 
 std::unique_ptr<TReactParsDlg> ExamMainWindow::newParsDlg() {
-    return std::make_unique<TReactParsDlg>(FProgram.HasPause, this);
+    return std::make_unique<TReactParsDlg>(program_.HasPause, this);
 }
 
 void ExamMainWindow::EditParameters() {
     const std::unique_ptr<TReactParsDlg> owned = newParsDlg();
     TReactParsDlg& dlg = *owned;
-    if (FProgram.HasPause) {
+    if (program_.HasPause) {
         dlg.SCB->setChecked(FFlagSound);
         dlg.PSE->setValue(FPDelay);
     }
@@ -445,7 +445,7 @@ void ExamMainWindow::EditParameters() {
     dlg.ERG->setItemIndex(FLeftEye ? 0 : 1);
     dlg.PRG->setItemIndex(FNumPoint - 1);
     if (platform::ui::execModal(dlg) == QDialog::Accepted) {
-        if (FProgram.HasPause) {
+        if (program_.HasPause) {
             FFlagSound = dlg.SCB->isChecked();
             FPDelay = static_cast<std::uint16_t>(std::nearbyint(dlg.PSE->value()));
         }
@@ -474,7 +474,7 @@ void ExamMainWindow::ShowPatientAndParameters() {
     ParsSG->setCell(1, 4, QString::number(FAmpl));
     ParsSG->setCell(1, 5, QString::number(FFon));
     ParsSG->setCell(1, 6, QString::number(FPointAmpl));
-    if (FProgram.HasPause)
+    if (program_.HasPause)
         ParsSG->setCell(1, 7, QString::number(FPDelay));
     repaintChart();
 }
@@ -512,7 +512,7 @@ void ExamMainWindow::NewExamination() {
 }
 
 void ExamMainWindow::repaintChart() {
-    Chart.PBPaint();
+    chart.PBPaint();
     PB->update();
 }
 
@@ -585,29 +585,29 @@ void ExamMainWindow::SBStartClick() {
 
 void ExamMainWindow::PBMouseDown(Qt::MouseButton button, int x, int y) {
     if (FRunning && button == Qt::LeftButton)
-        FPointClicked = Chart.FindNearestPoint(x, y);
+        FPointClicked = chart.FindNearestPoint(x, y);
 }
 
 ProtocolContent ExamMainWindow::protocolContent() const {
     ProtocolContent content;
-    content.Heading = FProgram.ProtocolHeading;
+    content.Heading = program_.ProtocolHeading;
     content.Patient = {
         {STName1->text(), STName->text()}, {STSex1->text(), STSex->text()}, {STAge1->text(), STAge->text()}};
     content.DiagnosisCaption = STDiagn1->text();
     content.Diagnosis = FDiagnosys;
-    content.ValueColumnZeros = FProgram.ProtocolValueZeros;
+    content.ValueColumnZeros = program_.ProtocolValueZeros;
     auto pair = [this](int row) -> ProtocolContent::Pair {
         if (row < 0)
             return {};
         return {ParsSG->cell(0, row), ParsSG->cell(1, row)};
     };
-    for (const auto& [left, right] : FProgram.ProtocolRows)
+    for (const auto& [left, right] : program_.ProtocolRows)
         content.Parameters.push_back({pair(left), pair(right)});
     return content;
 }
 
 QImage ExamMainWindow::BuildProtocol() const {
-    return ::BuildProtocol(protocolContent(), *ProtocolTitle, Chart.image());
+    return ::BuildProtocol(protocolContent(), *ProtocolTitle, chart.image());
 }
 
 void ExamMainWindow::miPrintClick() {
@@ -618,7 +618,7 @@ void ExamMainWindow::miPrintClick() {
             return;
         }
         // The page goes to the paper as drawing, not as a picture of it, so its text stays text.
-        const QSize page = protocolPageSize(Chart.image().width());
+        const QSize page = protocolPageSize(chart.image().width());
         QPainter p(printer.get());
         const int pw = printer->width();
         const int ph = printer->height();
@@ -628,7 +628,7 @@ void ExamMainWindow::miPrintClick() {
             static_cast<int>(std::nearbyint(static_cast<double>(page.height()) / page.width() * (pw - 2 * mx)));
         p.translate(mx, my);
         p.scale(static_cast<double>(pw - 2 * mx) / page.width(), static_cast<double>(h) / page.height());
-        drawProtocol(p, page, protocolContent(), *ProtocolTitle, Chart.image());
+        drawProtocol(p, page, protocolContent(), *ProtocolTitle, chart.image());
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
@@ -679,7 +679,7 @@ void ExamMainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    TAboutBox box(FProgram.AboutMode, this);
+    TAboutBox box(program_.AboutMode, this);
     if (platform::ui::execModal(box) != QDialog::Accepted) {
         event->ignore();
         return;
@@ -712,7 +712,7 @@ bool ExamMainWindow::openRun(std::uint8_t mode) {
 
     TMemoDlg memo(this);
     memo.setWindowTitle(QStringLiteral("Инструкция по проведению обследования"));
-    memo.FileName = FProgram.InstructionFile;
+    memo.FileName = program_.InstructionFile;
     if (platform::ui::execModal(memo) != QDialog::Accepted)
         return false;
 
@@ -731,7 +731,7 @@ void ExamMainWindow::prepareExaminationTable() {
     ResTable.SetLockProtocol(TdzLokProtocol::Default);
     ResTable.TranslateASCII = true;
     ResTable.SetUseDeleted(false);
-    ResTable.SetTableName(FProgram.TableName.toStdString());
+    ResTable.SetTableName(program_.TableName.toStdString());
     ResCHDS.DBFTable = &ResTable;
     ResCHDS.DBFType = TdzDBFTypes::DBaseIV;
     ResCHDS.AutoOverwrite = false;
@@ -783,8 +783,8 @@ void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
     auto boolean = [&](const char* name) { return table.FieldByName(name).AsBoolean(); };
     // The results first: a memo that cannot be read must not leave this patient with the results
     // of the examination before.
-    std::string memo(static_cast<std::size_t>(FProgram.ResultMemoSize), '\0');
-    std::int32_t size = FProgram.ResultMemoSize;
+    std::string memo(static_cast<std::size_t>(program_.ResultMemoSize), '\0');
+    std::int32_t size = program_.ResultMemoSize;
     table.ReadMemo("Res", memo.data(), size);
     memo.resize(static_cast<std::size_t>(std::max(size, 0)));
     FPatientName = text("Name");
@@ -811,7 +811,7 @@ void ExamMainWindow::miShowDBClick() {
         ResTable.Close();
         TReactShowDBDlg dlg(this);
         dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
-        dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
+        dlg.ResTable.SetTableName(program_.TableName.toStdString());
         // OK on an empty table, or on one that did not open, chooses nothing: loading that would blank
         // the window and mark its unsaved examination as stored.
         if (platform::ui::execModal(dlg) == QDialog::Accepted && dlg.ResTable.Active() && !dlg.ResTable.IsEmpty())
@@ -827,7 +827,7 @@ void ExamMainWindow::miExchangeDBClick() {
         ResTable.Close();
         TReactExchDBDlg dlg(this);
         dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
-        dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
+        dlg.ResTable.SetTableName(program_.TableName.toStdString());
         platform::ui::execModal(dlg);
     } catch (const std::exception& e) {
         ShowError(e.what());

@@ -35,7 +35,7 @@ public:
     explicit ExamMainWindow(ExamProgram program, QWidget* parent = nullptr);
     ~ExamMainWindow() override;
 
-    const ExamProgram& program() const { return FProgram; }
+    const ExamProgram& program() const { return program_; }
 
     // Start-up in its fixed order; the derived window calls it once its own parts exist. Ends early,
     // leaving the window unshown, when the application was asked to terminate (a second copy, no
@@ -114,7 +114,7 @@ public:
     platform::ui::StringGrid* ParsSG = nullptr;
     QWidget* PBPanel = nullptr;
     ChartView* PB = nullptr;
-    FieldChart Chart;
+    FieldChart chart;
 
     // The examination table and its creator.
     TDozidorDataSet ResTable;
@@ -156,7 +156,7 @@ protected:
     virtual std::unique_ptr<TReactParsDlg> newParsDlg();
 
     // The panel below the parameter grid, where a program adds its own controls.
-    QVBoxLayout* programArea() const { return FProgramArea; }
+    QVBoxLayout* programArea() const { return programArea_; }
     // Waits for window events for at most a millisecond and handles them.
     void pumpAndWait();
     // The opening of every run: the parameters sent with the mode, the instruction, then the wait for
@@ -185,8 +185,8 @@ private:
     void layoutBody();
     QString programFolderPath(const QString& name) const;
 
-    ExamProgram FProgram;
-    QWidget* FBody = nullptr;
-    QWidget* FInfoPanel = nullptr;
-    QVBoxLayout* FProgramArea = nullptr;
+    ExamProgram program_;
+    QWidget* body_ = nullptr;
+    QWidget* infoPanel_ = nullptr;
+    QVBoxLayout* programArea_ = nullptr;
 };

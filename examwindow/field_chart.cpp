@@ -47,25 +47,25 @@ bool labelShifted(int row, int col) {
 }  // namespace
 
 FieldChart::FieldChart(const Source& source, QString markerDigits)
-    : FSource(source), FMarkerDigits(std::move(markerDigits)) {}
+    : source_(source), markerDigits_(std::move(markerDigits)) {}
 
 void FieldChart::setSize(QSize size) {
-    if (size == FImage.size() && !FImage.isNull())
+    if (size == image_.size() && !image_.isNull())
         return;
-    FImage = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     PBPaint();
 }
 
 void FieldChart::PBPaint() {
-    if (FImage.isNull())
+    if (image_.isNull())
         return;  // not laid out yet
-    FImage.fill(Qt::white);
-    if (!FPoints)
+    image_.fill(Qt::white);
+    if (!points_)
         return;
-    QPainter p(&FImage);
-    p.setFont(fontOfHeight(FImage.height() / 100));
+    QPainter p(&image_);
+    p.setFont(fontOfHeight(image_.height() / 100));
     QFontMetrics fm(p.font());
-    FMarkerRX = rounded(fm.horizontalAdvance(FMarkerDigits) * 0.65);
+    FMarkerRX = rounded(fm.horizontalAdvance(markerDigits_) * 0.65);
     FMarkerRY = rounded(fm.height() * 0.65);
     p.end();
     CalcPointPositions();
@@ -75,12 +75,12 @@ void FieldChart::PBPaint() {
 }
 
 void FieldChart::CalcPointPositions() {
-    const int r = FImage.width() / 2;
+    const int r = image_.width() / 2;
     const double k = 0.93 * r;
     const double k30 = k / std::sin(rad(32.5));
     for (int row = 1; row <= 30; ++row) {
         for (int col = 1; col <= 11; ++col) {
-            const StimulusPoint& pt = (*FPoints)[row - 1][col - 1];
+            const StimulusPoint& pt = (*points_)[row - 1][col - 1];
             FPointXY80[row][col] = polarToScreen(r, k, pt.meridian, pt.eccentricity);
             FLabelXY80[row][col] =
                 labelShifted(row, col) ? polarToScreen(r, k, pt.meridian + 3, pt.eccentricity) : FPointXY80[row][col];
@@ -99,10 +99,10 @@ void FieldChart::CalcPointPositions() {
 }
 
 void FieldChart::DrawChartFrame() {
-    const int w = FImage.width();
-    const int h = FImage.height();
+    const int w = image_.width();
+    const int h = image_.height();
     const int r = w / 2;
-    QPainter p(&FImage);
+    QPainter p(&image_);
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
 
@@ -114,10 +114,10 @@ void FieldChart::DrawChartFrame() {
 
     p.setFont(fontOfHeight(h / 40));
     const QString scaleWord = QStringLiteral("Масштаб");
-    const QString scaleText = FSource.scaleFlag() ? QStringLiteral("80°") : QStringLiteral("30°");
+    const QString scaleText = source_.scaleFlag() ? QStringLiteral("80°") : QStringLiteral("30°");
     const int y2 = textHeight(p) + 10;
     const QFont scaleFont = p.font();
-    if (FSource.leftEye()) {
+    if (source_.leftEye()) {
         drawTextTopLeft(p, w - textWidth(p, scaleWord) - 10, 10, scaleWord);
         p.setFont(fontOfHeight(h / 20));
         drawTextTopLeft(p, 10, 10, QStringLiteral("OS"));
@@ -148,12 +148,12 @@ void FieldChart::DrawChartFrame() {
 }
 
 void FieldChart::DrawChartGrid() {
-    const int r = FImage.width() / 2;
+    const int r = image_.width() / 2;
     const double k = 0.93 * r;
-    const bool scale80 = FSource.scaleFlag();
-    QPainter p(&FImage);
+    const bool scale80 = source_.scaleFlag();
+    QPainter p(&image_);
     p.setBrush(Qt::NoBrush);
-    p.setFont(fontOfHeight(FImage.height() / 60));
+    p.setFont(fontOfHeight(image_.height() / 60));
 
     for (int i = 0; i < 12; ++i) {
         const int dx = rounded(k * std::cos(rad(-i * 15.0)));
@@ -172,7 +172,7 @@ void FieldChart::DrawChartGrid() {
         drawTextTopLeft(p, r - textWidth(p, label) / 2, r - cr - textHeight(p), label);
     }
 
-    const bool left = FSource.leftEye();
+    const bool left = source_.leftEye();
     const PointGrid& grid = scale80 ? FPointXY80 : FPointXY30;
     p.setPen(QPen(kSilver, 3));
     if (scale80) {
@@ -191,7 +191,7 @@ void FieldChart::DrawChartGrid() {
 }
 
 std::optional<QPoint> FieldChart::drawPosition(const Cell& cell) const {
-    if (FSource.scaleFlag())
+    if (source_.scaleFlag())
         return FLabelXY80[cell.Row][cell.Col];
     if (cell.Col > 6)
         return std::nullopt;
@@ -206,26 +206,26 @@ void FieldChart::DrawCurrentPointMarker(bool on) {
     const auto pos = drawPosition(place);
     if (!pos)
         return;
-    QPainter p(&FImage);
+    QPainter p(&image_);
     p.setPen(QPen(colour, 1));
     p.setBrush(colour);
     drawEllipseBox(p, pos->x() - FMarkerRX, pos->y() - FMarkerRY, pos->x() + FMarkerRX, pos->y() + FMarkerRY);
 }
 
 void FieldChart::DrawPointResult(int row, int col) {
-    const auto value = FSource.cellResult(row, col);
+    const auto value = source_.cellResult(row, col);
     if (!value)
         return;
     const auto pos = drawPosition(Cell{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col)});
     if (!pos)
         return;
-    QPainter p(&FImage);
+    QPainter p(&image_);
     p.setPen(QPen(Qt::red, 1));
     p.setBrush(Qt::white);
     drawEllipseBox(p, pos->x() - FMarkerRX, pos->y() - FMarkerRY, pos->x() + FMarkerRX, pos->y() + FMarkerRY);
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
-    p.setFont(fontOfHeight(FImage.height() / 100));
+    p.setFont(fontOfHeight(image_.height() / 100));
     const QString label = QString::number(*value);
     drawTextTopLeft(p, pos->x() - textWidth(p, label) / 2, pos->y() - textHeight(p) / 2, label);
 }
@@ -237,7 +237,7 @@ void FieldChart::DrawAllResults() {
 }
 
 bool FieldChart::FindNearestPoint(int x, int y) {
-    const bool scale80 = FSource.scaleFlag();
+    const bool scale80 = source_.scaleFlag();
     const int rows = scale80 ? 24 : 30;
     const int cols = scale80 ? 11 : 6;
     const PointGrid& grid = scale80 ? FPointXY80 : FPointXY30;

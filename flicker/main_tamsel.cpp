@@ -95,7 +95,7 @@ void TMainForm::LoadResultMemo(std::string_view bytes) {
 void TMainForm::ConfirmPointResult() {
     if (AskYesNo("Зафиксировать результат?") != platform::mrYes)
         return;
-    FResults.Record(Chart.FCurPoint.Row, Chart.FCurPoint.Col, Perimeter->Freq);
+    FResults.Record(chart.FCurPoint.Row, chart.FCurPoint.Col, Perimeter->Freq);
     FUnsaved = true;
 }
 
@@ -133,9 +133,9 @@ std::unique_ptr<TReactParsDlg> TMainForm::newParsDlg() {
 }
 
 void TMainForm::takeClickedPoint() {
-    Chart.FCurPoint = Chart.FClickedPoint;
+    chart.FCurPoint = chart.FClickedPoint;
     FPointClicked = false;
-    Chart.DrawCurrentPointMarker(true);
+    chart.DrawCurrentPointMarker(true);
     showChart();
 }
 
@@ -155,7 +155,7 @@ void TMainForm::RunExamination() {
         if (!FRunning)
             break;
         UpdateElapsedTime();
-        Perimeter->Led = LedMap[Chart.FCurPoint.Row - 1][Chart.FCurPoint.Col - 1];
+        Perimeter->Led = LedMap[chart.FCurPoint.Row - 1][chart.FCurPoint.Col - 1];
         if (FFlickerOn != sentOn) {
             if (FFlickerOn)
                 Perimeter->Stimulus();
@@ -169,10 +169,10 @@ void TMainForm::RunExamination() {
         }
         if (FPointClicked) {
             ConfirmPointResult();
-            if (FResults.cell(Chart.FCurPoint.Row, Chart.FCurPoint.Col).Done)
-                Chart.DrawPointResult(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+            if (FResults.cell(chart.FCurPoint.Row, chart.FCurPoint.Col).Done)
+                chart.DrawPointResult(chart.FCurPoint.Row, chart.FCurPoint.Col);
             else
-                Chart.DrawCurrentPointMarker(false);
+                chart.DrawCurrentPointMarker(false);
             takeClickedPoint();
             sentFreq = 0;  // a flicker that is on goes out again at the new point's light
         }

@@ -37,7 +37,7 @@ ExamProgram TMainForm::reactionProgram() {
 }
 
 TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(reactionProgram(), parent) {
-    FRandom.seed(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
+    random_.seed(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
     ResSG = new platform::ui::StringGrid(3, 5, 2, this);
     ResSG->setObjectName(QStringLiteral("ResSG"));
     ResSG->setColWidth(0, 176);
@@ -73,11 +73,11 @@ void TMainForm::LoadResultMemo(std::string_view bytes) {
 }
 
 void TMainForm::ClearCurrentPoint() {
-    FResults.ClearCurrentPoint(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+    FResults.ClearCurrentPoint(chart.FCurPoint.Row, chart.FCurPoint.Col);
 }
 
 void TMainForm::AddReactionTime(std::uint16_t t) {
-    if (FResults.AddReactionTime(Chart.FCurPoint.Row, Chart.FCurPoint.Col, t))
+    if (FResults.AddReactionTime(chart.FCurPoint.Row, chart.FCurPoint.Col, t))
         FUnsaved = true;
 }
 
@@ -86,7 +86,7 @@ void TMainForm::ShowLastTimes() {
         const std::uint16_t t = FResults.lastTimes()[i];
         ResSG->setCell(1, i + 1, t > 999 ? QString() : QString::number(t));
     }
-    const auto mean = FResults.result(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+    const auto mean = FResults.result(chart.FCurPoint.Row, chart.FCurPoint.Col);
     ResSG->setCell(1, 4, mean ? QString::number(*mean) : QString());
 }
 
@@ -101,9 +101,9 @@ void TMainForm::afterRun() {
 }
 
 void TMainForm::takeClickedPoint() {
-    Chart.FCurPoint = Chart.FClickedPoint;
+    chart.FCurPoint = chart.FClickedPoint;
     FPointClicked = false;
-    Chart.DrawCurrentPointMarker(true);
+    chart.DrawCurrentPointMarker(true);
     showChart();
     ClearCurrentPoint();
 }
@@ -111,7 +111,7 @@ void TMainForm::takeClickedPoint() {
 bool TMainForm::waitPause() {
     const std::uint32_t start = platform::tickCount();
     const std::uint32_t limit =
-        FPDelay * 1000u + std::uniform_int_distribution<std::uint32_t>(0, 1999)(FRandom) - 1000u;
+        FPDelay * 1000u + std::uniform_int_distribution<std::uint32_t>(0, 1999)(random_) - 1000u;
     // Elapsed time against the limit, so a wrap of the tick counter does not end the pause early.
     while (platform::tickCount() - start < limit) {
         pumpAndWait();
@@ -135,7 +135,7 @@ void TMainForm::RunExamination() {
         if (!FRunning)
             return;
         UpdateElapsedTime();
-        Perimeter->Led = LedMap[Chart.FCurPoint.Row - 1][Chart.FCurPoint.Col - 1];
+        Perimeter->Led = LedMap[chart.FCurPoint.Row - 1][chart.FCurPoint.Col - 1];
         if (!waitPause())
             return;
         Perimeter->GetStatus();
@@ -145,10 +145,10 @@ void TMainForm::RunExamination() {
         AddReactionTime(Perimeter->Response);
         ShowLastTimes();
         if (FPointClicked) {
-            if (FResults.cell(Chart.FCurPoint.Row, Chart.FCurPoint.Col).Done)
-                Chart.DrawPointResult(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+            if (FResults.cell(chart.FCurPoint.Row, chart.FCurPoint.Col).Done)
+                chart.DrawPointResult(chart.FCurPoint.Row, chart.FCurPoint.Col);
             else
-                Chart.DrawCurrentPointMarker(false);
+                chart.DrawCurrentPointMarker(false);
             takeClickedPoint();
         }
     }

@@ -38,5 +38,5 @@ private:
     // Waits the random pause before a stimulus; false when Stop ended the run meanwhile.
     bool waitPause();
 
-    std::mt19937 FRandom;
+    std::mt19937 random_;
 };

@@ -68,15 +68,15 @@ void TMainForm::buildControls() {
     PRG = new QGroupBox(QStringLiteral("Программы"), GB2);
     PRG->setObjectName(QStringLiteral("PRG"));
     PRG->setGeometry(8, 10, 120, 232);
-    PRGButtons = new QButtonGroup(PRG);
+    prgButtons = new QButtonGroup(PRG);
     for (int program = 0; program < kProgramCount; ++program) {
         auto* item = new QRadioButton(PRG);
         item->setIcon(programPictogram(static_cast<std::uint8_t>(program), kPictogramSide));
         item->setIconSize(QSize(kPictogramSide, kPictogramSide));
         item->setGeometry(14, 20 + program * 30, 90, 28);
-        PRGButtons->addButton(item, program);
+        prgButtons->addButton(item, program);
     }
-    connect(PRGButtons, &QButtonGroup::idClicked, this, [this] { PRGClick(); });
+    connect(prgButtons, &QButtonGroup::idClicked, this, [this] { PRGClick(); });
 
     struct Setting {
         platform::ui::SpinEdit*& spin;
@@ -193,8 +193,8 @@ void TMainForm::FormCreate() {
 
 void TMainForm::putSettingsIntoControls() {
     {
-        const QSignalBlocker blocker(PRGButtons);
-        PRGButtons->button(FProg)->setChecked(true);
+        const QSignalBlocker blocker(prgButtons);
+        prgButtons->button(FProg)->setChecked(true);
     }
     const std::pair<platform::ui::SpinEdit*, std::uint8_t> values[] = {
         {ZSE, FSize}, {PSE, FPosition}, {SSE, FSpeed}, {NSE, FQuant}, {ASE, FAmpl}, {FSE, FFon},
@@ -213,7 +213,7 @@ void TMainForm::showSettings() {
 }
 
 void TMainForm::PRGClick() {
-    FProg = static_cast<std::uint8_t>(PRGButtons->checkedId());
+    FProg = static_cast<std::uint8_t>(prgButtons->checkedId());
     ApplyProgramLimits();
 }
 
@@ -247,7 +247,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (FTrainingActive) return false;
+    if (trainingActive_)
+        return false;
     TAboutQVBox about(this);
     return platform::ui::execModal(about) == QDialog::Accepted;
 }
@@ -259,7 +260,7 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::trainingStarted() {
-    FTrainingActive = true;
+    trainingActive_ = true;
     GB2->setEnabled(false);
     BtnStart->setEnabled(false);
     BtnStop->setEnabled(true);
@@ -273,6 +274,6 @@ void TMainForm::trainingEnded() {
     GB2->setEnabled(true);
     BtnStart->setEnabled(true);
     BtnStop->setEnabled(false);
-    FTrainingActive = false;
+    trainingActive_ = false;
     showSettings();
 }
