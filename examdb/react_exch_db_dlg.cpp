@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr int kHelpContext = 2200;
-const QString kOpenTitle = QStringLiteral("Открыть/создать файл временной базы данных");
+constexpr int helpContext = 2200;
+const QString openTitle = QStringLiteral("Открыть/создать файл временной базы данных");
 
 std::vector<TColumn> markedColumns() {
     std::vector<TColumn> columns{{"FLG1", QStringLiteral("Отм."), 27}};
@@ -114,7 +114,7 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     connect(DBGrid2, &TDBGrid::doubleClicked, this, [this] { guarded([this] { ToggleMark(ResTable1); }); });
 
     SBOpen = named(new QToolButton(this), "SBOpen");
-    SBOpen->setToolTip(kOpenTitle);
+    SBOpen->setToolTip(openTitle);
     SBOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     connect(SBOpen, &QToolButton::clicked, this, &TReactExchDBDlg::SBOpenClick);
     auto button = [&](const char* name, const char* caption, const char* hint, void (TReactExchDBDlg::*click)()) {
@@ -146,7 +146,7 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     PM1 = named(newMarkMenu(ResTable1, rightItems), "PM1");
     DBGrid1->setPopupMenu(PM);  // the right one pops up once a second table is open
 
-    OpenDialog1 = named(new QFileDialog(this, kOpenTitle), "OpenDialog1");
+    OpenDialog1 = named(new QFileDialog(this, openTitle), "OpenDialog1");
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setFileMode(QFileDialog::AnyFile);  // a new name creates the table
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
@@ -157,7 +157,7 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     CancelBtn = named(buttons->button(QDialogButtonBox::Cancel), "CancelBtn");
     HelpBtn = named(buttons->button(QDialogButtonBox::Help), "HelpBtn");
-    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *buttons, helpContext);
 
     auto* middle = new QVBoxLayout;
     middle->addWidget(SBOpen);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 2000;
+constexpr int helpContext = 2000;
 
 }  // namespace
 
@@ -69,7 +69,7 @@ TReactShowDBDlg::TReactShowDBDlg(QWidget* parent) : QDialog(parent) {
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *buttons, helpContext);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);

@@ -65,9 +65,9 @@
 
 namespace {
 
-const char* const kSettingsFile = "Varnex.ini";
-const QString kVideoProgram = QStringLiteral("VarnexVideo");
-const QString kVideoTitle = QStringLiteral("Varnex-300  ---> Видео");
+const char* const settingsFile = "Varnex.ini";
+const QString videoProgram = QStringLiteral("VarnexVideo");
+const QString videoTitle = QStringLiteral("Varnex-300  ---> Видео");
 
 std::unique_ptr<TJustOne> JustOne1;
 
@@ -347,7 +347,7 @@ void ExamMainWindow::FormCreate() {
         return;  // no free port: the link has told the operator
     Perimeter = std::make_unique<TPerimeter>();
     chart.setPoints(&Perimeter->Points);
-    readProgramSettings(QString::fromLatin1(kSettingsFile));
+    readProgramSettings(QString::fromLatin1(settingsFile));
     RSBlock->SetBaudRate(4800);
     Perimeter->Mode = 0;
     try {
@@ -418,7 +418,7 @@ void ExamMainWindow::writeProgramSettings(const QString& fileName) {
 
 void ExamMainWindow::SaveSettings() {
     try {
-        writeProgramSettings(QString::fromLatin1(kSettingsFile));
+        writeProgramSettings(QString::fromLatin1(settingsFile));
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
@@ -663,11 +663,11 @@ void ExamMainWindow::miVideoAutoClick() {
 }
 
 void ExamMainWindow::miVideoOpenClick() {
-    platform::ui::startProgram(programFolderPath(kVideoProgram));
+    platform::ui::startProgram(programFolderPath(videoProgram));
 }
 
 void ExamMainWindow::miVideoCloseClick() {
-    platform::ui::closeWindowByTitle(kVideoTitle);
+    platform::ui::closeWindowByTitle(videoTitle);
 }
 
 void ExamMainWindow::miHelpClick() {
@@ -810,7 +810,7 @@ void ExamMainWindow::miShowDBClick() {
     try {
         ResTable.Close();
         TReactShowDBDlg dlg(this);
-        dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
+        dlg.ResTable.SetDatabaseName(examination_table::databaseName);
         dlg.ResTable.SetTableName(program_.TableName.toStdString());
         // OK on an empty table, or on one that did not open, chooses nothing: loading that would blank
         // the window and mark its unsaved examination as stored.
@@ -826,7 +826,7 @@ void ExamMainWindow::miExchangeDBClick() {
     try {
         ResTable.Close();
         TReactExchDBDlg dlg(this);
-        dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
+        dlg.ResTable.SetDatabaseName(examination_table::databaseName);
         dlg.ResTable.SetTableName(program_.TableName.toStdString());
         platform::ui::execModal(dlg);
     } catch (const std::exception& e) {

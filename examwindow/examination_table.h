@@ -8,7 +8,7 @@
 namespace examination_table {
 
 // Beside the program; the programs and the dialogs open it under this database name.
-inline const std::string kDatabaseName = "DBase";
+inline const std::string databaseName = "DBase";
 // The record layout (name;type;length;decimals). "Res" holds the result grid as a binary memo;
 // "Flg1" is the mark of the split and merge dialog; "Flg2" and "Delay" are kept but not used.
 const std::vector<std::string>& FieldLines();

@@ -17,7 +17,7 @@ using platform::ui::fontOfHeight;
 using platform::ui::textHeight;
 using platform::ui::textWidth;
 
-const QColor kSilver(192, 192, 192);
+const QColor silver(192, 192, 192);
 
 double rad(double degrees) {
     return degrees * std::numbers::pi / 180.0;
@@ -158,7 +158,7 @@ void FieldChart::DrawChartGrid() {
     for (int i = 0; i < 12; ++i) {
         const int dx = rounded(k * std::cos(rad(-i * 15.0)));
         const int dy = rounded(k * std::sin(rad(-i * 15.0)));
-        p.setPen(QPen(kSilver, (i == 0 || i == 6) ? 2 : 1));
+        p.setPen(QPen(silver, (i == 0 || i == 6) ? 2 : 1));
         p.drawLine(r + dx, r + dy, r - dx, r - dy);
     }
 
@@ -166,7 +166,7 @@ void FieldChart::DrawChartGrid() {
     const int circles = scale80 ? 8 : 3;
     for (int i = 1; i <= circles; ++i) {
         const int cr = static_cast<int>(circleK * std::sin(rad(i * 10.0)));
-        p.setPen(QPen(kSilver, i == 3 ? 2 : 1));
+        p.setPen(QPen(silver, i == 3 ? 2 : 1));
         drawEllipseBox(p, r - cr, r - cr, r + cr, r + cr);
         const QString label = QString::number(i * 10);
         drawTextTopLeft(p, r - textWidth(p, label) / 2, r - cr - textHeight(p), label);
@@ -174,7 +174,7 @@ void FieldChart::DrawChartGrid() {
 
     const bool left = source_.leftEye();
     const PointGrid& grid = scale80 ? FPointXY80 : FPointXY30;
-    p.setPen(QPen(kSilver, 3));
+    p.setPen(QPen(silver, 3));
     if (scale80) {
         const int first = left ? 1 : 25;
         QPolygon boundary;

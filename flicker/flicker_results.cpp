@@ -20,7 +20,7 @@ void FlickerResults::Record(int row, int col, std::uint8_t freq) {
 
 std::string FlickerResults::ToMemo() const {
     std::string bytes;
-    bytes.reserve(kMemoSize);
+    bytes.reserve(memoSize);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 11; ++c) {
             bytes += static_cast<char>(FResults[r][c].Done);
@@ -30,10 +30,10 @@ std::string FlickerResults::ToMemo() const {
 }
 
 void FlickerResults::FromMemo(std::string_view bytes) {
-    const std::size_t cells = std::min(bytes.size(), kMemoSize) / kCellBytes;
+    const std::size_t cells = std::min(bytes.size(), memoSize) / cellBytes;
     for (std::size_t i = 0; i < cells; ++i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * kCellBytes;
-        const bool playable = b[1] >= kMinFreq && b[1] <= kMaxFreq;
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * cellBytes;
+        const bool playable = b[1] >= minFreq && b[1] <= maxFreq;
         FResults[i / 11 + 1][i % 11 + 1] = b[0] != 0 && playable ? Cell{1, b[1]} : Cell{};
     }
 }

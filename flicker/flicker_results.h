@@ -25,10 +25,10 @@ public:
 
     // The grid as an examination record stores it: 30 rows of 11 cells, row by row from row 1
     // column 1; a cell is the recorded flag (1 byte) and the frequency in Hz (1 byte).
-    static constexpr std::size_t kCellBytes = 2;
-    static constexpr std::size_t kMemoSize = 30 * 11 * kCellBytes;
-    static constexpr std::uint8_t kMinFreq = 1;
-    static constexpr std::uint8_t kMaxFreq = 60;
+    static constexpr std::size_t cellBytes = 2;
+    static constexpr std::size_t memoSize = 30 * 11 * cellBytes;
+    static constexpr std::uint8_t minFreq = 1;
+    static constexpr std::uint8_t maxFreq = 60;
     std::string ToMemo() const;
     // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values. A
     // recorded cell whose frequency the instrument cannot flicker at comes back unrecorded.

@@ -38,7 +38,7 @@ ExamProgram TMainForm::tamselProgram() {
     p.ProtocolRows = {{0, 1}, {2, 4}, {5, 6}};
     p.MarkerDigits = QStringLiteral("00");
     p.TableName = QStringLiteral("Tamsel.DBF");
-    p.ResultMemoSize = int(FlickerResults::kMemoSize);
+    p.ResultMemoSize = int(FlickerResults::memoSize);
     return p;
 }
 

@@ -32,7 +32,7 @@ ExamProgram TMainForm::reactionProgram() {
     p.ProtocolRows = {{0, 1}, {2, -1}, {4, 5}, {6, 7}};
     p.MarkerDigits = QStringLiteral("000");
     p.TableName = QStringLiteral("React.DBF");
-    p.ResultMemoSize = int(ReactionTimes::kMemoSize);
+    p.ResultMemoSize = int(ReactionTimes::memoSize);
     return p;
 }
 

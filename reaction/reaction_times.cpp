@@ -18,17 +18,17 @@ void ReactionTimes::ClearResults() {
 
 void ReactionTimes::ClearCurrentPoint(int row, int col) {
     FResults[row][col] = Cell{};
-    FLastTimes.fill(kNoTime);
+    FLastTimes.fill(noTime);
 }
 
 bool ReactionTimes::AddReactionTime(int row, int col, std::uint16_t t) {
-    if (t >= kNoTime)
+    if (t >= noTime)
         return false;
     FLastTimes = {t, FLastTimes[0], FLastTimes[1]};
     std::uint16_t sum = 0;
     int count = 0;
     for (std::uint16_t v : FLastTimes) {
-        if (v < kNoTime) {
+        if (v < noTime) {
             sum = static_cast<std::uint16_t>(sum + v);
             ++count;
         }
@@ -40,7 +40,7 @@ bool ReactionTimes::AddReactionTime(int row, int col, std::uint16_t t) {
 
 std::string ReactionTimes::ToMemo() const {
     std::string bytes;
-    bytes.reserve(kMemoSize);
+    bytes.reserve(memoSize);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 11; ++c) {
             const Cell& cell = FResults[r][c];
@@ -52,11 +52,11 @@ std::string ReactionTimes::ToMemo() const {
 }
 
 void ReactionTimes::FromMemo(std::string_view bytes) {
-    const std::size_t cells = std::min(bytes.size(), kMemoSize) / kCellBytes;
+    const std::size_t cells = std::min(bytes.size(), memoSize) / cellBytes;
     for (std::size_t i = 0; i < cells; ++i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * kCellBytes;
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * cellBytes;
         const auto time = static_cast<std::uint16_t>(b[1] | b[2] << 8);
         // 1000 ms or more is no mean at all; an unmeasured cell always holds 1000.
-        FResults[i / 11 + 1][i % 11 + 1] = b[0] != 0 && time < kNoTime ? Cell{1, time} : Cell{};
+        FResults[i / 11 + 1][i % 11 + 1] = b[0] != 0 && time < noTime ? Cell{1, time} : Cell{};
     }
 }

@@ -35,8 +35,8 @@
 
 namespace {
 
-const char* const kSettingsFile = "Varnex.ini";
-constexpr int kPictogramSide = 26;
+const char* const settingsFile = "Varnex.ini";
+constexpr int pictogramSide = 26;
 
 QWidget* whitePanel(QWidget* parent) {
     auto* panel = new QWidget(parent);
@@ -69,10 +69,10 @@ void TMainForm::buildControls() {
     PRG->setObjectName(QStringLiteral("PRG"));
     PRG->setGeometry(8, 10, 120, 232);
     prgButtons = new QButtonGroup(PRG);
-    for (int program = 0; program < kProgramCount; ++program) {
+    for (int program = 0; program < programCount; ++program) {
         auto* item = new QRadioButton(PRG);
-        item->setIcon(programPictogram(static_cast<std::uint8_t>(program), kPictogramSide));
-        item->setIconSize(QSize(kPictogramSide, kPictogramSide));
+        item->setIcon(programPictogram(static_cast<std::uint8_t>(program), pictogramSide));
+        item->setIconSize(QSize(pictogramSide, pictogramSide));
         item->setGeometry(14, 20 + program * 30, 90, 28);
         prgButtons->addButton(item, program);
     }
@@ -86,12 +86,12 @@ void TMainForm::buildControls() {
         std::uint8_t TrainerState::*field;
     };
     const Setting settings[] = {
-        {ZSE, "ZSE", "Размер", kSizeRange, &TrainerState::FSize},
-        {PSE, "PSE", "Положение", kPositionRange, &TrainerState::FPosition},
-        {SSE, "SSE", "Скорость", kSpeedRange, &TrainerState::FSpeed},
-        {NSE, "NSE", "Количество циклов", kCyclesRange, &TrainerState::FQuant},
-        {ASE, "ASE", "Яркость стимула", kLevelRange, &TrainerState::FAmpl},
-        {FSE, "FSE", "Яркость фона", kBackgroundRange, &TrainerState::FFon},
+        {ZSE, "ZSE", "Размер", sizeRange, &TrainerState::FSize},
+        {PSE, "PSE", "Положение", positionRange, &TrainerState::FPosition},
+        {SSE, "SSE", "Скорость", speedRange, &TrainerState::FSpeed},
+        {NSE, "NSE", "Количество циклов", cyclesRange, &TrainerState::FQuant},
+        {ASE, "ASE", "Яркость стимула", levelRange, &TrainerState::FAmpl},
+        {FSE, "FSE", "Яркость фона", backgroundRange, &TrainerState::FFon},
     };
     int y = 18;
     for (const Setting& setting : settings) {
@@ -174,7 +174,7 @@ void TMainForm::FormCreate() {
     if (platform::terminateRequested()) return;  // no free port: the link has told the operator
     Perimeter = std::make_unique<TPerimeter>();
     {
-        TMIniFile ini(kSettingsFile);
+        TMIniFile ini(settingsFile);
         RSBlock->LoadSettings(ini);
         LoadServicePassword(ini);
         ReadSettings(ini);
@@ -254,7 +254,7 @@ bool TMainForm::FormCloseQuery() {
 }
 
 void TMainForm::FormClose() {
-    TMIniFile ini(kSettingsFile);
+    TMIniFile ini(settingsFile);
     RSBlock->SaveSettings(ini);
     WriteSettings(ini);
 }

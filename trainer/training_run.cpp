@@ -15,7 +15,7 @@
 namespace {
 
 // The instrument shows each light this much longer than a step lasts, so that consecutive lights overlap.
-constexpr std::uint16_t kExposureOverlapMs = 200;
+constexpr std::uint16_t exposureOverlapMs = 200;
 
 void waitForPeriod(std::uint32_t start, std::uint32_t periodMs) {
     const std::uint32_t elapsed = platform::tickCount() - start;
@@ -32,7 +32,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
     perimeter.Fon = state.FFon;
     perimeter.Sound = false;
     perimeter.Ampl = state.FAmpl;
-    perimeter.Duration = static_cast<std::uint16_t>(period + kExposureOverlapMs);
+    perimeter.Duration = static_cast<std::uint16_t>(period + exposureOverlapMs);
     perimeter.SendParams();
 
     std::uint32_t done = 0;
@@ -49,7 +49,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
             platform::pumpMessages();
 
             const std::uint16_t code = state.PointCodeForStep(a);
-            if (code == kCentreStep) {
+            if (code == centreStep) {
                 // The fixation point is shown in place of the centre; its period starts after command 6.
                 perimeter.Led = kNoLight;
                 perimeter.Stimulus();
@@ -59,7 +59,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
                 waitForPeriod(start, period);
                 perimeter.NumPoint = 0;
                 perimeter.SendParams();
-            } else if (code == kSkippedStep) {
+            } else if (code == skippedStep) {
                 perimeter.Led = kNoLight;
             } else {
                 perimeter.Led = static_cast<std::uint8_t>(code);

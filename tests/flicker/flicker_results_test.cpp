@@ -12,7 +12,7 @@ TEST(FlickerResults, TheStoredGridRoundTrips) {
     results.Record(1, 1, 1);
     results.Record(30, 11, 60);
     const std::string memo = results.ToMemo();
-    ASSERT_EQ(memo.size(), FlickerResults::kMemoSize);
+    ASSERT_EQ(memo.size(), FlickerResults::memoSize);
     EXPECT_EQ(memo.substr(0, 4), std::string("\x01\x01\x00\x00", 4));
     EXPECT_EQ(memo.substr(658, 2), std::string("\x01\x3C", 2));
     FlickerResults loaded;

@@ -26,19 +26,19 @@ TEST_P(Averaging, KeepsTheMeanOfTheLastThreeAnswersBelow1000) {
     EXPECT_EQ(times.cell(3, 4), GetParam().cell);
 }
 
-constexpr std::uint16_t kNone = ReactionTimes::kNoTime;
+constexpr std::uint16_t none = ReactionTimes::noTime;
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, Averaging,
-    ::testing::Values(AveragingCase{"no_answer", {}, {kNone, kNone, kNone}, {0, kNone}},
+    ::testing::Values(AveragingCase{"no_answer", {}, {none, none, none}, {0, none}},
                       AveragingCase{"late_answer_ignored", {300, 400, 1200, 500}, {500, 400, 300}, {1, 400}},
                       AveragingCase{
                           "fourth_answer_drops_oldest", {300, 400, 1200, 500, 401}, {401, 500, 400}, {1, 434}},
-                      AveragingCase{"half_down_to_even", {250, 251}, {251, 250, kNone}, {1, 250}},
-                      AveragingCase{"half_up_to_even", {251, 252}, {252, 251, kNone}, {1, 252}},
-                      AveragingCase{"exactly_1000_ignored", {1000}, {kNone, kNone, kNone}, {0, kNone}},
-                      AveragingCase{"999_accepted", {999}, {999, kNone, kNone}, {1, 999}},
-                      AveragingCase{"zero_accepted", {0}, {0, kNone, kNone}, {1, 0}}),
+                      AveragingCase{"half_down_to_even", {250, 251}, {251, 250, none}, {1, 250}},
+                      AveragingCase{"half_up_to_even", {251, 252}, {252, 251, none}, {1, 252}},
+                      AveragingCase{"exactly_1000_ignored", {1000}, {none, none, none}, {0, none}},
+                      AveragingCase{"999_accepted", {999}, {999, none, none}, {1, 999}},
+                      AveragingCase{"zero_accepted", {0}, {0, none, none}, {1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReactionTimes, AnswerIsReportedAsTakenOrIgnored) {
@@ -56,8 +56,8 @@ TEST(ReactionTimes, TakingAPointAgainStartsItEmpty) {
     times.AddReactionTime(2, 6, 700);
     times.AddReactionTime(2, 6, 702);
     times.ClearCurrentPoint(2, 5);
-    EXPECT_EQ(times.cell(2, 5), (ReactionTimes::Cell{0, kNone}));
-    EXPECT_EQ(times.lastTimes(), (std::array<std::uint16_t, 3>{kNone, kNone, kNone}));
+    EXPECT_EQ(times.cell(2, 5), (ReactionTimes::Cell{0, none}));
+    EXPECT_EQ(times.lastTimes(), (std::array<std::uint16_t, 3>{none, none, none}));
     EXPECT_EQ(times.result(2, 6), 701);
     EXPECT_EQ(times.result(2, 5), std::nullopt);
     times.ClearResults();
@@ -70,7 +70,7 @@ TEST(ReactionTimes, TheStoredGridRoundTripsAndAShortMemoCoversOnlyWholeCells) {
     times.ClearCurrentPoint(30, 11);
     times.AddReactionTime(30, 11, 999);
     const std::string memo = times.ToMemo();
-    ASSERT_EQ(memo.size(), ReactionTimes::kMemoSize);
+    ASSERT_EQ(memo.size(), ReactionTimes::memoSize);
     EXPECT_EQ(memo.substr(3, 3), std::string("\x01\x04\x01", 3));
     EXPECT_EQ(memo.substr(989 - 2, 3), std::string("\x01\xE7\x03", 3));
 

@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::MessageBoxRecorder;
 
-const char* const kFirstByteText =
+const char* const firstByteText =
     "RS232. Ошибка задержки приема первого байта. Проверьте правильность соединения PC и устройства.";
 
 // A command as the perimeter received it: its code and the parameters after the header.
@@ -193,7 +193,7 @@ TEST_F(TrainingRun, FailingFirstCommandShowsItsErrorAndSendsNoStimulus) {
     const Command mode1{4, {1, 0, 20, 0}};
     const Command idle{4, {0}};
     EXPECT_EQ(commands(), (std::vector<Command>{mode1, mode1, mode1, idle, idle, idle}));
-    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{kFirstByteText});
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{firstByteText});
     EXPECT_EQ(boxes_.boxes[0].kind, platform::MessageKind::Error);
     EXPECT_EQ(display_.events, (std::vector<std::string>{"started", "ended"}));
     EXPECT_FALSE(state_.FRunning);
@@ -210,7 +210,7 @@ TEST_F(TrainingRun, FailureDuringTheTrainingEndsItAndTriesTheIdleMode) {
     ASSERT_EQ(sent.size(), 11u);
     EXPECT_EQ(std::vector<Command>(sent.begin() + 5, sent.end()),
               (std::vector<Command>{second, second, second, idle, idle, idle}));
-    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{kFirstByteText});
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{firstByteText});
     EXPECT_EQ(display_.events.back(), "ended");
 }
 
