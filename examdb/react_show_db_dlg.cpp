@@ -32,13 +32,13 @@ TReactShowDBDlg::TReactShowDBDlg(QWidget* parent) : QDialog(parent) {
     ResTable.TranslateASCII = true;
     ResTable.SetUseDeleted(false);
     ResTable.SetUserID(0);
-    ResTable.AfterOpen = [this](TDataSet&) { ResTableAfterOpen(); };
+    ResTable.AfterOpen = [this](TDataSet&) { resTableAfterOpen(); };
     ResTable.BeforeDelete = [this](TDataSet&) { ResTableBeforeDelete(); };
     ResTable.AfterDelete = [this](TDataSet&) { ResTableAfterDelete(); };
 
     DBGrid1 = new TDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setColumns(examdb::ExaminationColumns());
+    DBGrid1->setColumns(examdb::examinationColumns());
     DBGrid1->setDataSource(&DataSource1);
     connect(DBGrid1, &TDBGrid::doubleClicked, this, &TReactShowDBDlg::DBGrid1DblClick);
 
@@ -116,8 +116,8 @@ void TReactShowDBDlg::FormShow() {
     }
 }
 
-void TReactShowDBDlg::ResTableAfterOpen() {
-    examdb::SetUpExaminationFields(ResTable);
+void TReactShowDBDlg::resTableAfterOpen() {
+    examdb::setUpExaminationFields(ResTable);
 }
 
 void TReactShowDBDlg::ResTableBeforeDelete() {
@@ -126,12 +126,12 @@ void TReactShowDBDlg::ResTableBeforeDelete() {
 }
 
 void TReactShowDBDlg::ResTableAfterDelete() {
-    examdb::PackExaminations(ResTable);
+    examdb::packExaminations(ResTable);
 }
 
 void TReactShowDBDlg::RGClick() {
     try {
-        examdb::OrderExaminations(ResTable, RG->itemIndex(), "Ind1");
+        examdb::orderExaminations(ResTable, RG->itemIndex(), "Ind1");
     } catch (const std::exception& e) {
         ShowError(e.what());
     }

@@ -40,7 +40,7 @@ protected:
     void done(int result) override;
 
 private:
-    void ResTableAfterOpen();
+    void resTableAfterOpen();
     void ResTableBeforeDelete();
     void ResTableAfterDelete();
 };

@@ -94,12 +94,12 @@ QString readText(const platform::IniFile& ini, const std::string& section, const
 }  // namespace
 
 ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
-    : QMainWindow(parent), chart(*this, program.MarkerDigits), program_(std::move(program)) {
+    : QMainWindow(parent), chart(*this, program.markerDigits), program_(std::move(program)) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(program_.Caption);
-    platform::ui::setHelpFile(programFolderPath(program_.HelpFile + QStringLiteral(".html")));
-    if (program_.HelpContext != 0)
-        platform::ui::setHelpContext(*this, program_.HelpContext);
+    setWindowTitle(program_.caption);
+    platform::ui::setHelpFile(programFolderPath(program_.helpFile + QStringLiteral(".html")));
+    if (program_.helpContext != 0)
+        platform::ui::setHelpContext(*this, program_.helpContext);
     createMenus();
 
     auto* central = new QWidget(this);
@@ -115,9 +115,9 @@ ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
 
     new QShortcut(QKeySequence::HelpContents, this, &platform::ui::showHelp);
 
-    resize(program_.DesignSize);
+    resize(program_.designSize);
     platform::ui::centreOnScreen(*this);
-    if (program_.StartMaximized)
+    if (program_.startMaximized)
         setWindowState(Qt::WindowMaximized);
 }
 
@@ -289,7 +289,7 @@ void ExamMainWindow::createPanel(QWidget* body) {
     patient->setColumnStretch(2, 1);
     column->addLayout(patient);
 
-    const int rows = program_.ParameterRows;
+    const int rows = program_.parameterRows;
     ParsSG = new platform::ui::StringGrid(3, rows, 2, infoPanel_);
     ParsSG->setObjectName(QStringLiteral("ParsSG"));
     ParsSG->setColWidth(0, 176);
@@ -356,8 +356,8 @@ void ExamMainWindow::FormCreate() {
         // An instrument that is off or absent is no reason to refuse the start.
     }
     SBScale->setChecked(FScaleFlag);
-    for (int r = 0; r < program_.ParameterCaptions.size(); ++r)
-        ParsSG->setCell(0, r, program_.ParameterCaptions[r]);
+    for (int r = 0; r < program_.parameterCaptions.size(); ++r)
+        ParsSG->setCell(0, r, program_.parameterCaptions[r]);
     prepareExaminationTable();
     ShowPatientAndParameters();
     // The run and the examination set FUnsaved as they go; the commands follow it when idle.
@@ -375,13 +375,13 @@ void ExamMainWindow::readProgramSettings(const QString& fileName) {
     TMIniFile ini(fileName.toStdString());
     RSBlock->LoadSettings(ini);
     LoadServicePassword(ini);
-    const std::string s = program_.Section.toStdString();
+    const std::string s = program_.section.toStdString();
     FFlagSound = ini.readBool(s, "aFlagSound", FFlagSound);
     FNumPoint = static_cast<std::uint8_t>(readClamped(ini, s, "aNumPoint", FNumPoint, 1, 2));
     FAmpl = static_cast<std::uint8_t>(readClamped(ini, s, "aAmpl", FAmpl, 1, 11));
     FFon = static_cast<std::uint8_t>(readClamped(ini, s, "aFon", FFon, 0, 10));
     FPointAmpl = static_cast<std::uint8_t>(readClamped(ini, s, "aPointAmpl", FPointAmpl, 0, 10));
-    if (program_.HasPause)
+    if (program_.hasPause)
         FPDelay = static_cast<std::uint16_t>(readClamped(ini, s, "PDelay", FPDelay, 2, 10));
     FPatientName = readText(ini, s, "PatientName", FPatientName);
     FPatientAge = readText(ini, s, "PatientAge", FPatientAge);
@@ -390,20 +390,20 @@ void ExamMainWindow::readProgramSettings(const QString& fileName) {
     FLeftEye = ini.readBool(s, "LeftEye", FLeftEye);
     FScaleFlag = ini.readBool(s, "ScaleFlag", FScaleFlag);
     FFlagVideoAuto = ini.readBool(s, "FlagVideoAuto", FFlagVideoAuto);
-    ProtocolTitle->LoadSettings(ini, s, program_.FontSection.toStdString());
-    ReadFormState(ini, program_.FormSection.toStdString(), *this);
+    ProtocolTitle->LoadSettings(ini, s, program_.fontSection.toStdString());
+    ReadFormState(ini, program_.formSection.toStdString(), *this);
 }
 
 void ExamMainWindow::writeProgramSettings(const QString& fileName) {
     TMIniFile ini(fileName.toStdString());
     RSBlock->SaveSettings(ini);
-    const std::string s = program_.Section.toStdString();
+    const std::string s = program_.section.toStdString();
     ini.writeBool(s, "aFlagSound", FFlagSound);
     ini.writeInteger(s, "aNumPoint", FNumPoint);
     ini.writeInteger(s, "aAmpl", FAmpl);
     ini.writeInteger(s, "aFon", FFon);
     ini.writeInteger(s, "aPointAmpl", FPointAmpl);
-    if (program_.HasPause)
+    if (program_.hasPause)
         ini.writeInteger(s, "PDelay", FPDelay);
     ini.writeString(s, "PatientName", FPatientName.toStdString());
     ini.writeString(s, "PatientAge", FPatientAge.toStdString());
@@ -412,8 +412,8 @@ void ExamMainWindow::writeProgramSettings(const QString& fileName) {
     ini.writeBool(s, "LeftEye", FLeftEye);
     ini.writeBool(s, "ScaleFlag", FScaleFlag);
     ini.writeBool(s, "FlagVideoAuto", FFlagVideoAuto);
-    ProtocolTitle->SaveSettings(ini, s, program_.FontSection.toStdString());
-    WriteFormState(ini, program_.FormSection.toStdString(), *this);
+    ProtocolTitle->SaveSettings(ini, s, program_.fontSection.toStdString());
+    WriteFormState(ini, program_.formSection.toStdString(), *this);
 }
 
 void ExamMainWindow::SaveSettings() {
@@ -425,13 +425,13 @@ void ExamMainWindow::SaveSettings() {
 }
 
 std::unique_ptr<TReactParsDlg> ExamMainWindow::newParsDlg() {
-    return std::make_unique<TReactParsDlg>(program_.HasPause, this);
+    return std::make_unique<TReactParsDlg>(program_.hasPause, this);
 }
 
 void ExamMainWindow::EditParameters() {
     const std::unique_ptr<TReactParsDlg> owned = newParsDlg();
     TReactParsDlg& dlg = *owned;
-    if (program_.HasPause) {
+    if (program_.hasPause) {
         dlg.SCB->setChecked(FFlagSound);
         dlg.PSE->setValue(FPDelay);
     }
@@ -445,7 +445,7 @@ void ExamMainWindow::EditParameters() {
     dlg.ERG->setItemIndex(FLeftEye ? 0 : 1);
     dlg.PRG->setItemIndex(FNumPoint - 1);
     if (platform::ui::execModal(dlg) == QDialog::Accepted) {
-        if (program_.HasPause) {
+        if (program_.hasPause) {
             FFlagSound = dlg.SCB->isChecked();
             FPDelay = static_cast<std::uint16_t>(std::nearbyint(dlg.PSE->value()));
         }
@@ -474,7 +474,7 @@ void ExamMainWindow::ShowPatientAndParameters() {
     ParsSG->setCell(1, 4, QString::number(FAmpl));
     ParsSG->setCell(1, 5, QString::number(FFon));
     ParsSG->setCell(1, 6, QString::number(FPointAmpl));
-    if (program_.HasPause)
+    if (program_.hasPause)
         ParsSG->setCell(1, 7, QString::number(FPDelay));
     repaintChart();
 }
@@ -590,19 +590,19 @@ void ExamMainWindow::PBMouseDown(Qt::MouseButton button, int x, int y) {
 
 ProtocolContent ExamMainWindow::protocolContent() const {
     ProtocolContent content;
-    content.Heading = program_.ProtocolHeading;
-    content.Patient = {
+    content.heading = program_.protocolHeading;
+    content.patient = {
         {STName1->text(), STName->text()}, {STSex1->text(), STSex->text()}, {STAge1->text(), STAge->text()}};
-    content.DiagnosisCaption = STDiagn1->text();
-    content.Diagnosis = FDiagnosys;
-    content.ValueColumnZeros = program_.ProtocolValueZeros;
+    content.diagnosisCaption = STDiagn1->text();
+    content.diagnosis = FDiagnosys;
+    content.valueColumnZeros = program_.protocolValueZeros;
     auto pair = [this](int row) -> ProtocolContent::Pair {
         if (row < 0)
             return {};
         return {ParsSG->cell(0, row), ParsSG->cell(1, row)};
     };
-    for (const auto& [left, right] : program_.ProtocolRows)
-        content.Parameters.push_back({pair(left), pair(right)});
+    for (const auto& [left, right] : program_.protocolRows)
+        content.parameters.push_back({pair(left), pair(right)});
     return content;
 }
 
@@ -679,7 +679,7 @@ void ExamMainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    TAboutBox box(program_.AboutMode, this);
+    TAboutBox box(program_.aboutMode, this);
     if (platform::ui::execModal(box) != QDialog::Accepted) {
         event->ignore();
         return;
@@ -712,7 +712,7 @@ bool ExamMainWindow::openRun(std::uint8_t mode) {
 
     TMemoDlg memo(this);
     memo.setWindowTitle(QStringLiteral("Инструкция по проведению обследования"));
-    memo.FileName = program_.InstructionFile;
+    memo.FileName = program_.instructionFile;
     if (platform::ui::execModal(memo) != QDialog::Accepted)
         return false;
 
@@ -731,7 +731,7 @@ void ExamMainWindow::prepareExaminationTable() {
     ResTable.SetLockProtocol(TdzLokProtocol::Default);
     ResTable.TranslateASCII = true;
     ResTable.SetUseDeleted(false);
-    ResTable.SetTableName(program_.TableName.toStdString());
+    ResTable.SetTableName(program_.tableName.toStdString());
     ResCHDS.DBFTable = &ResTable;
     ResCHDS.DBFType = TdzDBFTypes::DBaseIV;
     ResCHDS.AutoOverwrite = false;
@@ -739,7 +739,7 @@ void ExamMainWindow::prepareExaminationTable() {
         const std::string path = platform::resolvePath(ResTable.DatabaseFolder() + ResTable.TableName());
         if (QFileInfo::exists(QString::fromStdString(path)))
             return;
-        ResCHDS.CreateFields = examination_table::FieldLines();
+        ResCHDS.CreateFields = examination_table::fieldLines();
         ResCHDS.CreateTable();
         ResTable.Close();
     } catch (const std::exception& e) {
@@ -761,7 +761,7 @@ void ExamMainWindow::miWriteDBClick() {
                                std::int32_t(0), Variant()});
         ResTable.Last();
         ResTable.Edit();
-        const std::string memo = ResultMemo();
+        const std::string memo = resultMemo();
         std::int32_t size = std::int32_t(memo.size());
         ResTable.WriteMemo("Res", memo.data(), size);
         ResTable.Post();
@@ -783,8 +783,8 @@ void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
     auto boolean = [&](const char* name) { return table.FieldByName(name).AsBoolean(); };
     // The results first: a memo that cannot be read must not leave this patient with the results
     // of the examination before.
-    std::string memo(static_cast<std::size_t>(program_.ResultMemoSize), '\0');
-    std::int32_t size = program_.ResultMemoSize;
+    std::string memo(static_cast<std::size_t>(program_.resultMemoSize), '\0');
+    std::int32_t size = program_.resultMemoSize;
     table.ReadMemo("Res", memo.data(), size);
     memo.resize(static_cast<std::size_t>(std::max(size, 0)));
     FPatientName = text("Name");
@@ -801,7 +801,7 @@ void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
     FPointAmpl = static_cast<std::uint8_t>(std::clamp(integer("PAmpl"), 0, 10));
     FAmpl = static_cast<std::uint8_t>(std::clamp(integer("Ampl"), 1, 11));
     FFlagSound = boolean("Sound");
-    LoadResultMemo(memo);
+    loadResultMemo(memo);
     FUnsaved = false;
     updateDatabaseCommands();
 }
@@ -811,7 +811,7 @@ void ExamMainWindow::miShowDBClick() {
         ResTable.Close();
         TReactShowDBDlg dlg(this);
         dlg.ResTable.SetDatabaseName(examination_table::databaseName);
-        dlg.ResTable.SetTableName(program_.TableName.toStdString());
+        dlg.ResTable.SetTableName(program_.tableName.toStdString());
         // OK on an empty table, or on one that did not open, chooses nothing: loading that would blank
         // the window and mark its unsaved examination as stored.
         if (platform::ui::execModal(dlg) == QDialog::Accepted && dlg.ResTable.Active() && !dlg.ResTable.IsEmpty())
@@ -827,7 +827,7 @@ void ExamMainWindow::miExchangeDBClick() {
         ResTable.Close();
         TReactExchDBDlg dlg(this);
         dlg.ResTable.SetDatabaseName(examination_table::databaseName);
-        dlg.ResTable.SetTableName(program_.TableName.toStdString());
+        dlg.ResTable.SetTableName(program_.tableName.toStdString());
         platform::ui::execModal(dlg);
     } catch (const std::exception& e) {
         ShowError(e.what());

@@ -147,8 +147,8 @@ protected:
     virtual void RunExamination() = 0;
     virtual void ClearResults() = 0;
     // The result grid as the examination record's memo stores it, and back.
-    virtual std::string ResultMemo() const = 0;
-    virtual void LoadResultMemo(std::string_view bytes) = 0;
+    virtual std::string resultMemo() const = 0;
+    virtual void loadResultMemo(std::string_view bytes) = 0;
     // Prepares the window for a run and restores it afterwards (the program's own controls).
     virtual void beforeRun() {}
     virtual void afterRun() {}

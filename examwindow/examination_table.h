@@ -11,6 +11,6 @@ namespace examination_table {
 inline const std::string databaseName = "DBase";
 // The record layout (name;type;length;decimals). "Res" holds the result grid as a binary memo;
 // "Flg1" is the mark of the split and merge dialog; "Flg2" and "Delay" are kept but not used.
-const std::vector<std::string>& FieldLines();
+const std::vector<std::string>& fieldLines();
 
 }  // namespace examination_table

@@ -192,10 +192,10 @@ void FieldChart::DrawChartGrid() {
 
 std::optional<QPoint> FieldChart::drawPosition(const Cell& cell) const {
     if (source_.scaleFlag())
-        return FLabelXY80[cell.Row][cell.Col];
-    if (cell.Col > 6)
+        return FLabelXY80[cell.row][cell.col];
+    if (cell.col > 6)
         return std::nullopt;
-    return FPointXY30[cell.Row][cell.Col];
+    return FPointXY30[cell.row][cell.col];
 }
 
 void FieldChart::DrawCurrentPointMarker(bool on) {
@@ -254,7 +254,7 @@ bool FieldChart::FindNearestPoint(int x, int y) {
             }
         }
     }
-    if (LedMap[found.Row - 1][found.Col - 1] == kNoLight)
+    if (LedMap[found.row - 1][found.col - 1] == kNoLight)
         return false;
     FClickedPoint = found;
     return true;

@@ -17,8 +17,8 @@ class FieldChart {
 public:
     // One cell of the stimulus point grid, rows 1..30 and columns 1..11.
     struct Cell {
-        std::uint8_t Row = 1;
-        std::uint8_t Col = 1;
+        std::uint8_t row = 1;
+        std::uint8_t col = 1;
         bool operator==(const Cell&) const = default;
     };
 

@@ -5,31 +5,31 @@
 
 std::optional<int> FlickerResults::result(int row, int col) const {
     const Cell& c = FResults[row][col];
-    if (!c.Done)
+    if (!c.done)
         return std::nullopt;
-    return c.Freq;
+    return c.freq;
 }
 
 void FlickerResults::ClearResults() {
     FResults = {};
 }
 
-void FlickerResults::Record(int row, int col, std::uint8_t freq) {
+void FlickerResults::record(int row, int col, std::uint8_t freq) {
     FResults[row][col] = {1, freq};
 }
 
-std::string FlickerResults::ToMemo() const {
+std::string FlickerResults::toMemo() const {
     std::string bytes;
     bytes.reserve(memoSize);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 11; ++c) {
-            bytes += static_cast<char>(FResults[r][c].Done);
-            bytes += static_cast<char>(FResults[r][c].Freq);
+            bytes += static_cast<char>(FResults[r][c].done);
+            bytes += static_cast<char>(FResults[r][c].freq);
         }
     return bytes;
 }
 
-void FlickerResults::FromMemo(std::string_view bytes) {
+void FlickerResults::fromMemo(std::string_view bytes) {
     const std::size_t cells = std::min(bytes.size(), memoSize) / cellBytes;
     for (std::size_t i = 0; i < cells; ++i) {
         const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * cellBytes;

@@ -20,8 +20,8 @@ public:
 
     void RunExamination() override;
     void ClearResults() override;
-    std::string ResultMemo() const override;
-    void LoadResultMemo(std::string_view bytes) override;
+    std::string resultMemo() const override;
+    void loadResultMemo(std::string_view bytes) override;
     void ConfirmPointResult();
     void FreqBtnClick();
     void FreqSEChange(double value);

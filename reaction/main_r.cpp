@@ -12,27 +12,27 @@
 
 ExamProgram TMainForm::reactionProgram() {
     ExamProgram p;
-    p.Caption = QStringLiteral("Varnex-300  ---> Сенсомоторная реакция");
-    p.HelpFile = QStringLiteral("Reaction");
-    p.InstructionFile = QStringLiteral("MemoR.txt");
-    p.Section = QStringLiteral("Re");
-    p.FontSection = QStringLiteral("ReF");
-    p.FormSection = QStringLiteral("MainR");
-    p.DesignSize = QSize(812, 612);
-    p.StartMaximized = true;
-    p.HasPause = true;
-    p.AboutMode = QStringLiteral("Сенсомоторная реакция");
-    p.ProtocolHeading = QStringLiteral("Сенсомоторная реакция");
-    p.ParameterRows = 9;
-    p.ParameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
+    p.caption = QStringLiteral("Varnex-300  ---> Сенсомоторная реакция");
+    p.helpFile = QStringLiteral("Reaction");
+    p.instructionFile = QStringLiteral("MemoR.txt");
+    p.section = QStringLiteral("Re");
+    p.fontSection = QStringLiteral("ReF");
+    p.formSection = QStringLiteral("MainR");
+    p.designSize = QSize(812, 612);
+    p.startMaximized = true;
+    p.hasPause = true;
+    p.aboutMode = QStringLiteral("Сенсомоторная реакция");
+    p.protocolHeading = QStringLiteral("Сенсомоторная реакция");
+    p.parameterRows = 9;
+    p.parameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
                            QStringLiteral("Длит. обследования"),       QString(),
                            QStringLiteral("Яркость свечения стимула"), QStringLiteral("Яркость подсветки экрана"),
                            QStringLiteral("Яркость точки фиксации"),   QStringLiteral("Средняя длит. паузы, с")};
-    p.ProtocolValueZeros = 32;
-    p.ProtocolRows = {{0, 1}, {2, -1}, {4, 5}, {6, 7}};
-    p.MarkerDigits = QStringLiteral("000");
-    p.TableName = QStringLiteral("React.DBF");
-    p.ResultMemoSize = int(ReactionTimes::memoSize);
+    p.protocolValueZeros = 32;
+    p.protocolRows = {{0, 1}, {2, -1}, {4, 5}, {6, 7}};
+    p.markerDigits = QStringLiteral("000");
+    p.tableName = QStringLiteral("React.DBF");
+    p.resultMemoSize = int(ReactionTimes::memoSize);
     return p;
 }
 
@@ -64,20 +64,20 @@ void TMainForm::ClearResults() {
     FResults.ClearResults();
 }
 
-std::string TMainForm::ResultMemo() const {
-    return FResults.ToMemo();
+std::string TMainForm::resultMemo() const {
+    return FResults.toMemo();
 }
 
-void TMainForm::LoadResultMemo(std::string_view bytes) {
-    FResults.FromMemo(bytes);
+void TMainForm::loadResultMemo(std::string_view bytes) {
+    FResults.fromMemo(bytes);
 }
 
 void TMainForm::ClearCurrentPoint() {
-    FResults.ClearCurrentPoint(chart.FCurPoint.Row, chart.FCurPoint.Col);
+    FResults.ClearCurrentPoint(chart.FCurPoint.row, chart.FCurPoint.col);
 }
 
 void TMainForm::AddReactionTime(std::uint16_t t) {
-    if (FResults.AddReactionTime(chart.FCurPoint.Row, chart.FCurPoint.Col, t))
+    if (FResults.AddReactionTime(chart.FCurPoint.row, chart.FCurPoint.col, t))
         FUnsaved = true;
 }
 
@@ -86,7 +86,7 @@ void TMainForm::ShowLastTimes() {
         const std::uint16_t t = FResults.lastTimes()[i];
         ResSG->setCell(1, i + 1, t > 999 ? QString() : QString::number(t));
     }
-    const auto mean = FResults.result(chart.FCurPoint.Row, chart.FCurPoint.Col);
+    const auto mean = FResults.result(chart.FCurPoint.row, chart.FCurPoint.col);
     ResSG->setCell(1, 4, mean ? QString::number(*mean) : QString());
 }
 
@@ -135,7 +135,7 @@ void TMainForm::RunExamination() {
         if (!FRunning)
             return;
         UpdateElapsedTime();
-        Perimeter->Led = LedMap[chart.FCurPoint.Row - 1][chart.FCurPoint.Col - 1];
+        Perimeter->Led = LedMap[chart.FCurPoint.row - 1][chart.FCurPoint.col - 1];
         if (!waitPause())
             return;
         Perimeter->GetStatus();
@@ -145,8 +145,8 @@ void TMainForm::RunExamination() {
         AddReactionTime(Perimeter->Response);
         ShowLastTimes();
         if (FPointClicked) {
-            if (FResults.cell(chart.FCurPoint.Row, chart.FCurPoint.Col).Done)
-                chart.DrawPointResult(chart.FCurPoint.Row, chart.FCurPoint.Col);
+            if (FResults.cell(chart.FCurPoint.row, chart.FCurPoint.col).done)
+                chart.DrawPointResult(chart.FCurPoint.row, chart.FCurPoint.col);
             else
                 chart.DrawCurrentPointMarker(false);
             takeClickedPoint();

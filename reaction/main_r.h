@@ -19,8 +19,8 @@ public:
 
     void RunExamination() override;
     void ClearResults() override;
-    std::string ResultMemo() const override;
-    void LoadResultMemo(std::string_view bytes) override;
+    std::string resultMemo() const override;
+    void loadResultMemo(std::string_view bytes) override;
     void ClearCurrentPoint();
     void AddReactionTime(std::uint16_t t);
     void ShowLastTimes();

@@ -6,9 +6,9 @@
 
 std::optional<int> ReactionTimes::result(int row, int col) const {
     const Cell& c = FResults[row][col];
-    if (!c.Done)
+    if (!c.done)
         return std::nullopt;
-    return c.Time;
+    return c.time;
 }
 
 void ReactionTimes::ClearResults() {
@@ -38,20 +38,20 @@ bool ReactionTimes::AddReactionTime(int row, int col, std::uint16_t t) {
     return true;
 }
 
-std::string ReactionTimes::ToMemo() const {
+std::string ReactionTimes::toMemo() const {
     std::string bytes;
     bytes.reserve(memoSize);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 11; ++c) {
             const Cell& cell = FResults[r][c];
-            bytes += static_cast<char>(cell.Done);
-            bytes += static_cast<char>(cell.Time & 0xFF);
-            bytes += static_cast<char>(cell.Time >> 8);
+            bytes += static_cast<char>(cell.done);
+            bytes += static_cast<char>(cell.time & 0xFF);
+            bytes += static_cast<char>(cell.time >> 8);
         }
     return bytes;
 }
 
-void ReactionTimes::FromMemo(std::string_view bytes) {
+void ReactionTimes::fromMemo(std::string_view bytes) {
     const std::size_t cells = std::min(bytes.size(), memoSize) / cellBytes;
     for (std::size_t i = 0; i < cells; ++i) {
         const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * cellBytes;

@@ -14,8 +14,8 @@ public:
     static constexpr std::uint16_t noTime = 1000;  // an empty time: an answer of 1000 ms or more
 
     struct Cell {
-        std::uint8_t Done = 0;
-        std::uint16_t Time = noTime;
+        std::uint8_t done = 0;
+        std::uint16_t time = noTime;
         bool operator==(const Cell&) const = default;
     };
 
@@ -32,10 +32,10 @@ public:
     // column 1; a cell is the done flag (1 byte) and the mean time in ms (2 bytes, low byte first).
     static constexpr std::size_t cellBytes = 3;
     static constexpr std::size_t memoSize = 30 * 11 * cellBytes;
-    std::string ToMemo() const;
+    std::string toMemo() const;
     // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values. A cell
     // stored as measured with a time of 1000 ms or more comes back unmeasured, as (0, 1000).
-    void FromMemo(std::string_view bytes);
+    void fromMemo(std::string_view bytes);
 
     // Entry 0 the newest; noTime marks an empty entry.
     const std::array<std::uint16_t, 3>& lastTimes() const { return FLastTimes; }

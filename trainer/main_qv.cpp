@@ -233,7 +233,9 @@ void TMainForm::BtnRS232Click() {
 
 void TMainForm::BtnHelpClick() { platform::ui::showHelp(); }
 
-void TMainForm::BtnStartClick() { RunTraining(*this, *this); }
+void TMainForm::BtnStartClick() {
+    runTraining(*this, *this);
+}
 
 void TMainForm::BtnStopClick() { FRunning = false; }
 

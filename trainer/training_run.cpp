@@ -82,7 +82,7 @@ void finishCompletedTraining(TrainingDisplay& display) {
 
 }  // namespace
 
-void RunTraining(TrainerState& state, TrainingDisplay& display) {
+void runTraining(TrainerState& state, TrainingDisplay& display) {
     // The totals of the settings as they stand now, whether or not the preview was painted.
     state.CalcTrainingTime();
     display.trainingStarted();

@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(c.FindNearestPoint(click.x(), click.y()), picked);
         const FieldChart::Cell expected =
             picked ? FieldChart::Cell{std::uint8_t(row), std::uint8_t(col)} : FieldChart::Cell{9, 9};  // unchanged
-        QCOMPARE(int(c.FClickedPoint.Row), int(expected.Row));
-        QCOMPARE(int(c.FClickedPoint.Col), int(expected.Col));
+        QCOMPARE(int(c.FClickedPoint.row), int(expected.row));
+        QCOMPARE(int(c.FClickedPoint.col), int(expected.col));
     }
 
     void markerIsDrawnAndPaintedOver() {

@@ -69,13 +69,13 @@ TEST(ReactionTimes, TheStoredGridRoundTripsAndAShortMemoCoversOnlyWholeCells) {
     times.AddReactionTime(1, 2, 260);
     times.ClearCurrentPoint(30, 11);
     times.AddReactionTime(30, 11, 999);
-    const std::string memo = times.ToMemo();
+    const std::string memo = times.toMemo();
     ASSERT_EQ(memo.size(), ReactionTimes::memoSize);
     EXPECT_EQ(memo.substr(3, 3), std::string("\x01\x04\x01", 3));
     EXPECT_EQ(memo.substr(989 - 2, 3), std::string("\x01\xE7\x03", 3));
 
     ReactionTimes loaded;
-    loaded.FromMemo(memo);
+    loaded.fromMemo(memo);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 11; ++c)
             EXPECT_EQ(loaded.cell(r, c), times.cell(r, c)) << r << "," << c;
@@ -83,10 +83,10 @@ TEST(ReactionTimes, TheStoredGridRoundTripsAndAShortMemoCoversOnlyWholeCells) {
     // Five bytes: the first cell and two bytes of the second, which keeps its value.
     ReactionTimes earlier;
     earlier.AddReactionTime(1, 2, 500);
-    earlier.FromMemo(std::string("\x01\x2C\x01\x00\x00", 5));
+    earlier.fromMemo(std::string("\x01\x2C\x01\x00\x00", 5));
     EXPECT_EQ(earlier.result(1, 1), 300);
     EXPECT_EQ(earlier.result(1, 2), 500);
-    earlier.FromMemo({});
+    earlier.fromMemo({});
     EXPECT_EQ(earlier.result(1, 1), 300);
 }
 
@@ -103,7 +103,7 @@ TEST(ReactionTimes, AStoredCellComesBackMeasuredBelowOneSecondOrUnmeasured) {
     for (const Case& k : cases) {
         ReactionTimes times;
         times.AddReactionTime(1, 1, 420);
-        times.FromMemo(k.cell);
+        times.fromMemo(k.cell);
         EXPECT_EQ(times.cell(1, 1), k.loaded) << testing::PrintToString(k.cell);
     }
 }

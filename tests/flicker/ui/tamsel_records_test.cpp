@@ -46,7 +46,7 @@ private slots:
         TMainForm& w = *form_;
         QVERIFY(QFile::exists(QString::fromStdString(testing_support::examinationFile("Tamsel.DBF"))));
         QVERIFY(!QFile::exists(QString::fromStdString(testing_support::examinationFile("React.DBF"))));
-        w.FResults.Record(2, 3, 45);
+        w.FResults.record(2, 3, 45);
         w.FUnsaved = true;
         w.miWriteDBClick();
         QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
@@ -56,7 +56,7 @@ private slots:
         std::string memo(660, '\0');
         std::int32_t size = 660;
         table->ReadMemo("Res", memo.data(), size);
-        QCOMPARE(memo, w.FResults.ToMemo());
+        QCOMPARE(memo, w.FResults.toMemo());
         QCOMPARE(memo.substr((1 * 11 + 2) * 2, 2), std::string("\x01\x2D", 2));
     }
 

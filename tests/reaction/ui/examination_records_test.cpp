@@ -236,7 +236,7 @@ private slots:
         table->Close();
 
         // The memo bytes as the layout states them: cell (17, 6) at ((17 - 1) x 11 + 5) x 3.
-        const std::string memo = w.FResults.ToMemo();
+        const std::string memo = w.FResults.toMemo();
         QCOMPARE(memo.size(), std::size_t(990));
         QCOMPARE(memo.substr(0, 3), std::string("\x01\xFA\x00", 3));
         QCOMPARE(memo.substr(181 * 3, 3), std::string("\x01\xE7\x03", 3));
@@ -300,7 +300,7 @@ private slots:
             memos[QString::fromStdString(platform::cp1251ToUtf8(table->FieldByName("Name").AsString()))] = memo;
         }
         QCOMPARE(memos[QStringLiteral("Other")], theirs);
-        QCOMPARE(memos[QStringLiteral("Петров Иван Сергеевич")], w.FResults.ToMemo());
+        QCOMPARE(memos[QStringLiteral("Петров Иван Сергеевич")], w.FResults.toMemo());
     }
 
     void aWrittenExaminationLoadsBackWhole() {
@@ -360,14 +360,14 @@ private slots:
         QFile memo(QString::fromStdString(examinationFile("React.DBT")));
         QVERIFY(memo.resize(512));  // the header alone: the record's memo block is gone
         fillExamination(w);
-        const std::string results = w.FResults.ToMemo();
+        const std::string results = w.FResults.toMemo();
         browse_ = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
         w.miShowDBClick();
         QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
         QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
         QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
-        QCOMPARE(w.FResults.ToMemo(), results);
+        QCOMPARE(w.FResults.toMemo(), results);
         QVERIFY(w.FUnsaved);
     }
 
@@ -590,7 +590,7 @@ private slots:
     void okWithoutARecordKeepsTheWindowAsItWas() {
         TMainForm& w = start();
         fillExamination(w);
-        const std::string results = w.FResults.ToMemo();
+        const std::string results = w.FResults.toMemo();
         browse_ = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
         w.miShowDBClick();
         QVERIFY(fixture_->Boxes.boxes.empty());
@@ -601,7 +601,7 @@ private slots:
         QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
         QCOMPARE(int(w.FAmpl), 11);
-        QCOMPARE(w.FResults.ToMemo(), results);
+        QCOMPARE(w.FResults.toMemo(), results);
         QVERIFY(w.FUnsaved);
         QTRY_VERIFY(w.SBWriteDB->isEnabled());
     }
@@ -644,7 +644,7 @@ private slots:
         }
         QVERIFY(makeEmptyFolder(QStringLiteral("Other")));
         for (const char* file : {"shorter.dbf", "renamed.dbf"}) {
-            std::vector<std::string> lines = examination_table::FieldLines();
+            std::vector<std::string> lines = examination_table::fieldLines();
             if (std::string(file) == "shorter.dbf")
                 lines[0] = "Name;C;40;0";
             else
@@ -657,7 +657,7 @@ private slots:
         QString shown;
         exchange_ = [&](TReactExchDBDlg& d) {
             d.ResTable.First();
-            d.ToggleMark(d.ResTable);
+            d.toggleMark(d.ResTable);
             d.SBOpen->click();
             d.SBOpen->click();
             enabled = d.C1B->isEnabled() || d.M1B->isEnabled() || d.RG1->isEnabled();
@@ -682,7 +682,7 @@ private slots:
     void withoutTheMainTableNoSecondTableOpens() {
         start();
         QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
-        QVERIFY(createTable(QStringLiteral("Part"), "part1.dbf", examination_table::FieldLines()));
+        QVERIFY(createTable(QStringLiteral("Part"), "part1.dbf", examination_table::fieldLines()));
         QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
         QVERIFY(!secondTableOpens(
             {programFile(QStringLiteral("Part/part1.dbf")), programFile(QStringLiteral("Part/new.dbf"))}));
@@ -756,7 +756,7 @@ private slots:
                     int row = 0;
                     for (d.ResTable.First(); !d.ResTable.Eof(); d.ResTable.Next())
                         if (row++ % 2 == 0)
-                            d.ToggleMark(d.ResTable);
+                            d.toggleMark(d.ResTable);
                     d.M1B->click();
                     leftAfterMove = contents(d.ResTable);
                     rightAfterMove = contents(d.ResTable1);
@@ -832,7 +832,7 @@ private slots:
             rightAtFirst = d.ResTable1.RecordCount();
             // Mark the first two rows (Цветков, Борисов) by double clicks.
             d.ResTable.First();
-            d.ToggleMark(d.ResTable);
+            d.toggleMark(d.ResTable);
             d.ResTable.Next();
             emit d.DBGrid1->doubleClicked();
             marks = columnTexts(*d.DBGrid1, 0);
