@@ -1,5 +1,6 @@
 #pragma once
-// TAboutBox, the about box of an examination program, which also asks whether to end the program.
+// TAboutBox, the about box of both examination programs, named after the program's examination; it
+// also asks whether to end the program.
 
 #include <QDialog>
 

@@ -1,6 +1,7 @@
-// The examination window frame: start-up in its fixed order, settings, the commands of menu and
-// toolbar, the protocol, and writing and loading examination records. Values from the settings
-// file or a stored record are held to the ranges of their controls before they reach the instrument.
+// The examination window frame of Reaction and Tamsel: start-up in its fixed order, settings, the
+// commands of menu and toolbar, the protocol, and writing and loading examination records. Values
+// from the settings file or a stored record are held to the ranges of their controls before they
+// reach the instrument.
 #include "examwindow/exam_main_window.h"
 
 #include "examdb/react_exch_db_dlg.h"

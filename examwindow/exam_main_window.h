@@ -1,8 +1,8 @@
 #pragma once
-// ExamMainWindow, the main window of an examination program: menus, toolbar, the patient and
-// parameter panel, the field chart, the examination clock, settings, the protocol page, help and the
-// video program. The program's own examination (its run loop and its results) comes from a derived
-// class; what else differs between the programs is the data of ExamProgram.
+// ExamMainWindow, the main window frame that Reaction and Tamsel share: menus, toolbar, the patient
+// and parameter panel, the field chart, the examination clock, settings, the protocol page, help and
+// the video program. Each program's own examination (its run loop and its results) comes from its
+// derived TMainForm; what else differs between the programs is the data of ExamProgram.
 
 #include "dbf/dataset/create_data_set.h"
 #include "dbf/dataset/dozidor_data_set.h"

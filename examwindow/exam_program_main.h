@@ -1,5 +1,5 @@
 #pragma once
-// The entry of an examination program whose main window is Form: a window that cannot be made
+// The entry of both examination programs, for the main window Form: a window that cannot be made
 // reports why, and a start-up that asked to terminate ends the program before the window shows.
 
 #include "instrument/messages.h"

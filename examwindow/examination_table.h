@@ -1,6 +1,7 @@
 #pragma once
-// The table every examination is stored in, one record each: its folder, the field lines it is
-// created from, and the names of the fields the programs read and write.
+// The layout of the examination tables, one record per examination, which both examination programs
+// and their database dialogs share: the folder and the field lines a table is created from. Each
+// program keeps its own table of this layout there.
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
-// TTamselParsDlg, the parameter dialog of the Tamsel program: the reaction program's dialog without
-// the pause and the sound switch, since the flicker examination has neither.
+// TTamselParsDlg, the parameter dialog of the Tamsel program: the examination programs' shared
+// dialog without the pause and the sound switch, since the flicker examination has neither.
 
 #include "examwindow/react_pars_dlg.h"
 
