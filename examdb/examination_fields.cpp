@@ -1,3 +1,5 @@
+// Implements examination_fields.h. An order by name or date builds its index file anew each time, so
+// it follows the table as it stands.
 #include "examdb/examination_fields.h"
 
 #include "platform/codepage.h"
@@ -7,7 +9,7 @@
 
 namespace examdb {
 
-std::vector<TColumn> ExaminationColumns() {
+std::vector<TColumn> examinationColumns() {
     // The blanks that end the date and time titles are the original's.
     return {{"MDATE", QStringLiteral("Дата "), 0},     {"MTIME", QStringLiteral("Время "), 0},
             {"NAME", QStringLiteral("Ф.И.О."), 200},   {"AGE", QStringLiteral("Возраст"), 50},
@@ -25,14 +27,14 @@ TFieldGetTextEvent choiceText(const char* whenTrue, const char* whenFalse) {
 
 }  // namespace
 
-void SetUpExaminationFields(TDozidorDataSet& table) {
+void setUpExaminationFields(TDozidorDataSet& table) {
     for (const char* name : {"AGE", "SEX", "EYE", "MDATE", "MTIME"})
         table.FieldByName(name).ReadOnly = true;
     table.FieldByName("SEX").OnGetText = choiceText("Муж.", "Жен.");
     table.FieldByName("EYE").OnGetText = choiceText("Лев.", "Прав.");
 }
 
-void OrderExaminations(TDozidorDataSet& table, int item, const std::string& indexFile) {
+void orderExaminations(TDozidorDataSet& table, int item, const std::string& indexFile) {
     const char* key = item == 1 ? "NAME" : item == 2 ? "MDATE" : nullptr;
     if (item == 0) {
         table.OpenIndexFiles("", "");
@@ -42,7 +44,7 @@ void OrderExaminations(TDozidorDataSet& table, int item, const std::string& inde
     }
 }
 
-void PackExaminations(TDozidorDataSet& table) {
+void packExaminations(TDozidorDataSet& table) {
     table.First();
     table.Close();
     try {

@@ -10,14 +10,14 @@
 namespace examdb {
 
 // Date, time, name, age, sex, eye, diagnosis.
-std::vector<TColumn> ExaminationColumns();
+std::vector<TColumn> examinationColumns();
 // Sets the field texts and the read-only fields; for the table's AfterOpen, as the fields are made
 // anew on every opening.
-void SetUpExaminationFields(TDozidorDataSet& table);
+void setUpExaminationFields(TDozidorDataSet& table);
 // Item 0 of the "Упорядочить" group: record-number order; 1 by name, 2 by date, each through the
 // index file of that name, built anew.
-void OrderExaminations(TDozidorDataSet& table, int item, const std::string& indexFile);
+void orderExaminations(TDozidorDataSet& table, int item, const std::string& indexFile);
 // Removes the records marked deleted: the table is reopened exclusively, packed and reopened shared.
-void PackExaminations(TDozidorDataSet& table);
+void packExaminations(TDozidorDataSet& table);
 
 }  // namespace examdb

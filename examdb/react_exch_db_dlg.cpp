@@ -1,3 +1,4 @@
+// The split and merge dialog. Its commands run guarded: a failure is shown and the dialog stays open.
 #include "examdb/react_exch_db_dlg.h"
 
 #include "examdb/examination_fields.h"
@@ -31,18 +32,18 @@
 
 namespace {
 
-constexpr int kHelpContext = 2200;
-const QString kOpenTitle = QStringLiteral("Открыть/создать файл временной базы данных");
+constexpr int helpContext = 2200;
+const QString openTitle = QStringLiteral("Открыть/создать файл временной базы данных");
 
 std::vector<TColumn> markedColumns() {
     std::vector<TColumn> columns{{"FLG1", QStringLiteral("Отм."), 27}};
-    for (TColumn& c : examdb::ExaminationColumns())
+    for (TColumn& c : examdb::examinationColumns())
         columns.push_back(std::move(c));
     return columns;
 }
 
 void setUpFields(TDozidorDataSet& table) {
-    examdb::SetUpExaminationFields(table);
+    examdb::setUpExaminationFields(table);
     table.FieldByName("FLG1").OnGetText = [](TField& field, std::string& text, bool) {
         text.assign(1, field.AsBoolean() ? '+' : ' ');  // one character: gcc 12 misreads a literal here
     };
@@ -109,11 +110,11 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
         grid->setColumns(markedColumns());
     DBGrid1->setDataSource(&DataSource1);
     DBGrid2->setDataSource(&DataSource2);
-    connect(DBGrid1, &TDBGrid::doubleClicked, this, [this] { guarded([this] { ToggleMark(ResTable); }); });
-    connect(DBGrid2, &TDBGrid::doubleClicked, this, [this] { guarded([this] { ToggleMark(ResTable1); }); });
+    connect(DBGrid1, &TDBGrid::doubleClicked, this, [this] { guarded([this] { toggleMark(ResTable); }); });
+    connect(DBGrid2, &TDBGrid::doubleClicked, this, [this] { guarded([this] { toggleMark(ResTable1); }); });
 
     SBOpen = named(new QToolButton(this), "SBOpen");
-    SBOpen->setToolTip(kOpenTitle);
+    SBOpen->setToolTip(openTitle);
     SBOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     connect(SBOpen, &QToolButton::clicked, this, &TReactExchDBDlg::SBOpenClick);
     auto button = [&](const char* name, const char* caption, const char* hint, void (TReactExchDBDlg::*click)()) {
@@ -135,9 +136,9 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
         group->setItemIndex(0);
     RG1->setEnabled(false);
     connect(RG, &platform::ui::RadioGroup::clicked, this,
-            [this](int item) { guarded([&] { examdb::OrderExaminations(ResTable, item, "Ind"); }); });
+            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable, item, "Ind"); }); });
     connect(RG1, &platform::ui::RadioGroup::clicked, this,
-            [this](int item) { guarded([&] { examdb::OrderExaminations(ResTable1, item, "Ind1"); }); });
+            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable1, item, "Ind1"); }); });
 
     static const char* const leftItems[4] = {"miSelectAll", "miDeselectAll", "miReSelectAll", "miDeleteSelected"};
     static const char* const rightItems[4] = {"miSelectAll1", "miDeSelectAll1", "miReselectAll1", "miDeletSelected1"};
@@ -145,7 +146,7 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     PM1 = named(newMarkMenu(ResTable1, rightItems), "PM1");
     DBGrid1->setPopupMenu(PM);  // the right one pops up once a second table is open
 
-    OpenDialog1 = named(new QFileDialog(this, kOpenTitle), "OpenDialog1");
+    OpenDialog1 = named(new QFileDialog(this, openTitle), "OpenDialog1");
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setFileMode(QFileDialog::AnyFile);  // a new name creates the table
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
@@ -156,7 +157,7 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     CancelBtn = named(buttons->button(QDialogButtonBox::Cancel), "CancelBtn");
     HelpBtn = named(buttons->button(QDialogButtonBox::Help), "HelpBtn");
-    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *buttons, helpContext);
 
     auto* middle = new QVBoxLayout;
     middle->addWidget(SBOpen);
@@ -288,94 +289,94 @@ void TReactExchDBDlg::M2BClick() {
     move(ResTable1, ResTable, "После копирования отмеченные строки в правой таблице будут удалены. Продолжить?");
 }
 
-void TReactExchDBDlg::move(TDozidorDataSet& Source, TDozidorDataSet& Target, const char* question) {
+void TReactExchDBDlg::move(TDozidorDataSet& source, TDozidorDataSet& target, const char* question) {
     if (!ResTable1.Active() || AskYesNo(question) != platform::mrYes)
         return;
     guarded([&] {
         std::int32_t failedAt = 0;  // the record the copy stopped at; 0 when every marked one went
         try {
-            CopyMarked(Source, Target);
+            CopyMarked(source, target);
         } catch (const std::exception& e) {
             // The rows copied before the failure are moved all the same: left in both tables they would
             // be copied twice by the next move.
             ShowError(e.what());
-            if (!Source.Active())
+            if (!source.Active())
                 return;
-            if (!Source.Eof())
-                failedAt = Source.RecNo();
-            if (Target.Active()) {
-                Target.Close();
-                Target.Open();
+            if (!source.Eof())
+                failedAt = source.RecNo();
+            if (target.Active()) {
+                target.Close();
+                target.Open();
             }
         }
-        deleteMarkedBefore(Source, failedAt);
+        deleteMarkedBefore(source, failedAt);
     });
 }
 
-void TReactExchDBDlg::CopyMarked(TDozidorDataSet& Source, TDozidorDataSet& Target) {
+void TReactExchDBDlg::CopyMarked(TDozidorDataSet& source, TDozidorDataSet& target) {
     if (!ResTable1.Active())
         return;
     {
-        ControlsDisabled still{&Source, &Target};
+        ControlsDisabled still{&source, &target};
         // The copy takes the memo along, so every copy keeps its own results whatever order the target
         // is shown in.
-        for (Source.First(); !Source.Eof(); Source.Next())
-            if (marked(Source))
-                Source.CopyRecordTo(Target);
-        Target.First();
-        Target.Refresh();
+        for (source.First(); !source.Eof(); source.Next())
+            if (marked(source))
+                source.CopyRecordTo(target);
+        target.First();
+        target.Refresh();
     }
-    Target.Close();
-    Target.Open();
+    target.Close();
+    target.Open();
 }
 
-void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& Table) {
-    deleteMarkedBefore(Table, 0);
+void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& table) {
+    deleteMarkedBefore(table, 0);
 }
 
-void TReactExchDBDlg::deleteMarkedBefore(TDozidorDataSet& Table, std::int32_t stop) {
-    Table.First();
+void TReactExchDBDlg::deleteMarkedBefore(TDozidorDataSet& table, std::int32_t stop) {
+    table.First();
     {
-        ControlsDisabled still{&Table};
-        while (!Table.Eof() && Table.RecNo() != stop) {
-            if (marked(Table))
-                Table.Delete();  // the next record becomes the current one
+        ControlsDisabled still{&table};
+        while (!table.Eof() && table.RecNo() != stop) {
+            if (marked(table))
+                table.Delete();  // the next record becomes the current one
             else
-                Table.Next();
+                table.Next();
         }
     }
-    examdb::PackExaminations(Table);
+    examdb::packExaminations(table);
 }
 
-void TReactExchDBDlg::setMarks(TDozidorDataSet& Table, const std::function<bool(bool)>& mark) {
-    Table.First();
-    ControlsDisabled still{&Table};
-    for (; !Table.Eof(); Table.Next()) {
-        Table.Edit();
-        TField& flag = Table.FieldByName("FLG1");
+void TReactExchDBDlg::setMarks(TDozidorDataSet& table, const std::function<bool(bool)>& mark) {
+    table.First();
+    ControlsDisabled still{&table};
+    for (; !table.Eof(); table.Next()) {
+        table.Edit();
+        TField& flag = table.FieldByName("FLG1");
         flag.SetAsBoolean(mark(flag.AsBoolean()));
-        Table.Post();
+        table.Post();
     }
 }
 
-void TReactExchDBDlg::MarkAll(TDozidorDataSet& Table) {
-    setMarks(Table, [](bool) { return true; });
+void TReactExchDBDlg::MarkAll(TDozidorDataSet& table) {
+    setMarks(table, [](bool) { return true; });
 }
 
-void TReactExchDBDlg::UnmarkAll(TDozidorDataSet& Table) {
-    setMarks(Table, [](bool) { return false; });
+void TReactExchDBDlg::UnmarkAll(TDozidorDataSet& table) {
+    setMarks(table, [](bool) { return false; });
 }
 
-void TReactExchDBDlg::InvertMarks(TDozidorDataSet& Table) {
-    setMarks(Table, [](bool was) { return !was; });
+void TReactExchDBDlg::InvertMarks(TDozidorDataSet& table) {
+    setMarks(table, [](bool was) { return !was; });
 }
 
-void TReactExchDBDlg::ToggleMark(TDozidorDataSet& Table) {
+void TReactExchDBDlg::toggleMark(TDozidorDataSet& table) {
     // Without a row there is no mark: an edit there would insert an empty examination.
-    if (!Table.Active() || Table.IsEmpty())
+    if (!table.Active() || table.IsEmpty())
         return;
-    Table.Edit();
-    TField& flag = Table.FieldByName("FLG1");
+    table.Edit();
+    TField& flag = table.FieldByName("FLG1");
     flag.SetAsBoolean(!flag.AsBoolean());
-    Table.Post();
+    table.Post();
 }

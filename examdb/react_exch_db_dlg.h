@@ -1,4 +1,7 @@
 #pragma once
+// TReactExchDBDlg, the split and merge dialog: the main examination table on the left, a second
+// table of the same layout on the right, which the operator chooses or creates; marked rows (field
+// Flg1) are copied or moved between the two. The caller sets the main table's database and table name.
 
 #include "dbf/dataset/dozidor_data_set.h"
 #include "platform/data/data_source.h"
@@ -17,9 +20,6 @@ namespace platform::ui {
 class RadioGroup;
 }
 
-// The split and merge dialog: the main examination table on the left, a second table of the same
-// layout on the right, which the operator chooses or creates; marked rows (field Flg1) are copied
-// or moved between the two. The caller sets the main table's database and table name.
 class TReactExchDBDlg : public QDialog {
     Q_OBJECT
 public:
@@ -33,13 +33,13 @@ public:
     void C2BClick();
     void M2BClick();
 
-    // Copies the marked records of Source to the end of Target, memos included.
-    void CopyMarked(TDozidorDataSet& Source, TDozidorDataSet& Target);
-    void DeleteMarked(TDozidorDataSet& Table);
-    void MarkAll(TDozidorDataSet& Table);
-    void UnmarkAll(TDozidorDataSet& Table);
-    void InvertMarks(TDozidorDataSet& Table);
-    void ToggleMark(TDozidorDataSet& Table);
+    // Copies the marked records of source to the end of target, memos included.
+    void CopyMarked(TDozidorDataSet& source, TDozidorDataSet& target);
+    void DeleteMarked(TDozidorDataSet& table);
+    void MarkAll(TDozidorDataSet& table);
+    void UnmarkAll(TDozidorDataSet& table);
+    void InvertMarks(TDozidorDataSet& table);
+    void toggleMark(TDozidorDataSet& table);
 
     TDozidorDataSet ResTable;
     TDozidorDataSet ResTable1;
@@ -70,8 +70,8 @@ private:
     QMenu* newMarkMenu(TDozidorDataSet& table, const char* const names[4]);
     // Runs one command of the dialog; a failure is shown and ends it.
     void guarded(const std::function<void()>& command);
-    void setMarks(TDozidorDataSet& Table, const std::function<bool(bool)>& mark);
-    void move(TDozidorDataSet& Source, TDozidorDataSet& Target, const char* question);
+    void setMarks(TDozidorDataSet& table, const std::function<bool(bool)>& mark);
+    void move(TDozidorDataSet& source, TDozidorDataSet& target, const char* question);
     // DeleteMarked of the rows shown before the record numbered stop (of every row for 0).
-    void deleteMarkedBefore(TDozidorDataSet& Table, std::int32_t stop);
+    void deleteMarkedBefore(TDozidorDataSet& table, std::int32_t stop);
 };

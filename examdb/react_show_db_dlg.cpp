@@ -1,3 +1,4 @@
+// The browse dialog; a record deleted in it is packed out of the table at once.
 #include "examdb/react_show_db_dlg.h"
 
 #include "examdb/examination_fields.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kHelpContext = 2000;
+constexpr int helpContext = 2000;
 
 }  // namespace
 
@@ -31,13 +32,13 @@ TReactShowDBDlg::TReactShowDBDlg(QWidget* parent) : QDialog(parent) {
     ResTable.TranslateASCII = true;
     ResTable.SetUseDeleted(false);
     ResTable.SetUserID(0);
-    ResTable.AfterOpen = [this](TDataSet&) { ResTableAfterOpen(); };
+    ResTable.AfterOpen = [this](TDataSet&) { resTableAfterOpen(); };
     ResTable.BeforeDelete = [this](TDataSet&) { ResTableBeforeDelete(); };
     ResTable.AfterDelete = [this](TDataSet&) { ResTableAfterDelete(); };
 
     DBGrid1 = new TDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setColumns(examdb::ExaminationColumns());
+    DBGrid1->setColumns(examdb::examinationColumns());
     DBGrid1->setDataSource(&DataSource1);
     connect(DBGrid1, &TDBGrid::doubleClicked, this, &TReactShowDBDlg::DBGrid1DblClick);
 
@@ -68,7 +69,7 @@ TReactShowDBDlg::TReactShowDBDlg(QWidget* parent) : QDialog(parent) {
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *buttons, helpContext);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
@@ -115,8 +116,8 @@ void TReactShowDBDlg::FormShow() {
     }
 }
 
-void TReactShowDBDlg::ResTableAfterOpen() {
-    examdb::SetUpExaminationFields(ResTable);
+void TReactShowDBDlg::resTableAfterOpen() {
+    examdb::setUpExaminationFields(ResTable);
 }
 
 void TReactShowDBDlg::ResTableBeforeDelete() {
@@ -125,12 +126,12 @@ void TReactShowDBDlg::ResTableBeforeDelete() {
 }
 
 void TReactShowDBDlg::ResTableAfterDelete() {
-    examdb::PackExaminations(ResTable);
+    examdb::packExaminations(ResTable);
 }
 
 void TReactShowDBDlg::RGClick() {
     try {
-        examdb::OrderExaminations(ResTable, RG->itemIndex(), "Ind1");
+        examdb::orderExaminations(ResTable, RG->itemIndex(), "Ind1");
     } catch (const std::exception& e) {
         ShowError(e.what());
     }

@@ -1,4 +1,7 @@
 #pragma once
+// TReactShowDBDlg, the browse dialog of the stored examinations: the operator looks through them,
+// orders them by name or date, corrects name and diagnosis, deletes some, and picks one. The caller
+// sets the table's database and table name before showing it and reads the current record after OK.
 
 #include "dbf/dataset/dozidor_data_set.h"
 #include "platform/data/data_source.h"
@@ -13,9 +16,6 @@ namespace platform::ui {
 class RadioGroup;
 }
 
-// The browse dialog of the stored examinations: the operator looks through them, orders them by
-// name or date, corrects name and diagnosis, deletes some, and picks one. The caller sets the
-// table's database and table name before showing it and reads the current record after OK.
 class TReactShowDBDlg : public QDialog {
     Q_OBJECT
 public:
@@ -40,7 +40,7 @@ protected:
     void done(int result) override;
 
 private:
-    void ResTableAfterOpen();
+    void resTableAfterOpen();
     void ResTableBeforeDelete();
     void ResTableAfterDelete();
 };

@@ -1,3 +1,4 @@
+// The about box of the examination programs: OK ends the program, Cancel goes back to it.
 #include "examwindow/about_box.h"
 
 #include "platform/ui/dialog_buttons.h"

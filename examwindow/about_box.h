@@ -1,8 +1,9 @@
 #pragma once
+// TAboutBox, the about box of both examination programs, named after the program's examination; it
+// also asks whether to end the program.
 
 #include <QDialog>
 
-// The about box of an examination program, which also asks whether to end the program.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:

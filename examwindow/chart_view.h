@@ -1,4 +1,6 @@
 #pragma once
+// ChartView, the paint box of the field chart: shows the chart's image, keeps the chart at its own
+// size, and reports mouse presses in chart pixels.
 
 #include "examwindow/field_chart.h"
 
@@ -6,8 +8,6 @@
 
 #include <functional>
 
-// The paint box of the chart: shows the chart's image, keeps the chart at its own size, and reports
-// mouse presses in chart pixels.
 class ChartView : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +21,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    FieldChart& FChart;
-    MouseDown FOnMouseDown;
+    FieldChart& chart_;
+    MouseDown onMouseDown_;
 };

@@ -1,3 +1,7 @@
+// The examination window frame of Reaction and Tamsel: start-up in its fixed order, settings, the
+// commands of menu and toolbar, the protocol, and writing and loading examination records. Values
+// from the settings file or a stored record are held to the ranges of their controls before they
+// reach the instrument.
 #include "examwindow/exam_main_window.h"
 
 #include "examdb/react_exch_db_dlg.h"
@@ -62,9 +66,9 @@
 
 namespace {
 
-const char* const kSettingsFile = "Varnex.ini";
-const QString kVideoProgram = QStringLiteral("VarnexVideo");
-const QString kVideoTitle = QStringLiteral("Varnex-300  ---> Видео");
+const char* const settingsFile = "Varnex.ini";
+const QString videoProgram = QStringLiteral("VarnexVideo");
+const QString videoTitle = QStringLiteral("Varnex-300  ---> Видео");
 
 std::unique_ptr<TJustOne> JustOne1;
 
@@ -91,12 +95,12 @@ QString readText(const platform::IniFile& ini, const std::string& section, const
 }  // namespace
 
 ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
-    : QMainWindow(parent), Chart(*this, program.MarkerDigits), FProgram(std::move(program)) {
+    : QMainWindow(parent), chart(*this, program.markerDigits), program_(std::move(program)) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(FProgram.Caption);
-    platform::ui::setHelpFile(programFolderPath(FProgram.HelpFile + QStringLiteral(".html")));
-    if (FProgram.HelpContext != 0)
-        platform::ui::setHelpContext(*this, FProgram.HelpContext);
+    setWindowTitle(program_.caption);
+    platform::ui::setHelpFile(programFolderPath(program_.helpFile + QStringLiteral(".html")));
+    if (program_.helpContext != 0)
+        platform::ui::setHelpContext(*this, program_.helpContext);
     createMenus();
 
     auto* central = new QWidget(this);
@@ -104,22 +108,22 @@ ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     createToolbar(layout);
-    FBody = new QWidget(central);
-    FBody->installEventFilter(this);
-    layout->addWidget(FBody, 1);
-    createPanel(FBody);
+    body_ = new QWidget(central);
+    body_->installEventFilter(this);
+    layout->addWidget(body_, 1);
+    createPanel(body_);
     setCentralWidget(central);
 
     new QShortcut(QKeySequence::HelpContents, this, &platform::ui::showHelp);
 
-    resize(FProgram.DesignSize);
+    resize(program_.designSize);
     platform::ui::centreOnScreen(*this);
-    if (FProgram.StartMaximized)
+    if (program_.startMaximized)
         setWindowState(Qt::WindowMaximized);
 }
 
 ExamMainWindow::~ExamMainWindow() {
-    Chart.setPoints(nullptr);
+    chart.setPoints(nullptr);
     Perimeter.reset();
     RSBlock.reset();
     ProtocolTitle.reset();
@@ -253,11 +257,11 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
 }
 
 void ExamMainWindow::createPanel(QWidget* body) {
-    FInfoPanel = new QWidget(body);
-    auto* column = new QVBoxLayout(FInfoPanel);
+    infoPanel_ = new QWidget(body);
+    auto* column = new QVBoxLayout(infoPanel_);
     auto* patient = new QGridLayout;
     auto label = [&](const QString& name, const QString& text) {
-        auto* l = new QLabel(text, FInfoPanel);
+        auto* l = new QLabel(text, infoPanel_);
         l->setObjectName(name);
         return l;
     };
@@ -286,8 +290,8 @@ void ExamMainWindow::createPanel(QWidget* body) {
     patient->setColumnStretch(2, 1);
     column->addLayout(patient);
 
-    const int rows = FProgram.ParameterRows;
-    ParsSG = new platform::ui::StringGrid(3, rows, 2, FInfoPanel);
+    const int rows = program_.parameterRows;
+    ParsSG = new platform::ui::StringGrid(3, rows, 2, infoPanel_);
     ParsSG->setObjectName(QStringLiteral("ParsSG"));
     ParsSG->setColWidth(0, 176);
     ParsSG->setColWidth(1, 84);
@@ -296,8 +300,8 @@ void ExamMainWindow::createPanel(QWidget* body) {
         ParsSG->setRowHeight(r, r == 3 ? 9 : 20);
     column->addWidget(ParsSG);
 
-    FProgramArea = new QVBoxLayout;
-    column->addLayout(FProgramArea);
+    programArea_ = new QVBoxLayout;
+    column->addLayout(programArea_);
     column->addStretch(1);
 
     PBPanel = new QWidget(body);
@@ -307,21 +311,21 @@ void ExamMainWindow::createPanel(QWidget* body) {
     white.setColor(QPalette::Window, Qt::white);
     PBPanel->setPalette(white);
     PB = new ChartView(
-        Chart, [this](Qt::MouseButton b, int x, int y) { PBMouseDown(b, x, y); }, PBPanel);
+        chart, [this](Qt::MouseButton b, int x, int y) { PBMouseDown(b, x, y); }, PBPanel);
     PB->setObjectName(QStringLiteral("PB"));
 }
 
 void ExamMainWindow::layoutBody() {
     // The chart area stays square at the right; the information panel takes the rest.
-    const int h = FBody->height();
-    const int side = std::min(h, FBody->width());
-    PBPanel->setGeometry(FBody->width() - side, 0, side, h);
+    const int h = body_->height();
+    const int side = std::min(h, body_->width());
+    PBPanel->setGeometry(body_->width() - side, 0, side, h);
     PB->setGeometry(0, 0, side, side);
-    FInfoPanel->setGeometry(0, 0, FBody->width() - side, h);
+    infoPanel_->setGeometry(0, 0, body_->width() - side, h);
 }
 
 bool ExamMainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FBody && event->type() == QEvent::Resize)
+    if (watched == body_ && event->type() == QEvent::Resize)
         layoutBody();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -343,8 +347,8 @@ void ExamMainWindow::FormCreate() {
     if (platform::terminateRequested())
         return;  // no free port: the link has told the operator
     Perimeter = std::make_unique<TPerimeter>();
-    Chart.setPoints(&Perimeter->Points);
-    readProgramSettings(QString::fromLatin1(kSettingsFile));
+    chart.setPoints(&Perimeter->Points);
+    readProgramSettings(QString::fromLatin1(settingsFile));
     RSBlock->SetBaudRate(4800);
     Perimeter->Mode = 0;
     try {
@@ -353,8 +357,8 @@ void ExamMainWindow::FormCreate() {
         // An instrument that is off or absent is no reason to refuse the start.
     }
     SBScale->setChecked(FScaleFlag);
-    for (int r = 0; r < FProgram.ParameterCaptions.size(); ++r)
-        ParsSG->setCell(0, r, FProgram.ParameterCaptions[r]);
+    for (int r = 0; r < program_.parameterCaptions.size(); ++r)
+        ParsSG->setCell(0, r, program_.parameterCaptions[r]);
     prepareExaminationTable();
     ShowPatientAndParameters();
     // The run and the examination set FUnsaved as they go; the commands follow it when idle.
@@ -372,13 +376,13 @@ void ExamMainWindow::readProgramSettings(const QString& fileName) {
     TMIniFile ini(fileName.toStdString());
     RSBlock->LoadSettings(ini);
     LoadServicePassword(ini);
-    const std::string s = FProgram.Section.toStdString();
+    const std::string s = program_.section.toStdString();
     FFlagSound = ini.readBool(s, "aFlagSound", FFlagSound);
     FNumPoint = static_cast<std::uint8_t>(readClamped(ini, s, "aNumPoint", FNumPoint, 1, 2));
     FAmpl = static_cast<std::uint8_t>(readClamped(ini, s, "aAmpl", FAmpl, 1, 11));
     FFon = static_cast<std::uint8_t>(readClamped(ini, s, "aFon", FFon, 0, 10));
     FPointAmpl = static_cast<std::uint8_t>(readClamped(ini, s, "aPointAmpl", FPointAmpl, 0, 10));
-    if (FProgram.HasPause)
+    if (program_.hasPause)
         FPDelay = static_cast<std::uint16_t>(readClamped(ini, s, "PDelay", FPDelay, 2, 10));
     FPatientName = readText(ini, s, "PatientName", FPatientName);
     FPatientAge = readText(ini, s, "PatientAge", FPatientAge);
@@ -387,20 +391,20 @@ void ExamMainWindow::readProgramSettings(const QString& fileName) {
     FLeftEye = ini.readBool(s, "LeftEye", FLeftEye);
     FScaleFlag = ini.readBool(s, "ScaleFlag", FScaleFlag);
     FFlagVideoAuto = ini.readBool(s, "FlagVideoAuto", FFlagVideoAuto);
-    ProtocolTitle->LoadSettings(ini, s, FProgram.FontSection.toStdString());
-    ReadFormState(ini, FProgram.FormSection.toStdString(), *this);
+    ProtocolTitle->LoadSettings(ini, s, program_.fontSection.toStdString());
+    ReadFormState(ini, program_.formSection.toStdString(), *this);
 }
 
 void ExamMainWindow::writeProgramSettings(const QString& fileName) {
     TMIniFile ini(fileName.toStdString());
     RSBlock->SaveSettings(ini);
-    const std::string s = FProgram.Section.toStdString();
+    const std::string s = program_.section.toStdString();
     ini.writeBool(s, "aFlagSound", FFlagSound);
     ini.writeInteger(s, "aNumPoint", FNumPoint);
     ini.writeInteger(s, "aAmpl", FAmpl);
     ini.writeInteger(s, "aFon", FFon);
     ini.writeInteger(s, "aPointAmpl", FPointAmpl);
-    if (FProgram.HasPause)
+    if (program_.hasPause)
         ini.writeInteger(s, "PDelay", FPDelay);
     ini.writeString(s, "PatientName", FPatientName.toStdString());
     ini.writeString(s, "PatientAge", FPatientAge.toStdString());
@@ -409,26 +413,26 @@ void ExamMainWindow::writeProgramSettings(const QString& fileName) {
     ini.writeBool(s, "LeftEye", FLeftEye);
     ini.writeBool(s, "ScaleFlag", FScaleFlag);
     ini.writeBool(s, "FlagVideoAuto", FFlagVideoAuto);
-    ProtocolTitle->SaveSettings(ini, s, FProgram.FontSection.toStdString());
-    WriteFormState(ini, FProgram.FormSection.toStdString(), *this);
+    ProtocolTitle->SaveSettings(ini, s, program_.fontSection.toStdString());
+    WriteFormState(ini, program_.formSection.toStdString(), *this);
 }
 
 void ExamMainWindow::SaveSettings() {
     try {
-        writeProgramSettings(QString::fromLatin1(kSettingsFile));
+        writeProgramSettings(QString::fromLatin1(settingsFile));
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
 }
 
 std::unique_ptr<TReactParsDlg> ExamMainWindow::newParsDlg() {
-    return std::make_unique<TReactParsDlg>(FProgram.HasPause, this);
+    return std::make_unique<TReactParsDlg>(program_.hasPause, this);
 }
 
 void ExamMainWindow::EditParameters() {
     const std::unique_ptr<TReactParsDlg> owned = newParsDlg();
     TReactParsDlg& dlg = *owned;
-    if (FProgram.HasPause) {
+    if (program_.hasPause) {
         dlg.SCB->setChecked(FFlagSound);
         dlg.PSE->setValue(FPDelay);
     }
@@ -442,7 +446,7 @@ void ExamMainWindow::EditParameters() {
     dlg.ERG->setItemIndex(FLeftEye ? 0 : 1);
     dlg.PRG->setItemIndex(FNumPoint - 1);
     if (platform::ui::execModal(dlg) == QDialog::Accepted) {
-        if (FProgram.HasPause) {
+        if (program_.hasPause) {
             FFlagSound = dlg.SCB->isChecked();
             FPDelay = static_cast<std::uint16_t>(std::nearbyint(dlg.PSE->value()));
         }
@@ -471,7 +475,7 @@ void ExamMainWindow::ShowPatientAndParameters() {
     ParsSG->setCell(1, 4, QString::number(FAmpl));
     ParsSG->setCell(1, 5, QString::number(FFon));
     ParsSG->setCell(1, 6, QString::number(FPointAmpl));
-    if (FProgram.HasPause)
+    if (program_.hasPause)
         ParsSG->setCell(1, 7, QString::number(FPDelay));
     repaintChart();
 }
@@ -509,7 +513,7 @@ void ExamMainWindow::NewExamination() {
 }
 
 void ExamMainWindow::repaintChart() {
-    Chart.PBPaint();
+    chart.PBPaint();
     PB->update();
 }
 
@@ -582,29 +586,29 @@ void ExamMainWindow::SBStartClick() {
 
 void ExamMainWindow::PBMouseDown(Qt::MouseButton button, int x, int y) {
     if (FRunning && button == Qt::LeftButton)
-        FPointClicked = Chart.FindNearestPoint(x, y);
+        FPointClicked = chart.FindNearestPoint(x, y);
 }
 
 ProtocolContent ExamMainWindow::protocolContent() const {
     ProtocolContent content;
-    content.Heading = FProgram.ProtocolHeading;
-    content.Patient = {
+    content.heading = program_.protocolHeading;
+    content.patient = {
         {STName1->text(), STName->text()}, {STSex1->text(), STSex->text()}, {STAge1->text(), STAge->text()}};
-    content.DiagnosisCaption = STDiagn1->text();
-    content.Diagnosis = FDiagnosys;
-    content.ValueColumnZeros = FProgram.ProtocolValueZeros;
+    content.diagnosisCaption = STDiagn1->text();
+    content.diagnosis = FDiagnosys;
+    content.valueColumnZeros = program_.protocolValueZeros;
     auto pair = [this](int row) -> ProtocolContent::Pair {
         if (row < 0)
             return {};
         return {ParsSG->cell(0, row), ParsSG->cell(1, row)};
     };
-    for (const auto& [left, right] : FProgram.ProtocolRows)
-        content.Parameters.push_back({pair(left), pair(right)});
+    for (const auto& [left, right] : program_.protocolRows)
+        content.parameters.push_back({pair(left), pair(right)});
     return content;
 }
 
 QImage ExamMainWindow::BuildProtocol() const {
-    return ::BuildProtocol(protocolContent(), *ProtocolTitle, Chart.image());
+    return ::BuildProtocol(protocolContent(), *ProtocolTitle, chart.image());
 }
 
 void ExamMainWindow::miPrintClick() {
@@ -615,7 +619,7 @@ void ExamMainWindow::miPrintClick() {
             return;
         }
         // The page goes to the paper as drawing, not as a picture of it, so its text stays text.
-        const QSize page = protocolPageSize(Chart.image().width());
+        const QSize page = protocolPageSize(chart.image().width());
         QPainter p(printer.get());
         const int pw = printer->width();
         const int ph = printer->height();
@@ -625,7 +629,7 @@ void ExamMainWindow::miPrintClick() {
             static_cast<int>(std::nearbyint(static_cast<double>(page.height()) / page.width() * (pw - 2 * mx)));
         p.translate(mx, my);
         p.scale(static_cast<double>(pw - 2 * mx) / page.width(), static_cast<double>(h) / page.height());
-        drawProtocol(p, page, protocolContent(), *ProtocolTitle, Chart.image());
+        drawProtocol(p, page, protocolContent(), *ProtocolTitle, chart.image());
     } catch (const std::exception& e) {
         ShowError(e.what());
     }
@@ -660,11 +664,11 @@ void ExamMainWindow::miVideoAutoClick() {
 }
 
 void ExamMainWindow::miVideoOpenClick() {
-    platform::ui::startProgram(programFolderPath(kVideoProgram));
+    platform::ui::startProgram(programFolderPath(videoProgram));
 }
 
 void ExamMainWindow::miVideoCloseClick() {
-    platform::ui::closeWindowByTitle(kVideoTitle);
+    platform::ui::closeWindowByTitle(videoTitle);
 }
 
 void ExamMainWindow::miHelpClick() {
@@ -676,7 +680,7 @@ void ExamMainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    TAboutBox box(FProgram.AboutMode, this);
+    TAboutBox box(program_.aboutMode, this);
     if (platform::ui::execModal(box) != QDialog::Accepted) {
         event->ignore();
         return;
@@ -709,7 +713,7 @@ bool ExamMainWindow::openRun(std::uint8_t mode) {
 
     TMemoDlg memo(this);
     memo.setWindowTitle(QStringLiteral("Инструкция по проведению обследования"));
-    memo.FileName = FProgram.InstructionFile;
+    memo.FileName = program_.instructionFile;
     if (platform::ui::execModal(memo) != QDialog::Accepted)
         return false;
 
@@ -728,7 +732,7 @@ void ExamMainWindow::prepareExaminationTable() {
     ResTable.SetLockProtocol(TdzLokProtocol::Default);
     ResTable.TranslateASCII = true;
     ResTable.SetUseDeleted(false);
-    ResTable.SetTableName(FProgram.TableName.toStdString());
+    ResTable.SetTableName(program_.tableName.toStdString());
     ResCHDS.DBFTable = &ResTable;
     ResCHDS.DBFType = TdzDBFTypes::DBaseIV;
     ResCHDS.AutoOverwrite = false;
@@ -736,7 +740,7 @@ void ExamMainWindow::prepareExaminationTable() {
         const std::string path = platform::resolvePath(ResTable.DatabaseFolder() + ResTable.TableName());
         if (QFileInfo::exists(QString::fromStdString(path)))
             return;
-        ResCHDS.CreateFields = examination_table::FieldLines();
+        ResCHDS.CreateFields = examination_table::fieldLines();
         ResCHDS.CreateTable();
         ResTable.Close();
     } catch (const std::exception& e) {
@@ -758,7 +762,7 @@ void ExamMainWindow::miWriteDBClick() {
                                std::int32_t(0), Variant()});
         ResTable.Last();
         ResTable.Edit();
-        const std::string memo = ResultMemo();
+        const std::string memo = resultMemo();
         std::int32_t size = std::int32_t(memo.size());
         ResTable.WriteMemo("Res", memo.data(), size);
         ResTable.Post();
@@ -780,8 +784,8 @@ void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
     auto boolean = [&](const char* name) { return table.FieldByName(name).AsBoolean(); };
     // The results first: a memo that cannot be read must not leave this patient with the results
     // of the examination before.
-    std::string memo(static_cast<std::size_t>(FProgram.ResultMemoSize), '\0');
-    std::int32_t size = FProgram.ResultMemoSize;
+    std::string memo(static_cast<std::size_t>(program_.resultMemoSize), '\0');
+    std::int32_t size = program_.resultMemoSize;
     table.ReadMemo("Res", memo.data(), size);
     memo.resize(static_cast<std::size_t>(std::max(size, 0)));
     FPatientName = text("Name");
@@ -798,7 +802,7 @@ void ExamMainWindow::loadExamination(TDozidorDataSet& table) {
     FPointAmpl = static_cast<std::uint8_t>(std::clamp(integer("PAmpl"), 0, 10));
     FAmpl = static_cast<std::uint8_t>(std::clamp(integer("Ampl"), 1, 11));
     FFlagSound = boolean("Sound");
-    LoadResultMemo(memo);
+    loadResultMemo(memo);
     FUnsaved = false;
     updateDatabaseCommands();
 }
@@ -807,8 +811,8 @@ void ExamMainWindow::miShowDBClick() {
     try {
         ResTable.Close();
         TReactShowDBDlg dlg(this);
-        dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
-        dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
+        dlg.ResTable.SetDatabaseName(examination_table::databaseName);
+        dlg.ResTable.SetTableName(program_.tableName.toStdString());
         // OK on an empty table, or on one that did not open, chooses nothing: loading that would blank
         // the window and mark its unsaved examination as stored.
         if (platform::ui::execModal(dlg) == QDialog::Accepted && dlg.ResTable.Active() && !dlg.ResTable.IsEmpty())
@@ -823,8 +827,8 @@ void ExamMainWindow::miExchangeDBClick() {
     try {
         ResTable.Close();
         TReactExchDBDlg dlg(this);
-        dlg.ResTable.SetDatabaseName(examination_table::kDatabaseName);
-        dlg.ResTable.SetTableName(FProgram.TableName.toStdString());
+        dlg.ResTable.SetDatabaseName(examination_table::databaseName);
+        dlg.ResTable.SetTableName(program_.tableName.toStdString());
         platform::ui::execModal(dlg);
     } catch (const std::exception& e) {
         ShowError(e.what());

@@ -1,4 +1,8 @@
 #pragma once
+// ExamMainWindow, the main window frame that Reaction and Tamsel share: menus, toolbar, the patient
+// and parameter panel, the field chart, the examination clock, settings, the protocol page, help and
+// the video program. Each program's own examination (its run loop and its results) comes from its
+// derived TMainForm; what else differs between the programs is the data of ExamProgram.
 
 #include "dbf/dataset/create_data_set.h"
 #include "dbf/dataset/dozidor_data_set.h"
@@ -25,17 +29,13 @@ namespace platform::ui {
 class StringGrid;
 }
 
-// The main window of an examination program: menus, toolbar, the patient and parameter panel, the
-// field chart, the examination clock, settings, the protocol page, help and the video program. The
-// program's own examination (its run loop and its results) comes from a derived class; what else
-// differs between the programs is the data of ExamProgram.
 class ExamMainWindow : public QMainWindow, protected FieldChart::Source {
     Q_OBJECT
 public:
     explicit ExamMainWindow(ExamProgram program, QWidget* parent = nullptr);
     ~ExamMainWindow() override;
 
-    const ExamProgram& program() const { return FProgram; }
+    const ExamProgram& program() const { return program_; }
 
     // Start-up in its fixed order; the derived window calls it once its own parts exist. Ends early,
     // leaving the window unshown, when the application was asked to terminate (a second copy, no
@@ -114,7 +114,7 @@ public:
     platform::ui::StringGrid* ParsSG = nullptr;
     QWidget* PBPanel = nullptr;
     ChartView* PB = nullptr;
-    FieldChart Chart;
+    FieldChart chart;
 
     // The examination table and its creator.
     TDozidorDataSet ResTable;
@@ -147,8 +147,8 @@ protected:
     virtual void RunExamination() = 0;
     virtual void ClearResults() = 0;
     // The result grid as the examination record's memo stores it, and back.
-    virtual std::string ResultMemo() const = 0;
-    virtual void LoadResultMemo(std::string_view bytes) = 0;
+    virtual std::string resultMemo() const = 0;
+    virtual void loadResultMemo(std::string_view bytes) = 0;
     // Prepares the window for a run and restores it afterwards (the program's own controls).
     virtual void beforeRun() {}
     virtual void afterRun() {}
@@ -156,7 +156,7 @@ protected:
     virtual std::unique_ptr<TReactParsDlg> newParsDlg();
 
     // The panel below the parameter grid, where a program adds its own controls.
-    QVBoxLayout* programArea() const { return FProgramArea; }
+    QVBoxLayout* programArea() const { return programArea_; }
     // Waits for window events for at most a millisecond and handles them.
     void pumpAndWait();
     // The opening of every run: the parameters sent with the mode, the instruction, then the wait for
@@ -185,8 +185,8 @@ private:
     void layoutBody();
     QString programFolderPath(const QString& name) const;
 
-    ExamProgram FProgram;
-    QWidget* FBody = nullptr;
-    QWidget* FInfoPanel = nullptr;
-    QVBoxLayout* FProgramArea = nullptr;
+    ExamProgram program_;
+    QWidget* body_ = nullptr;
+    QWidget* infoPanel_ = nullptr;
+    QVBoxLayout* programArea_ = nullptr;
 };

@@ -1,4 +1,6 @@
 #pragma once
+// The entry of both examination programs, for the main window Form: a window that cannot be made
+// reports why, and a start-up that asked to terminate ends the program before the window shows.
 
 #include "instrument/messages.h"
 #include "platform/terminate.h"
@@ -9,7 +11,6 @@
 #include <exception>
 #include <memory>
 
-// The entry of an examination program whose main window is Form.
 template <class Form>
 int runExamProgram(int argc, char** argv) {
     QApplication app(argc, argv);

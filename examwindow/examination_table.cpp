@@ -1,8 +1,9 @@
+// The field lines the examination table is created from.
 #include "examwindow/examination_table.h"
 
 namespace examination_table {
 
-const std::vector<std::string>& FieldLines() {
+const std::vector<std::string>& fieldLines() {
     static const std::vector<std::string> lines = {"Name;C;50;0",   "Age;C;30;0",   "Sex;L;1;0",   "Eye;L;1;0",
                                                    "Diagn;C;250;0", "MDate;C;10;0", "MTime;C;8;0", "Flg1;L;1;0",
                                                    "Flg2;L;1;0",    "Fon;N;2;0",    "Point;N;1;0", "PAmpl;N;2;0",

@@ -1,3 +1,5 @@
+// The field chart's geometry and drawing. A point lies at 0.93 of the chart's radius times the sine of
+// its eccentricity; the 30-degree chart enlarges that so that 32.5 degrees reaches the same circle.
 #include "examwindow/field_chart.h"
 
 #include "platform/ui/canvas_text.h"
@@ -15,7 +17,7 @@ using platform::ui::fontOfHeight;
 using platform::ui::textHeight;
 using platform::ui::textWidth;
 
-const QColor kSilver(192, 192, 192);
+const QColor silver(192, 192, 192);
 
 double rad(double degrees) {
     return degrees * std::numbers::pi / 180.0;
@@ -45,25 +47,25 @@ bool labelShifted(int row, int col) {
 }  // namespace
 
 FieldChart::FieldChart(const Source& source, QString markerDigits)
-    : FSource(source), FMarkerDigits(std::move(markerDigits)) {}
+    : source_(source), markerDigits_(std::move(markerDigits)) {}
 
 void FieldChart::setSize(QSize size) {
-    if (size == FImage.size() && !FImage.isNull())
+    if (size == image_.size() && !image_.isNull())
         return;
-    FImage = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     PBPaint();
 }
 
 void FieldChart::PBPaint() {
-    if (FImage.isNull())
+    if (image_.isNull())
         return;  // not laid out yet
-    FImage.fill(Qt::white);
-    if (!FPoints)
+    image_.fill(Qt::white);
+    if (!points_)
         return;
-    QPainter p(&FImage);
-    p.setFont(fontOfHeight(FImage.height() / 100));
+    QPainter p(&image_);
+    p.setFont(fontOfHeight(image_.height() / 100));
     QFontMetrics fm(p.font());
-    FMarkerRX = rounded(fm.horizontalAdvance(FMarkerDigits) * 0.65);
+    FMarkerRX = rounded(fm.horizontalAdvance(markerDigits_) * 0.65);
     FMarkerRY = rounded(fm.height() * 0.65);
     p.end();
     CalcPointPositions();
@@ -73,12 +75,12 @@ void FieldChart::PBPaint() {
 }
 
 void FieldChart::CalcPointPositions() {
-    const int r = FImage.width() / 2;
+    const int r = image_.width() / 2;
     const double k = 0.93 * r;
     const double k30 = k / std::sin(rad(32.5));
     for (int row = 1; row <= 30; ++row) {
         for (int col = 1; col <= 11; ++col) {
-            const StimulusPoint& pt = (*FPoints)[row - 1][col - 1];
+            const StimulusPoint& pt = (*points_)[row - 1][col - 1];
             FPointXY80[row][col] = polarToScreen(r, k, pt.meridian, pt.eccentricity);
             FLabelXY80[row][col] =
                 labelShifted(row, col) ? polarToScreen(r, k, pt.meridian + 3, pt.eccentricity) : FPointXY80[row][col];
@@ -97,10 +99,10 @@ void FieldChart::CalcPointPositions() {
 }
 
 void FieldChart::DrawChartFrame() {
-    const int w = FImage.width();
-    const int h = FImage.height();
+    const int w = image_.width();
+    const int h = image_.height();
     const int r = w / 2;
-    QPainter p(&FImage);
+    QPainter p(&image_);
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
 
@@ -112,10 +114,10 @@ void FieldChart::DrawChartFrame() {
 
     p.setFont(fontOfHeight(h / 40));
     const QString scaleWord = QStringLiteral("Масштаб");
-    const QString scaleText = FSource.scaleFlag() ? QStringLiteral("80°") : QStringLiteral("30°");
+    const QString scaleText = source_.scaleFlag() ? QStringLiteral("80°") : QStringLiteral("30°");
     const int y2 = textHeight(p) + 10;
     const QFont scaleFont = p.font();
-    if (FSource.leftEye()) {
+    if (source_.leftEye()) {
         drawTextTopLeft(p, w - textWidth(p, scaleWord) - 10, 10, scaleWord);
         p.setFont(fontOfHeight(h / 20));
         drawTextTopLeft(p, 10, 10, QStringLiteral("OS"));
@@ -146,17 +148,17 @@ void FieldChart::DrawChartFrame() {
 }
 
 void FieldChart::DrawChartGrid() {
-    const int r = FImage.width() / 2;
+    const int r = image_.width() / 2;
     const double k = 0.93 * r;
-    const bool scale80 = FSource.scaleFlag();
-    QPainter p(&FImage);
+    const bool scale80 = source_.scaleFlag();
+    QPainter p(&image_);
     p.setBrush(Qt::NoBrush);
-    p.setFont(fontOfHeight(FImage.height() / 60));
+    p.setFont(fontOfHeight(image_.height() / 60));
 
     for (int i = 0; i < 12; ++i) {
         const int dx = rounded(k * std::cos(rad(-i * 15.0)));
         const int dy = rounded(k * std::sin(rad(-i * 15.0)));
-        p.setPen(QPen(kSilver, (i == 0 || i == 6) ? 2 : 1));
+        p.setPen(QPen(silver, (i == 0 || i == 6) ? 2 : 1));
         p.drawLine(r + dx, r + dy, r - dx, r - dy);
     }
 
@@ -164,15 +166,15 @@ void FieldChart::DrawChartGrid() {
     const int circles = scale80 ? 8 : 3;
     for (int i = 1; i <= circles; ++i) {
         const int cr = static_cast<int>(circleK * std::sin(rad(i * 10.0)));
-        p.setPen(QPen(kSilver, i == 3 ? 2 : 1));
+        p.setPen(QPen(silver, i == 3 ? 2 : 1));
         drawEllipseBox(p, r - cr, r - cr, r + cr, r + cr);
         const QString label = QString::number(i * 10);
         drawTextTopLeft(p, r - textWidth(p, label) / 2, r - cr - textHeight(p), label);
     }
 
-    const bool left = FSource.leftEye();
+    const bool left = source_.leftEye();
     const PointGrid& grid = scale80 ? FPointXY80 : FPointXY30;
-    p.setPen(QPen(kSilver, 3));
+    p.setPen(QPen(silver, 3));
     if (scale80) {
         const int first = left ? 1 : 25;
         QPolygon boundary;
@@ -189,11 +191,11 @@ void FieldChart::DrawChartGrid() {
 }
 
 std::optional<QPoint> FieldChart::drawPosition(const Cell& cell) const {
-    if (FSource.scaleFlag())
-        return FLabelXY80[cell.Row][cell.Col];
-    if (cell.Col > 6)
+    if (source_.scaleFlag())
+        return FLabelXY80[cell.row][cell.col];
+    if (cell.col > 6)
         return std::nullopt;
-    return FPointXY30[cell.Row][cell.Col];
+    return FPointXY30[cell.row][cell.col];
 }
 
 void FieldChart::DrawCurrentPointMarker(bool on) {
@@ -204,26 +206,26 @@ void FieldChart::DrawCurrentPointMarker(bool on) {
     const auto pos = drawPosition(place);
     if (!pos)
         return;
-    QPainter p(&FImage);
+    QPainter p(&image_);
     p.setPen(QPen(colour, 1));
     p.setBrush(colour);
     drawEllipseBox(p, pos->x() - FMarkerRX, pos->y() - FMarkerRY, pos->x() + FMarkerRX, pos->y() + FMarkerRY);
 }
 
 void FieldChart::DrawPointResult(int row, int col) {
-    const auto value = FSource.cellResult(row, col);
+    const auto value = source_.cellResult(row, col);
     if (!value)
         return;
     const auto pos = drawPosition(Cell{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col)});
     if (!pos)
         return;
-    QPainter p(&FImage);
+    QPainter p(&image_);
     p.setPen(QPen(Qt::red, 1));
     p.setBrush(Qt::white);
     drawEllipseBox(p, pos->x() - FMarkerRX, pos->y() - FMarkerRY, pos->x() + FMarkerRX, pos->y() + FMarkerRY);
     p.setBrush(Qt::NoBrush);
     p.setPen(Qt::black);
-    p.setFont(fontOfHeight(FImage.height() / 100));
+    p.setFont(fontOfHeight(image_.height() / 100));
     const QString label = QString::number(*value);
     drawTextTopLeft(p, pos->x() - textWidth(p, label) / 2, pos->y() - textHeight(p) / 2, label);
 }
@@ -235,7 +237,7 @@ void FieldChart::DrawAllResults() {
 }
 
 bool FieldChart::FindNearestPoint(int x, int y) {
-    const bool scale80 = FSource.scaleFlag();
+    const bool scale80 = source_.scaleFlag();
     const int rows = scale80 ? 24 : 30;
     const int cols = scale80 ? 11 : 6;
     const PointGrid& grid = scale80 ? FPointXY80 : FPointXY30;
@@ -252,7 +254,7 @@ bool FieldChart::FindNearestPoint(int x, int y) {
             }
         }
     }
-    if (LedMap[found.Row - 1][found.Col - 1] == kNoLight)
+    if (LedMap[found.row - 1][found.col - 1] == kNoLight)
         return false;
     FClickedPoint = found;
     return true;

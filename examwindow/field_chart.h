@@ -1,4 +1,7 @@
 #pragma once
+// FieldChart, the chart of the visual field in an examination window: where every stimulus point
+// lies on the 80- and 30-degree charts, the drawing into an image that the window shows and the
+// protocol page copies, and the pick of the point nearest to a click.
 
 #include "instrument/perimtr.h"
 
@@ -10,15 +13,12 @@
 #include <cstdint>
 #include <optional>
 
-// The chart of the visual field in an examination window: where every stimulus point lies on the
-// 80- and 30-degree charts, the drawing into an image that the window shows and the protocol page
-// copies, and the pick of the point nearest to a click.
 class FieldChart {
 public:
     // One cell of the stimulus point grid, rows 1..30 and columns 1..11.
     struct Cell {
-        std::uint8_t Row = 1;
-        std::uint8_t Col = 1;
+        std::uint8_t row = 1;
+        std::uint8_t col = 1;
         bool operator==(const Cell&) const = default;
     };
 
@@ -39,12 +39,12 @@ public:
     FieldChart(const Source& source, QString markerDigits);
 
     // The stimulus point geometry of the perimeter; until it is set the chart stays empty.
-    void setPoints(const PointTable* points) { FPoints = points; }
+    void setPoints(const PointTable* points) { points_ = points; }
 
     // The chart's size in pixels (the paint box); the picture is redrawn at the new size.
     void setSize(QSize size);
-    QSize size() const { return FImage.size(); }
-    const QImage& image() const { return FImage; }
+    QSize size() const { return image_.size(); }
+    const QImage& image() const { return image_; }
 
     // Redraws the whole chart: frame, grid and every result; the current-point marker is not part.
     void PBPaint();
@@ -71,8 +71,8 @@ private:
     // Where a cell is drawn on the current scale; nothing when that scale has no place for it.
     std::optional<QPoint> drawPosition(const Cell& cell) const;
 
-    const Source& FSource;
-    const PointTable* FPoints = nullptr;
-    QString FMarkerDigits;
-    QImage FImage;
+    const Source& source_;
+    const PointTable* points_ = nullptr;
+    QString markerDigits_;
+    QImage image_;
 };

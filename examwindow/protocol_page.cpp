@@ -1,3 +1,5 @@
+// Draws the protocol page. Its text sizes and line pitch are shares of the page height, so the page
+// looks the same at every chart size.
 #include "examwindow/protocol_page.h"
 
 #include "instrument/convert.h"
@@ -38,7 +40,7 @@ void drawProtocol(QPainter& p, QSize pageSize, const ProtocolContent& content, c
     QFont font = fontOfHeight(hh);
     font.setBold(true);
     p.setFont(font);
-    drawTextTopLeft(p, (wp - textWidth(p, content.Heading)) / 2, y, content.Heading);
+    drawTextTopLeft(p, (wp - textWidth(p, content.heading)) / 2, y, content.heading);
 
     font.setPixelSize(std::max(1, ht));
     p.setFont(font);
@@ -48,16 +50,16 @@ void drawProtocol(QPainter& p, QSize pageSize, const ProtocolContent& content, c
 
     int w0 = textWidth(p, QStringLiteral("0"));
     const int xv = textWidth(p, QString(10, u'0'));
-    for (const auto& row : content.Patient) {
-        drawTextTopLeft(p, w0, y, row.Caption);
-        drawTextTopLeft(p, xv, y, row.Value);
+    for (const auto& row : content.patient) {
+        drawTextTopLeft(p, w0, y, row.caption);
+        drawTextTopLeft(p, xv, y, row.value);
         y += hh;
         lineAcross(y - 2);
     }
 
     std::vector<std::string> diagnosis;
-    WrapText(content.Diagnosis.toStdString(), 70, diagnosis);
-    drawTextTopLeft(p, w0, y, content.DiagnosisCaption);
+    WrapText(content.diagnosis.toStdString(), 70, diagnosis);
+    drawTextTopLeft(p, w0, y, content.diagnosisCaption);
     for (const auto& line : diagnosis) {
         drawTextTopLeft(p, xv, y, QString::fromStdString(line));
         y += hh;
@@ -70,17 +72,17 @@ void drawProtocol(QPainter& p, QSize pageSize, const ProtocolContent& content, c
     font.setBold(false);
     p.setFont(font);
     w0 = textWidth(p, QStringLiteral("0"));
-    const int xv2 = textWidth(p, QString(content.ValueColumnZeros, u'0'));
+    const int xv2 = textWidth(p, QString(content.valueColumnZeros, u'0'));
     const int mid = wp / 2;
     const int xr = mid + xv2;
-    for (qsizetype i = 0; i < content.Parameters.size(); ++i) {
-        const auto& row = content.Parameters[i];
-        drawTextTopLeft(p, w0, y, row.Left.Caption);
-        drawTextTopLeft(p, xv2, y, row.Left.Value);
-        drawTextTopLeft(p, mid, y, row.Right.Caption);
-        drawTextTopLeft(p, xr, y, row.Right.Value);
+    for (qsizetype i = 0; i < content.parameters.size(); ++i) {
+        const auto& row = content.parameters[i];
+        drawTextTopLeft(p, w0, y, row.left.caption);
+        drawTextTopLeft(p, xv2, y, row.left.value);
+        drawTextTopLeft(p, mid, y, row.right.caption);
+        drawTextTopLeft(p, xr, y, row.right.value);
         y += hh;
-        if (i + 1 < content.Parameters.size())
+        if (i + 1 < content.parameters.size())
             lineAcross(y - 2);
     }
     const int bottom2 = y - 2;

@@ -1,4 +1,6 @@
 #pragma once
+// The protocol page of an examination drawn as one image: the title lines, the heading, the framed
+// patient block, the framed parameter block and the chart with its results.
 
 #include <QImage>
 #include <QList>
@@ -7,25 +9,24 @@
 class QPainter;
 class TProtocolTitle;
 
-// The protocol page of an examination drawn as one image: the title lines, the heading, the framed
-// patient block, the framed parameter block and the chart with its results.
+// What the page shows besides the title lines and the chart.
 struct ProtocolContent {
     struct Pair {
-        QString Caption;
-        QString Value;
+        QString caption;
+        QString value;
     };
     // One line of the parameter block: a left and an optional right caption with their values.
     struct ParameterRow {
-        Pair Left;
-        Pair Right;
+        Pair left;
+        Pair right;
     };
 
-    QString Heading;
-    QList<Pair> Patient;  // name, sex and age, each followed by a line
-    QString DiagnosisCaption;
-    QString Diagnosis;          // wrapped at 70 characters
-    int ValueColumnZeros = 32;  // the parameter values start at the width of this many zeros
-    QList<ParameterRow> Parameters;
+    QString heading;
+    QList<Pair> patient;  // name, sex and age, each followed by a line
+    QString diagnosisCaption;
+    QString diagnosis;          // wrapped at 70 characters
+    int valueColumnZeros = 32;  // the parameter values start at the width of this many zeros
+    QList<ParameterRow> parameters;
 };
 
 // Page width: the chart's width, at most 1000 pixels; the height is 1.6 times that.

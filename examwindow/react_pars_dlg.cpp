@@ -1,3 +1,5 @@
+// The parameter dialog of the examination programs; its numbers change through the spin edits'
+// arrows only.
 #include "examwindow/react_pars_dlg.h"
 
 #include "platform/ui/dialog_buttons.h"
@@ -15,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHelpContext = 2100;
+constexpr int helpContext = 2100;
 }
 
 TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(parent) {
@@ -87,7 +89,7 @@ TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
     buttons->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
-    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *buttons, helpContext);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(patient);

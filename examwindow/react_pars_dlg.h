@@ -1,4 +1,7 @@
 #pragma once
+// TReactParsDlg, the parameter dialog of both examination programs: the patient and the stimulus
+// parameters. A program without pauses between stimuli (Tamsel) has neither the pause nor the sound
+// control.
 
 #include <QDialog>
 
@@ -10,8 +13,6 @@ class RadioGroup;
 class SpinEdit;
 }  // namespace platform::ui
 
-// The parameter dialog of an examination program: the patient and the stimulus parameters. A
-// program without pauses between stimuli has neither the pause nor the sound control.
 class TReactParsDlg : public QDialog {
     Q_OBJECT
 public:

@@ -1,4 +1,6 @@
 #pragma once
+// FlickerResults, the results of a flicker-fusion examination: per stimulus point a recorded flag
+// and the frequency in Hz the operator confirmed there last.
 
 #include <array>
 #include <cstdint>
@@ -6,13 +8,11 @@
 #include <string>
 #include <string_view>
 
-// The results of a flicker-fusion examination: per stimulus point a recorded flag and the
-// frequency in Hz the operator confirmed there last.
 class FlickerResults {
 public:
     struct Cell {
-        std::uint8_t Done = 0;
-        std::uint8_t Freq = 0;
+        std::uint8_t done = 0;
+        std::uint8_t freq = 0;
         bool operator==(const Cell&) const = default;
     };
 
@@ -21,18 +21,18 @@ public:
     std::optional<int> result(int row, int col) const;
 
     void ClearResults();
-    void Record(int row, int col, std::uint8_t freq);
+    void record(int row, int col, std::uint8_t freq);
 
     // The grid as an examination record stores it: 30 rows of 11 cells, row by row from row 1
     // column 1; a cell is the recorded flag (1 byte) and the frequency in Hz (1 byte).
-    static constexpr std::size_t kCellBytes = 2;
-    static constexpr std::size_t kMemoSize = 30 * 11 * kCellBytes;
-    static constexpr std::uint8_t kMinFreq = 1;
-    static constexpr std::uint8_t kMaxFreq = 60;
-    std::string ToMemo() const;
+    static constexpr std::size_t cellBytes = 2;
+    static constexpr std::size_t memoSize = 30 * 11 * cellBytes;
+    static constexpr std::uint8_t minFreq = 1;
+    static constexpr std::uint8_t maxFreq = 60;
+    std::string toMemo() const;
     // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values. A
     // recorded cell whose frequency the instrument cannot flicker at comes back unrecorded.
-    void FromMemo(std::string_view bytes);
+    void fromMemo(std::string_view bytes);
 
 private:
     std::array<std::array<Cell, 12>, 31> FResults{};

@@ -1,3 +1,4 @@
+// Tamsel, the flicker-fusion program.
 #include "flicker/main_tamsel.h"
 #include "examwindow/exam_program_main.h"
 

@@ -1,3 +1,5 @@
+// The Tamsel main window: this program's data for the frame, the frequency controls, and the run
+// loop, which sends a stimulus again only when the flicker is switched or its frequency changes.
 #include "flicker/main_tamsel.h"
 
 #include "flicker/tamsel_pars.h"
@@ -15,28 +17,28 @@
 
 ExamProgram TMainForm::tamselProgram() {
     ExamProgram p;
-    p.Caption = QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний");
-    p.HelpFile = QStringLiteral("Tamsel");
-    p.HelpContext = 1;
-    p.InstructionFile = QStringLiteral("MemoTamsel.txt");
-    p.Section = QStringLiteral("Tamsel");
-    p.FontSection = QStringLiteral("TamselF");
-    p.FormSection = QStringLiteral("MainT");
-    p.DesignSize = QSize(1010, 682);
-    p.StartMaximized = false;
-    p.HasPause = false;
-    p.AboutMode = QStringLiteral("Критическая частота слияния мерцаний");
-    p.ProtocolHeading = QStringLiteral("Критическая частота слияния мерцаний");
-    p.ParameterRows = 7;
-    p.ParameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
+    p.caption = QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний");
+    p.helpFile = QStringLiteral("Tamsel");
+    p.helpContext = 1;
+    p.instructionFile = QStringLiteral("MemoTamsel.txt");
+    p.section = QStringLiteral("Tamsel");
+    p.fontSection = QStringLiteral("TamselF");
+    p.formSection = QStringLiteral("MainT");
+    p.designSize = QSize(1010, 682);
+    p.startMaximized = false;
+    p.hasPause = false;
+    p.aboutMode = QStringLiteral("Критическая частота слияния мерцаний");
+    p.protocolHeading = QStringLiteral("Критическая частота слияния мерцаний");
+    p.parameterRows = 7;
+    p.parameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
                            QStringLiteral("Длит. обследования"),       QString(),
                            QStringLiteral("Яркость свечения стимула"), QStringLiteral("Яркость подсветки экрана"),
                            QStringLiteral("Яркость точки фиксации")};
-    p.ProtocolValueZeros = 31;
-    p.ProtocolRows = {{0, 1}, {2, 4}, {5, 6}};
-    p.MarkerDigits = QStringLiteral("00");
-    p.TableName = QStringLiteral("Tamsel.DBF");
-    p.ResultMemoSize = int(FlickerResults::kMemoSize);
+    p.protocolValueZeros = 31;
+    p.protocolRows = {{0, 1}, {2, 4}, {5, 6}};
+    p.markerDigits = QStringLiteral("00");
+    p.tableName = QStringLiteral("Tamsel.DBF");
+    p.resultMemoSize = int(FlickerResults::memoSize);
     return p;
 }
 
@@ -82,18 +84,18 @@ void TMainForm::ClearResults() {
     FResults.ClearResults();
 }
 
-std::string TMainForm::ResultMemo() const {
-    return FResults.ToMemo();
+std::string TMainForm::resultMemo() const {
+    return FResults.toMemo();
 }
 
-void TMainForm::LoadResultMemo(std::string_view bytes) {
-    FResults.FromMemo(bytes);
+void TMainForm::loadResultMemo(std::string_view bytes) {
+    FResults.fromMemo(bytes);
 }
 
 void TMainForm::ConfirmPointResult() {
     if (AskYesNo("Зафиксировать результат?") != platform::mrYes)
         return;
-    FResults.Record(Chart.FCurPoint.Row, Chart.FCurPoint.Col, Perimeter->Freq);
+    FResults.record(chart.FCurPoint.row, chart.FCurPoint.col, Perimeter->Freq);
     FUnsaved = true;
 }
 
@@ -131,9 +133,9 @@ std::unique_ptr<TReactParsDlg> TMainForm::newParsDlg() {
 }
 
 void TMainForm::takeClickedPoint() {
-    Chart.FCurPoint = Chart.FClickedPoint;
+    chart.FCurPoint = chart.FClickedPoint;
     FPointClicked = false;
-    Chart.DrawCurrentPointMarker(true);
+    chart.DrawCurrentPointMarker(true);
     showChart();
 }
 
@@ -153,7 +155,7 @@ void TMainForm::RunExamination() {
         if (!FRunning)
             break;
         UpdateElapsedTime();
-        Perimeter->Led = LedMap[Chart.FCurPoint.Row - 1][Chart.FCurPoint.Col - 1];
+        Perimeter->Led = LedMap[chart.FCurPoint.row - 1][chart.FCurPoint.col - 1];
         if (FFlickerOn != sentOn) {
             if (FFlickerOn)
                 Perimeter->Stimulus();
@@ -167,10 +169,10 @@ void TMainForm::RunExamination() {
         }
         if (FPointClicked) {
             ConfirmPointResult();
-            if (FResults.cell(Chart.FCurPoint.Row, Chart.FCurPoint.Col).Done)
-                Chart.DrawPointResult(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+            if (FResults.cell(chart.FCurPoint.row, chart.FCurPoint.col).done)
+                chart.DrawPointResult(chart.FCurPoint.row, chart.FCurPoint.col);
             else
-                Chart.DrawCurrentPointMarker(false);
+                chart.DrawCurrentPointMarker(false);
             takeClickedPoint();
             sentFreq = 0;  // a flicker that is on goes out again at the new point's light
         }

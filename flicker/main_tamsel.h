@@ -1,4 +1,5 @@
 #pragma once
+// TMainForm of the Tamsel program: the flicker-fusion examination in the examination window frame.
 
 #include "examwindow/exam_main_window.h"
 #include "flicker/flicker_results.h"
@@ -10,7 +11,6 @@ namespace platform::ui {
 class SpinEdit;
 }
 
-// The main window of the Tamsel program: the flicker-fusion examination in the examination frame.
 class TMainForm : public ExamMainWindow {
     Q_OBJECT
 public:
@@ -20,8 +20,8 @@ public:
 
     void RunExamination() override;
     void ClearResults() override;
-    std::string ResultMemo() const override;
-    void LoadResultMemo(std::string_view bytes) override;
+    std::string resultMemo() const override;
+    void loadResultMemo(std::string_view bytes) override;
     void ConfirmPointResult();
     void FreqBtnClick();
     void FreqSEChange(double value);

@@ -1,3 +1,4 @@
+// Reaction, the sensorimotor reaction program.
 #include "reaction/main_r.h"
 #include "examwindow/exam_program_main.h"
 

@@ -1,3 +1,5 @@
+// The Reaction main window: this program's data for the frame, the grid of the last three answers,
+// and the run loop with its random pause before each stimulus.
 #include "reaction/main_r.h"
 
 #include "instrument/perimtr.h"
@@ -10,32 +12,32 @@
 
 ExamProgram TMainForm::reactionProgram() {
     ExamProgram p;
-    p.Caption = QStringLiteral("Varnex-300  ---> Сенсомоторная реакция");
-    p.HelpFile = QStringLiteral("Reaction");
-    p.InstructionFile = QStringLiteral("MemoR.txt");
-    p.Section = QStringLiteral("Re");
-    p.FontSection = QStringLiteral("ReF");
-    p.FormSection = QStringLiteral("MainR");
-    p.DesignSize = QSize(812, 612);
-    p.StartMaximized = true;
-    p.HasPause = true;
-    p.AboutMode = QStringLiteral("Сенсомоторная реакция");
-    p.ProtocolHeading = QStringLiteral("Сенсомоторная реакция");
-    p.ParameterRows = 9;
-    p.ParameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
+    p.caption = QStringLiteral("Varnex-300  ---> Сенсомоторная реакция");
+    p.helpFile = QStringLiteral("Reaction");
+    p.instructionFile = QStringLiteral("MemoR.txt");
+    p.section = QStringLiteral("Re");
+    p.fontSection = QStringLiteral("ReF");
+    p.formSection = QStringLiteral("MainR");
+    p.designSize = QSize(812, 612);
+    p.startMaximized = true;
+    p.hasPause = true;
+    p.aboutMode = QStringLiteral("Сенсомоторная реакция");
+    p.protocolHeading = QStringLiteral("Сенсомоторная реакция");
+    p.parameterRows = 9;
+    p.parameterCaptions = {QStringLiteral("Дата обследования"),        QStringLiteral("Время обследования"),
                            QStringLiteral("Длит. обследования"),       QString(),
                            QStringLiteral("Яркость свечения стимула"), QStringLiteral("Яркость подсветки экрана"),
                            QStringLiteral("Яркость точки фиксации"),   QStringLiteral("Средняя длит. паузы, с")};
-    p.ProtocolValueZeros = 32;
-    p.ProtocolRows = {{0, 1}, {2, -1}, {4, 5}, {6, 7}};
-    p.MarkerDigits = QStringLiteral("000");
-    p.TableName = QStringLiteral("React.DBF");
-    p.ResultMemoSize = int(ReactionTimes::kMemoSize);
+    p.protocolValueZeros = 32;
+    p.protocolRows = {{0, 1}, {2, -1}, {4, 5}, {6, 7}};
+    p.markerDigits = QStringLiteral("000");
+    p.tableName = QStringLiteral("React.DBF");
+    p.resultMemoSize = int(ReactionTimes::memoSize);
     return p;
 }
 
 TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(reactionProgram(), parent) {
-    FRandom.seed(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
+    random_.seed(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
     ResSG = new platform::ui::StringGrid(3, 5, 2, this);
     ResSG->setObjectName(QStringLiteral("ResSG"));
     ResSG->setColWidth(0, 176);
@@ -62,20 +64,20 @@ void TMainForm::ClearResults() {
     FResults.ClearResults();
 }
 
-std::string TMainForm::ResultMemo() const {
-    return FResults.ToMemo();
+std::string TMainForm::resultMemo() const {
+    return FResults.toMemo();
 }
 
-void TMainForm::LoadResultMemo(std::string_view bytes) {
-    FResults.FromMemo(bytes);
+void TMainForm::loadResultMemo(std::string_view bytes) {
+    FResults.fromMemo(bytes);
 }
 
 void TMainForm::ClearCurrentPoint() {
-    FResults.ClearCurrentPoint(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+    FResults.ClearCurrentPoint(chart.FCurPoint.row, chart.FCurPoint.col);
 }
 
 void TMainForm::AddReactionTime(std::uint16_t t) {
-    if (FResults.AddReactionTime(Chart.FCurPoint.Row, Chart.FCurPoint.Col, t))
+    if (FResults.AddReactionTime(chart.FCurPoint.row, chart.FCurPoint.col, t))
         FUnsaved = true;
 }
 
@@ -84,7 +86,7 @@ void TMainForm::ShowLastTimes() {
         const std::uint16_t t = FResults.lastTimes()[i];
         ResSG->setCell(1, i + 1, t > 999 ? QString() : QString::number(t));
     }
-    const auto mean = FResults.result(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+    const auto mean = FResults.result(chart.FCurPoint.row, chart.FCurPoint.col);
     ResSG->setCell(1, 4, mean ? QString::number(*mean) : QString());
 }
 
@@ -99,9 +101,9 @@ void TMainForm::afterRun() {
 }
 
 void TMainForm::takeClickedPoint() {
-    Chart.FCurPoint = Chart.FClickedPoint;
+    chart.FCurPoint = chart.FClickedPoint;
     FPointClicked = false;
-    Chart.DrawCurrentPointMarker(true);
+    chart.DrawCurrentPointMarker(true);
     showChart();
     ClearCurrentPoint();
 }
@@ -109,7 +111,7 @@ void TMainForm::takeClickedPoint() {
 bool TMainForm::waitPause() {
     const std::uint32_t start = platform::tickCount();
     const std::uint32_t limit =
-        FPDelay * 1000u + std::uniform_int_distribution<std::uint32_t>(0, 1999)(FRandom) - 1000u;
+        FPDelay * 1000u + std::uniform_int_distribution<std::uint32_t>(0, 1999)(random_) - 1000u;
     // Elapsed time against the limit, so a wrap of the tick counter does not end the pause early.
     while (platform::tickCount() - start < limit) {
         pumpAndWait();
@@ -133,7 +135,7 @@ void TMainForm::RunExamination() {
         if (!FRunning)
             return;
         UpdateElapsedTime();
-        Perimeter->Led = LedMap[Chart.FCurPoint.Row - 1][Chart.FCurPoint.Col - 1];
+        Perimeter->Led = LedMap[chart.FCurPoint.row - 1][chart.FCurPoint.col - 1];
         if (!waitPause())
             return;
         Perimeter->GetStatus();
@@ -143,10 +145,10 @@ void TMainForm::RunExamination() {
         AddReactionTime(Perimeter->Response);
         ShowLastTimes();
         if (FPointClicked) {
-            if (FResults.cell(Chart.FCurPoint.Row, Chart.FCurPoint.Col).Done)
-                Chart.DrawPointResult(Chart.FCurPoint.Row, Chart.FCurPoint.Col);
+            if (FResults.cell(chart.FCurPoint.row, chart.FCurPoint.col).done)
+                chart.DrawPointResult(chart.FCurPoint.row, chart.FCurPoint.col);
             else
-                Chart.DrawCurrentPointMarker(false);
+                chart.DrawCurrentPointMarker(false);
             takeClickedPoint();
         }
     }

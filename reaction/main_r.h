@@ -1,4 +1,5 @@
 #pragma once
+// TMainForm of the Reaction program: the reaction-time examination in the examination window frame.
 
 #include "examwindow/exam_main_window.h"
 #include "reaction/reaction_times.h"
@@ -9,7 +10,6 @@ namespace platform::ui {
 class StringGrid;
 }
 
-// The main window of the Reaction program: the reaction-time examination in the examination frame.
 class TMainForm : public ExamMainWindow {
     Q_OBJECT
 public:
@@ -19,8 +19,8 @@ public:
 
     void RunExamination() override;
     void ClearResults() override;
-    std::string ResultMemo() const override;
-    void LoadResultMemo(std::string_view bytes) override;
+    std::string resultMemo() const override;
+    void loadResultMemo(std::string_view bytes) override;
     void ClearCurrentPoint();
     void AddReactionTime(std::uint16_t t);
     void ShowLastTimes();
@@ -38,5 +38,5 @@ private:
     // Waits the random pause before a stimulus; false when Stop ended the run meanwhile.
     bool waitPause();
 
-    std::mt19937 FRandom;
+    std::mt19937 random_;
 };

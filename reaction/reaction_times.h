@@ -1,4 +1,7 @@
 #pragma once
+// ReactionTimes, the results of a reaction-time examination: per stimulus point a done flag and the
+// mean of the last three answers below 1000 ms, and the last three answers of the point being
+// examined.
 
 #include <array>
 #include <cstdint>
@@ -6,15 +9,13 @@
 #include <string>
 #include <string_view>
 
-// The results of a reaction-time examination: per stimulus point a done flag and the mean of the
-// last three answers below 1000 ms, and the last three answers of the point being examined.
 class ReactionTimes {
 public:
-    static constexpr std::uint16_t kNoTime = 1000;  // an empty time: an answer of 1000 ms or more
+    static constexpr std::uint16_t noTime = 1000;  // an empty time: an answer of 1000 ms or more
 
     struct Cell {
-        std::uint8_t Done = 0;
-        std::uint16_t Time = kNoTime;
+        std::uint8_t done = 0;
+        std::uint16_t time = noTime;
         bool operator==(const Cell&) const = default;
     };
 
@@ -29,17 +30,17 @@ public:
 
     // The grid as an examination record stores it: 30 rows of 11 cells, row by row from row 1
     // column 1; a cell is the done flag (1 byte) and the mean time in ms (2 bytes, low byte first).
-    static constexpr std::size_t kCellBytes = 3;
-    static constexpr std::size_t kMemoSize = 30 * 11 * kCellBytes;
-    std::string ToMemo() const;
+    static constexpr std::size_t cellBytes = 3;
+    static constexpr std::size_t memoSize = 30 * 11 * cellBytes;
+    std::string toMemo() const;
     // Takes the whole cells the bytes cover; the cells beyond a short memo keep their values. A cell
     // stored as measured with a time of 1000 ms or more comes back unmeasured, as (0, 1000).
-    void FromMemo(std::string_view bytes);
+    void fromMemo(std::string_view bytes);
 
-    // Entry 0 the newest; kNoTime marks an empty entry.
+    // Entry 0 the newest; noTime marks an empty entry.
     const std::array<std::uint16_t, 3>& lastTimes() const { return FLastTimes; }
 
 private:
     std::array<std::array<Cell, 12>, 31> FResults{};
-    std::array<std::uint16_t, 3> FLastTimes{kNoTime, kNoTime, kNoTime};
+    std::array<std::uint16_t, 3> FLastTimes{noTime, noTime, noTime};
 };

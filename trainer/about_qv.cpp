@@ -1,3 +1,4 @@
+// The muscle trainer's about box; its icon is the pictogram of the star program.
 #include "trainer/about_qv.h"
 
 #include "platform/ui/dialog_buttons.h"

@@ -1,3 +1,4 @@
+// Quorvel, the muscle trainer.
 #include "instrument/ui/rs_select_dialogs.h"
 #include "platform/terminate.h"
 #include "platform/ui/help.h"

@@ -1,3 +1,5 @@
+// The muscle trainer's window: its controls at fixed positions and sizes, start-up, and what the
+// window shows of a training.
 #include "trainer/main_qv.h"
 
 #include "instrument/m_ini_file.h"
@@ -33,8 +35,8 @@
 
 namespace {
 
-const char* const kSettingsFile = "Varnex.ini";
-constexpr int kPictogramSide = 26;
+const char* const settingsFile = "Varnex.ini";
+constexpr int pictogramSide = 26;
 
 QWidget* whitePanel(QWidget* parent) {
     auto* panel = new QWidget(parent);
@@ -66,15 +68,15 @@ void TMainForm::buildControls() {
     PRG = new QGroupBox(QStringLiteral("Программы"), GB2);
     PRG->setObjectName(QStringLiteral("PRG"));
     PRG->setGeometry(8, 10, 120, 232);
-    PRGButtons = new QButtonGroup(PRG);
-    for (int program = 0; program < kProgramCount; ++program) {
+    prgButtons = new QButtonGroup(PRG);
+    for (int program = 0; program < programCount; ++program) {
         auto* item = new QRadioButton(PRG);
-        item->setIcon(programPictogram(static_cast<std::uint8_t>(program), kPictogramSide));
-        item->setIconSize(QSize(kPictogramSide, kPictogramSide));
+        item->setIcon(programPictogram(static_cast<std::uint8_t>(program), pictogramSide));
+        item->setIconSize(QSize(pictogramSide, pictogramSide));
         item->setGeometry(14, 20 + program * 30, 90, 28);
-        PRGButtons->addButton(item, program);
+        prgButtons->addButton(item, program);
     }
-    connect(PRGButtons, &QButtonGroup::idClicked, this, [this] { PRGClick(); });
+    connect(prgButtons, &QButtonGroup::idClicked, this, [this] { PRGClick(); });
 
     struct Setting {
         platform::ui::SpinEdit*& spin;
@@ -84,12 +86,12 @@ void TMainForm::buildControls() {
         std::uint8_t TrainerState::*field;
     };
     const Setting settings[] = {
-        {ZSE, "ZSE", "Размер", kSizeRange, &TrainerState::FSize},
-        {PSE, "PSE", "Положение", kPositionRange, &TrainerState::FPosition},
-        {SSE, "SSE", "Скорость", kSpeedRange, &TrainerState::FSpeed},
-        {NSE, "NSE", "Количество циклов", kCyclesRange, &TrainerState::FQuant},
-        {ASE, "ASE", "Яркость стимула", kLevelRange, &TrainerState::FAmpl},
-        {FSE, "FSE", "Яркость фона", kBackgroundRange, &TrainerState::FFon},
+        {ZSE, "ZSE", "Размер", sizeRange, &TrainerState::FSize},
+        {PSE, "PSE", "Положение", positionRange, &TrainerState::FPosition},
+        {SSE, "SSE", "Скорость", speedRange, &TrainerState::FSpeed},
+        {NSE, "NSE", "Количество циклов", cyclesRange, &TrainerState::FQuant},
+        {ASE, "ASE", "Яркость стимула", levelRange, &TrainerState::FAmpl},
+        {FSE, "FSE", "Яркость фона", backgroundRange, &TrainerState::FFon},
     };
     int y = 18;
     for (const Setting& setting : settings) {
@@ -172,7 +174,7 @@ void TMainForm::FormCreate() {
     if (platform::terminateRequested()) return;  // no free port: the link has told the operator
     Perimeter = std::make_unique<TPerimeter>();
     {
-        TMIniFile ini(kSettingsFile);
+        TMIniFile ini(settingsFile);
         RSBlock->LoadSettings(ini);
         LoadServicePassword(ini);
         ReadSettings(ini);
@@ -191,8 +193,8 @@ void TMainForm::FormCreate() {
 
 void TMainForm::putSettingsIntoControls() {
     {
-        const QSignalBlocker blocker(PRGButtons);
-        PRGButtons->button(FProg)->setChecked(true);
+        const QSignalBlocker blocker(prgButtons);
+        prgButtons->button(FProg)->setChecked(true);
     }
     const std::pair<platform::ui::SpinEdit*, std::uint8_t> values[] = {
         {ZSE, FSize}, {PSE, FPosition}, {SSE, FSpeed}, {NSE, FQuant}, {ASE, FAmpl}, {FSE, FFon},
@@ -211,7 +213,7 @@ void TMainForm::showSettings() {
 }
 
 void TMainForm::PRGClick() {
-    FProg = static_cast<std::uint8_t>(PRGButtons->checkedId());
+    FProg = static_cast<std::uint8_t>(prgButtons->checkedId());
     ApplyProgramLimits();
 }
 
@@ -231,7 +233,9 @@ void TMainForm::BtnRS232Click() {
 
 void TMainForm::BtnHelpClick() { platform::ui::showHelp(); }
 
-void TMainForm::BtnStartClick() { RunTraining(*this, *this); }
+void TMainForm::BtnStartClick() {
+    runTraining(*this, *this);
+}
 
 void TMainForm::BtnStopClick() { FRunning = false; }
 
@@ -245,19 +249,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (FTrainingActive) return false;
+    if (trainingActive_)
+        return false;
     TAboutQVBox about(this);
     return platform::ui::execModal(about) == QDialog::Accepted;
 }
 
 void TMainForm::FormClose() {
-    TMIniFile ini(kSettingsFile);
+    TMIniFile ini(settingsFile);
     RSBlock->SaveSettings(ini);
     WriteSettings(ini);
 }
 
 void TMainForm::trainingStarted() {
-    FTrainingActive = true;
+    trainingActive_ = true;
     GB2->setEnabled(false);
     BtnStart->setEnabled(false);
     BtnStop->setEnabled(true);
@@ -271,6 +276,6 @@ void TMainForm::trainingEnded() {
     GB2->setEnabled(true);
     BtnStart->setEnabled(true);
     BtnStop->setEnabled(false);
-    FTrainingActive = false;
+    trainingActive_ = false;
     showSettings();
 }

@@ -29,7 +29,7 @@ public:
 
     QGroupBox* GB2;
     QGroupBox* PRG;
-    QButtonGroup* PRGButtons;  // the seven items of PRG, their ids the program numbers
+    QButtonGroup* prgButtons;  // the seven items of PRG, their ids the program numbers
     platform::ui::SpinEdit* ZSE;
     platform::ui::SpinEdit* PSE;
     platform::ui::SpinEdit* SSE;
@@ -70,5 +70,5 @@ private:
     void trainingEnded() override;
 
     // From Start until the run has cleaned up, including while a stop request awaits its answer.
-    bool FTrainingActive = false;
+    bool trainingActive_ = false;
 };

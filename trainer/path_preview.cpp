@@ -1,3 +1,5 @@
+// The path preview. Rings stand at their eccentricity's share of 80 degrees, in proportion rather
+// than projected as on the examination chart.
 #include "trainer/path_preview.h"
 
 #include <QPainter>
@@ -8,8 +10,8 @@
 
 namespace {
 
-constexpr std::array<int, 11> kRingDegrees{5, 10, 15, 20, 25, 30, 40, 50, 60, 70, 80};
-constexpr int kDiameters = 6;  // 0, 30, ..., 150 degrees
+constexpr std::array<int, 11> ringDegrees{5, 10, 15, 20, 25, 30, 40, 50, 60, 70, 80};
+constexpr int diameters = 6;  // 0, 30, ..., 150 degrees
 
 int nearest(double value) { return static_cast<int>(std::nearbyint(value)); }
 
@@ -34,11 +36,13 @@ void drawPathPreview(QPainter& painter, int side, std::uint8_t program, std::uin
     const double field = c - 1;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(128, 128, 128), 1));
-    for (int degrees : kRingDegrees) drawCircle(painter, c, degrees * field / 80);
-    for (int d = 0; d < kDiameters; ++d) drawDiameter(painter, c, field, d * 30);
+    for (int degrees : ringDegrees)
+        drawCircle(painter, c, degrees * field / 80);
+    for (int d = 0; d < diameters; ++d)
+        drawDiameter(painter, c, field, d * 30);
 
     painter.setPen(QPen(QColor(255, 0, 0), 2));
-    const double r = kRingDegrees[size - 1] * field / 80;
+    const double r = ringDegrees[size - 1] * field / 80;
     const double angle = position * 30;
     switch (program) {
     case 0: drawDiameter(painter, c, r, angle); break;
@@ -53,7 +57,8 @@ void drawPathPreview(QPainter& painter, int side, std::uint8_t program, std::uin
     case 4:
     case 5: drawCircle(painter, c, r); break;
     default:
-        for (int d = 0; d < kDiameters; ++d) drawDiameter(painter, c, r, d * 30);
+        for (int d = 0; d < diameters; ++d)
+            drawDiameter(painter, c, r, d * 30);
         break;
     }
 }

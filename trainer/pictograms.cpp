@@ -1,3 +1,4 @@
+// The program pictograms, drawn antialiased on white at the size asked for.
 #include "trainer/pictograms.h"
 
 #include "trainer/training_program.h"
@@ -10,15 +11,15 @@
 
 namespace {
 
-const QColor kFieldColour(128, 128, 128);
-const QColor kPathColour(255, 0, 0);
+const QColor fieldColour(128, 128, 128);
+const QColor pathColour(255, 0, 0);
 
 // A filled arrowhead with its tip at tip, pointing along the angle (radians, screen y downward).
 void arrowhead(QPainter& painter, QPointF tip, double angle, double length) {
     const double spread = std::numbers::pi / 7;
     const QPointF left = tip - length * QPointF(std::cos(angle - spread), std::sin(angle - spread));
     const QPointF right = tip - length * QPointF(std::cos(angle + spread), std::sin(angle + spread));
-    painter.setBrush(kPathColour);
+    painter.setBrush(pathColour);
     painter.drawPolygon(QPolygonF({tip, left, right}));
     painter.setBrush(Qt::NoBrush);
 }
@@ -26,10 +27,10 @@ void arrowhead(QPainter& painter, QPointF tip, double angle, double length) {
 // The circle path as an arc open on the right, from 30 to 330 degrees anticlockwise, with an
 // arrowhead where the movement ends: at 330 degrees anticlockwise, at 30 degrees clockwise.
 void circlePath(QPainter& painter, QPointF centre, double radius, bool anticlockwise, bool clockwise, double head) {
-    constexpr double kOpenFrom = 30;
-    constexpr double kOpenTo = 330;
-    painter.drawArc(QRectF(centre - QPointF(radius, radius), centre + QPointF(radius, radius)), int(kOpenFrom * 16),
-                    int((kOpenTo - kOpenFrom) * 16));
+    constexpr double openFrom = 30;
+    constexpr double openTo = 330;
+    painter.drawArc(QRectF(centre - QPointF(radius, radius), centre + QPointF(radius, radius)), int(openFrom * 16),
+                    int((openTo - openFrom) * 16));
     auto at = [&](double degrees) {
         const double a = degrees * std::numbers::pi / 180;
         return centre + radius * QPointF(std::cos(a), -std::sin(a));
@@ -39,8 +40,10 @@ void circlePath(QPainter& painter, QPointF centre, double radius, bool anticlock
         const double a = degrees * std::numbers::pi / 180;
         return std::atan2(-std::cos(a), -std::sin(a));
     };
-    if (anticlockwise) arrowhead(painter, at(kOpenTo), anticlockwiseAt(kOpenTo), head);
-    if (clockwise) arrowhead(painter, at(kOpenFrom), anticlockwiseAt(kOpenFrom) + std::numbers::pi, head);
+    if (anticlockwise)
+        arrowhead(painter, at(openTo), anticlockwiseAt(openTo), head);
+    if (clockwise)
+        arrowhead(painter, at(openFrom), anticlockwiseAt(openFrom) + std::numbers::pi, head);
 }
 
 }  // namespace
@@ -55,10 +58,10 @@ QPixmap programPictogram(std::uint8_t program, int side) {
     const double field = side / 2.0 - 1.5;
     const double radius = field * 0.8;
     const double head = side / 4.0;
-    painter.setPen(QPen(kFieldColour, 1));
+    painter.setPen(QPen(fieldColour, 1));
     painter.drawEllipse(centre, field, field);
 
-    painter.setPen(QPen(kPathColour, 1.5));
+    painter.setPen(QPen(pathColour, 1.5));
     const QPointF right = centre + QPointF(radius, 0);
     const QPointF left = centre - QPointF(radius, 0);
     switch (program) {
@@ -89,4 +92,6 @@ QPixmap programPictogram(std::uint8_t program, int side) {
     return pixmap;
 }
 
-QPixmap programIcon() { return programPictogram(kProgramCount - 1, 32); }
+QPixmap programIcon() {
+    return programPictogram(programCount - 1, 32);
+}

@@ -14,13 +14,13 @@ struct SettingRange {
     std::uint8_t maximum;
 };
 
-inline constexpr SettingRange kProgramRange{0, kProgramCount - 1};
-inline constexpr SettingRange kSizeRange{1, 11};
-inline constexpr SettingRange kPositionRange{0, 11};
-inline constexpr SettingRange kSpeedRange{1, 10};
-inline constexpr SettingRange kCyclesRange{1, 50};
-inline constexpr SettingRange kLevelRange{1, 11};
-inline constexpr SettingRange kBackgroundRange{0, 10};
+inline constexpr SettingRange programRange{0, programCount - 1};
+inline constexpr SettingRange sizeRange{1, 11};
+inline constexpr SettingRange positionRange{0, 11};
+inline constexpr SettingRange speedRange{1, 10};
+inline constexpr SettingRange cyclesRange{1, 50};
+inline constexpr SettingRange levelRange{1, 11};
+inline constexpr SettingRange backgroundRange{0, 10};
 
 class TrainerState {
 public:

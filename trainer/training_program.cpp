@@ -1,3 +1,5 @@
+// The step sequences, read from the light table: direction d (times 30 degrees) is meridian row
+// 2 d + 1, as the rows go in steps of 15 degrees.
 #include "trainer/training_program.h"
 
 #include "instrument/perimeter_tables.h"
@@ -12,7 +14,8 @@ std::uint16_t light(std::uint32_t row, std::uint32_t ring) { return LedMap[row -
 std::uint16_t diameterStep(std::uint32_t d, std::uint32_t size, std::uint32_t i) {
     const std::uint32_t row = 2 * d + 1;
     const std::uint32_t opposite = (2 * d + 13) % kMeridianRows;  // 180 degrees further on
-    if (i == 0 || i == 2 * size) return kCentreStep;
+    if (i == 0 || i == 2 * size)
+        return centreStep;
     if (i <= size) return light(row, i);
     if (i < 2 * size) return light(row, 2 * size - i);
     if (i <= 3 * size) return light(opposite, i - 2 * size);
@@ -37,8 +40,10 @@ std::uint16_t pointCodeForStep(std::uint8_t program, std::uint8_t size, std::uin
     const std::uint32_t row = 2u * position + 1;
     switch (program) {
     case 0: return diameterStep(position, size, step);
-    case 1: return step == 0 ? kCentreStep : light(row, step);
-    case 2: return step == size ? kCentreStep : light(row, size - step);
+    case 1:
+        return step == 0 ? centreStep : light(row, step);
+    case 2:
+        return step == size ? centreStep : light(row, size - step);
     case 3: return light(step + 1, size);
     case 4: return light(kMeridianRows - step, size);
     case 5: return step < kMeridianRows ? light(step + 1, size) : light(2 * kMeridianRows - step, size);

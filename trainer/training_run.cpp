@@ -1,3 +1,5 @@
+// The training run: the steps one after another, with window events handled between them so that a
+// Stop click reaches the loop.
 #include "trainer/training_run.h"
 
 #include "instrument/messages.h"
@@ -13,7 +15,7 @@
 namespace {
 
 // The instrument shows each light this much longer than a step lasts, so that consecutive lights overlap.
-constexpr std::uint16_t kExposureOverlapMs = 200;
+constexpr std::uint16_t exposureOverlapMs = 200;
 
 void waitForPeriod(std::uint32_t start, std::uint32_t periodMs) {
     const std::uint32_t elapsed = platform::tickCount() - start;
@@ -30,7 +32,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
     perimeter.Fon = state.FFon;
     perimeter.Sound = false;
     perimeter.Ampl = state.FAmpl;
-    perimeter.Duration = static_cast<std::uint16_t>(period + kExposureOverlapMs);
+    perimeter.Duration = static_cast<std::uint16_t>(period + exposureOverlapMs);
     perimeter.SendParams();
 
     std::uint32_t done = 0;
@@ -47,7 +49,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
             platform::pumpMessages();
 
             const std::uint16_t code = state.PointCodeForStep(a);
-            if (code == kCentreStep) {
+            if (code == centreStep) {
                 // The fixation point is shown in place of the centre; its period starts after command 6.
                 perimeter.Led = kNoLight;
                 perimeter.Stimulus();
@@ -57,7 +59,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
                 waitForPeriod(start, period);
                 perimeter.NumPoint = 0;
                 perimeter.SendParams();
-            } else if (code == kSkippedStep) {
+            } else if (code == skippedStep) {
                 perimeter.Led = kNoLight;
             } else {
                 perimeter.Led = static_cast<std::uint8_t>(code);
@@ -80,7 +82,7 @@ void finishCompletedTraining(TrainingDisplay& display) {
 
 }  // namespace
 
-void RunTraining(TrainerState& state, TrainingDisplay& display) {
+void runTraining(TrainerState& state, TrainingDisplay& display) {
     // The totals of the settings as they stand now, whether or not the preview was painted.
     state.CalcTrainingTime();
     display.trainingStarted();

@@ -20,4 +20,4 @@ public:
 // completed (command 16 and the closing message), stopped (the operator cleared FRunning and then
 // confirmed) or failed (the error is shown). Window events are handled throughout, so a Stop click
 // reaches FRunning. Whatever ended it, the perimeter is sent back to idle.
-void RunTraining(TrainerState& state, TrainingDisplay& display);
+void runTraining(TrainerState& state, TrainingDisplay& display);

@@ -1,3 +1,4 @@
+// Training durations and the time texts.
 #include "trainer/training_time.h"
 
 #include <cmath>

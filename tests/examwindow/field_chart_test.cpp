@@ -48,34 +48,34 @@ int countPixels(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
 class FieldChartTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing_support::MessageBoxRecorder> FBoxes;  // no port is free in tests
-    std::unique_ptr<TPerimeter> FPerimeter;
-    ChartState FState;
-    std::unique_ptr<FieldChart> FChart;
+    std::unique_ptr<testing_support::MessageBoxRecorder> boxes_;  // no port is free in tests
+    std::unique_ptr<TPerimeter> perimeter_;
+    ChartState state_;
+    std::unique_ptr<FieldChart> chart_;
 
     FieldChart& chart(bool scale80, bool left = true, int size = 500) {
-        FState.scale80 = scale80;
-        FState.left = left;
-        FChart = std::make_unique<FieldChart>(FState, QStringLiteral("000"));
-        FChart->setPoints(&FPerimeter->Points);
-        FChart->setSize(QSize(size, size));
-        return *FChart;
+        state_.scale80 = scale80;
+        state_.left = left;
+        chart_ = std::make_unique<FieldChart>(state_, QStringLiteral("000"));
+        chart_->setPoints(&perimeter_->Points);
+        chart_->setSize(QSize(size, size));
+        return *chart_;
     }
 
 private slots:
     void initTestCase() {
-        FBoxes = std::make_unique<testing_support::MessageBoxRecorder>();
+        boxes_ = std::make_unique<testing_support::MessageBoxRecorder>();
         RSBlock = std::make_unique<TRS_Block>();
-        FPerimeter = std::make_unique<TPerimeter>();
+        perimeter_ = std::make_unique<TPerimeter>();
     }
 
     void cleanupTestCase() {
-        FChart.reset();
-        FPerimeter.reset();
+        chart_.reset();
+        perimeter_.reset();
         RSBlock.reset();
     }
 
-    void init() { FState.results.clear(); }
+    void init() { state_.results.clear(); }
 
     void positions_data() {
         QTest::addColumn<bool>("scale80");
@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(c.FindNearestPoint(click.x(), click.y()), picked);
         const FieldChart::Cell expected =
             picked ? FieldChart::Cell{std::uint8_t(row), std::uint8_t(col)} : FieldChart::Cell{9, 9};  // unchanged
-        QCOMPARE(int(c.FClickedPoint.Row), int(expected.Row));
-        QCOMPARE(int(c.FClickedPoint.Col), int(expected.Col));
+        QCOMPARE(int(c.FClickedPoint.row), int(expected.row));
+        QCOMPARE(int(c.FClickedPoint.col), int(expected.col));
     }
 
     void markerIsDrawnAndPaintedOver() {
@@ -181,7 +181,7 @@ private slots:
     }
 
     void resultsAreDrawnWhereTheScaleHasThem() {
-        FState.results = {{{1, 6}, 345}, {{1, 9}, 678}};
+        state_.results = {{{1, 6}, 345}, {{1, 9}, 678}};
         FieldChart& big = chart(true);
         big.image().save(QStringLiteral("field_chart_80.png"));
         for (const QPoint at : {big.FLabelXY80[1][6], big.FLabelXY80[1][9]}) {
@@ -199,16 +199,16 @@ private slots:
 
     // The flicker program sizes its markers on two digits: its highest frequency still fits inside.
     void aTwoDigitResultStaysInsideItsMarker() {
-        FState.scale80 = true;
-        FieldChart wide(FState, QStringLiteral("000"));
-        FieldChart c(FState, QStringLiteral("00"));
+        state_.scale80 = true;
+        FieldChart wide(state_, QStringLiteral("000"));
+        FieldChart c(state_, QStringLiteral("00"));
         for (FieldChart* each : {&wide, &c}) {
-            each->setPoints(&FPerimeter->Points);
+            each->setPoints(&perimeter_->Points);
             each->setSize(QSize(500, 500));
         }
         QVERIFY(c.FMarkerRX < wide.FMarkerRX);
         const QImage before = c.image();
-        FState.results = {{{1, 6}, 60}};
+        state_.results = {{{1, 6}, 60}};
         c.DrawPointResult(1, 6);
         const QPoint at = c.FLabelXY80[1][6];
         const QRect box(at - QPoint(c.FMarkerRX, c.FMarkerRY), at + QPoint(c.FMarkerRX, c.FMarkerRY));
@@ -240,7 +240,7 @@ private slots:
     }
 
     void withoutPointsTheChartIsEmpty() {
-        FieldChart c(FState, QStringLiteral("000"));
+        FieldChart c(state_, QStringLiteral("000"));
         c.setSize(QSize(200, 200));
         QCOMPARE(countPixels(c.image(), c.image().rect(), isDark), 0);
     }

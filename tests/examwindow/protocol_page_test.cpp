@@ -23,14 +23,14 @@ std::vector<int> linesAcross(const QImage& page, int belowChart) {
 
 ProtocolContent reactionContent(const QString& diagnosis) {
     ProtocolContent c;
-    c.Heading = QStringLiteral("Сенсомоторная реакция");
-    c.Patient = {{QStringLiteral("ФИО:"), QStringLiteral("Петров Пётр Петрович")},
+    c.heading = QStringLiteral("Сенсомоторная реакция");
+    c.patient = {{QStringLiteral("ФИО:"), QStringLiteral("Петров Пётр Петрович")},
                  {QStringLiteral("Пол:"), QStringLiteral("Муж.")},
                  {QStringLiteral("Возраст:"), QStringLiteral("54")}};
-    c.DiagnosisCaption = QStringLiteral("Диагноз:");
-    c.Diagnosis = diagnosis;
-    c.ValueColumnZeros = 32;
-    c.Parameters = {{{QStringLiteral("Дата обследования"), QStringLiteral("2026.12.21")},
+    c.diagnosisCaption = QStringLiteral("Диагноз:");
+    c.diagnosis = diagnosis;
+    c.valueColumnZeros = 32;
+    c.parameters = {{{QStringLiteral("Дата обследования"), QStringLiteral("2026.12.21")},
                      {QStringLiteral("Время обследования"), QStringLiteral("20:30:00")}},
                     {{QStringLiteral("Длит. обследования"), QStringLiteral("3 мин.")}, {}},
                     {{QStringLiteral("Яркость свечения стимула"), QStringLiteral("10")},

@@ -1,3 +1,5 @@
+// The flicker-fusion results: the stored grid byte for byte, and stored cells whose frequency the
+// instrument cannot flicker at.
 #include "flicker/flicker_results.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +9,14 @@ namespace {
 
 TEST(FlickerResults, TheStoredGridRoundTrips) {
     FlickerResults results;
-    results.Record(1, 1, 1);
-    results.Record(30, 11, 60);
-    const std::string memo = results.ToMemo();
-    ASSERT_EQ(memo.size(), FlickerResults::kMemoSize);
+    results.record(1, 1, 1);
+    results.record(30, 11, 60);
+    const std::string memo = results.toMemo();
+    ASSERT_EQ(memo.size(), FlickerResults::memoSize);
     EXPECT_EQ(memo.substr(0, 4), std::string("\x01\x01\x00\x00", 4));
     EXPECT_EQ(memo.substr(658, 2), std::string("\x01\x3C", 2));
     FlickerResults loaded;
-    loaded.FromMemo(memo);
+    loaded.fromMemo(memo);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 11; ++c)
             EXPECT_EQ(loaded.cell(r, c), results.cell(r, c)) << r << "," << c;
@@ -33,8 +35,8 @@ TEST(FlickerResults, AStoredFrequencyOutsideOneToSixtyComesBackUnrecorded) {
                           {std::string("\x01\x1E", 2), {1, 30}}};
     for (const Case& k : cases) {
         FlickerResults results;
-        results.Record(1, 1, 42);
-        results.FromMemo(k.cell);
+        results.record(1, 1, 42);
+        results.fromMemo(k.cell);
         EXPECT_EQ(results.cell(1, 1), k.loaded) << int(k.cell[1]);
     }
 }

@@ -1,3 +1,5 @@
+// The reaction-time results: the mean of the last three answers and its rounding, and the stored
+// grid byte for byte, short and out-of-range memos included.
 #include "reaction/reaction_times.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +26,19 @@ TEST_P(Averaging, KeepsTheMeanOfTheLastThreeAnswersBelow1000) {
     EXPECT_EQ(times.cell(3, 4), GetParam().cell);
 }
 
-constexpr std::uint16_t kNone = ReactionTimes::kNoTime;
+constexpr std::uint16_t none = ReactionTimes::noTime;
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, Averaging,
-    ::testing::Values(AveragingCase{"no_answer", {}, {kNone, kNone, kNone}, {0, kNone}},
+    ::testing::Values(AveragingCase{"no_answer", {}, {none, none, none}, {0, none}},
                       AveragingCase{"late_answer_ignored", {300, 400, 1200, 500}, {500, 400, 300}, {1, 400}},
                       AveragingCase{
                           "fourth_answer_drops_oldest", {300, 400, 1200, 500, 401}, {401, 500, 400}, {1, 434}},
-                      AveragingCase{"half_down_to_even", {250, 251}, {251, 250, kNone}, {1, 250}},
-                      AveragingCase{"half_up_to_even", {251, 252}, {252, 251, kNone}, {1, 252}},
-                      AveragingCase{"exactly_1000_ignored", {1000}, {kNone, kNone, kNone}, {0, kNone}},
-                      AveragingCase{"999_accepted", {999}, {999, kNone, kNone}, {1, 999}},
-                      AveragingCase{"zero_accepted", {0}, {0, kNone, kNone}, {1, 0}}),
+                      AveragingCase{"half_down_to_even", {250, 251}, {251, 250, none}, {1, 250}},
+                      AveragingCase{"half_up_to_even", {251, 252}, {252, 251, none}, {1, 252}},
+                      AveragingCase{"exactly_1000_ignored", {1000}, {none, none, none}, {0, none}},
+                      AveragingCase{"999_accepted", {999}, {999, none, none}, {1, 999}},
+                      AveragingCase{"zero_accepted", {0}, {0, none, none}, {1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReactionTimes, AnswerIsReportedAsTakenOrIgnored) {
@@ -54,8 +56,8 @@ TEST(ReactionTimes, TakingAPointAgainStartsItEmpty) {
     times.AddReactionTime(2, 6, 700);
     times.AddReactionTime(2, 6, 702);
     times.ClearCurrentPoint(2, 5);
-    EXPECT_EQ(times.cell(2, 5), (ReactionTimes::Cell{0, kNone}));
-    EXPECT_EQ(times.lastTimes(), (std::array<std::uint16_t, 3>{kNone, kNone, kNone}));
+    EXPECT_EQ(times.cell(2, 5), (ReactionTimes::Cell{0, none}));
+    EXPECT_EQ(times.lastTimes(), (std::array<std::uint16_t, 3>{none, none, none}));
     EXPECT_EQ(times.result(2, 6), 701);
     EXPECT_EQ(times.result(2, 5), std::nullopt);
     times.ClearResults();
@@ -67,13 +69,13 @@ TEST(ReactionTimes, TheStoredGridRoundTripsAndAShortMemoCoversOnlyWholeCells) {
     times.AddReactionTime(1, 2, 260);
     times.ClearCurrentPoint(30, 11);
     times.AddReactionTime(30, 11, 999);
-    const std::string memo = times.ToMemo();
-    ASSERT_EQ(memo.size(), ReactionTimes::kMemoSize);
+    const std::string memo = times.toMemo();
+    ASSERT_EQ(memo.size(), ReactionTimes::memoSize);
     EXPECT_EQ(memo.substr(3, 3), std::string("\x01\x04\x01", 3));
     EXPECT_EQ(memo.substr(989 - 2, 3), std::string("\x01\xE7\x03", 3));
 
     ReactionTimes loaded;
-    loaded.FromMemo(memo);
+    loaded.fromMemo(memo);
     for (int r = 1; r <= 30; ++r)
         for (int c = 1; c <= 11; ++c)
             EXPECT_EQ(loaded.cell(r, c), times.cell(r, c)) << r << "," << c;
@@ -81,10 +83,10 @@ TEST(ReactionTimes, TheStoredGridRoundTripsAndAShortMemoCoversOnlyWholeCells) {
     // Five bytes: the first cell and two bytes of the second, which keeps its value.
     ReactionTimes earlier;
     earlier.AddReactionTime(1, 2, 500);
-    earlier.FromMemo(std::string("\x01\x2C\x01\x00\x00", 5));
+    earlier.fromMemo(std::string("\x01\x2C\x01\x00\x00", 5));
     EXPECT_EQ(earlier.result(1, 1), 300);
     EXPECT_EQ(earlier.result(1, 2), 500);
-    earlier.FromMemo({});
+    earlier.fromMemo({});
     EXPECT_EQ(earlier.result(1, 1), 300);
 }
 
@@ -101,7 +103,7 @@ TEST(ReactionTimes, AStoredCellComesBackMeasuredBelowOneSecondOrUnmeasured) {
     for (const Case& k : cases) {
         ReactionTimes times;
         times.AddReactionTime(1, 1, 420);
-        times.FromMemo(k.cell);
+        times.fromMemo(k.cell);
         EXPECT_EQ(times.cell(1, 1), k.loaded) << testing::PrintToString(k.cell);
     }
 }

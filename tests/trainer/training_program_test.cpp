@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::uint16_t C = kCentreStep;
-constexpr std::uint16_t X = kSkippedStep;
+constexpr std::uint16_t C = centreStep;
+constexpr std::uint16_t X = skippedStep;
 
 struct SequenceCase {
     const char* what;
@@ -20,7 +20,9 @@ struct SequenceCase {
     std::vector<std::uint16_t> codes;
 };
 
-const SequenceCase kSequences[] = {
+// The table keeps the layout its codes were worked out in.
+// clang-format off
+const SequenceCase sequences[] = {
     {"diameter at 0 degrees, ring 3", 0, 3, 0, 12, 0, {C, 192, 7, 6, 7, 192, C, 198, 8, 9, 8, 198}},
     {"diameter at 30 degrees, ring 2", 0, 2, 1, 8, 0, {C, 193, 39, 193, C, 199, 40, 199}},
     {"diameter at 150 degrees, ring 1: opposite is 330", 0, 1, 5, 4, 0, {C, 197, C, 203}},
@@ -46,9 +48,10 @@ const SequenceCase kSequences[] = {
     {"star with ring 2, last direction 330 against 150", 6, 2, 0, 96, 88, {C, 203, 168, 203, C, 197, 167, 197}},
     {"star ignores the position", 6, 1, 4, 48, 0, {C, 192, C, 198}},
 };
+// clang-format on
 
 TEST(TrainingProgram, StepSequencesFollowTheLightTable) {
-    for (const SequenceCase& c : kSequences) {
+    for (const SequenceCase& c : sequences) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(stepsPerCycle(c.program, c.size), c.stepsPerCycle);
         std::vector<std::uint16_t> codes;
@@ -61,15 +64,15 @@ TEST(TrainingProgram, StepSequencesFollowTheLightTable) {
 // Each program makes the cycle its table promises at every size it allows, every step a light, a
 // skipped point or the centre.
 TEST(TrainingProgram, EveryStepOfEveryAllowedSettingIsACode) {
-    for (std::uint8_t program = 0; program < kProgramCount; ++program) {
+    for (std::uint8_t program = 0; program < programCount; ++program) {
         const ProgramLimits limits = programLimits(program);
         for (std::uint8_t size = 1; size <= limits.sizeMaximum; ++size) {
             for (std::uint8_t position = 0; position <= limits.positionMaximum.value_or(0); ++position) {
                 int centres = 0;
                 for (std::uint32_t a = 0; a < stepsPerCycle(program, size); ++a) {
                     const std::uint16_t code = pointCodeForStep(program, size, position, a);
-                    EXPECT_TRUE(code <= kSkippedStep || code == kCentreStep);
-                    centres += code == kCentreStep;
+                    EXPECT_TRUE(code <= skippedStep || code == centreStep);
+                    centres += code == centreStep;
                 }
                 const int expected[] = {2, 1, 1, 0, 0, 0, 24};
                 EXPECT_EQ(centres, expected[program]) << "program " << int(program) << " size " << int(size);

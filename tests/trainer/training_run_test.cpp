@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::MessageBoxRecorder;
 
-const char* const kFirstByteText =
+const char* const firstByteText =
     "RS232. Ошибка задержки приема первого байта. Проверьте правильность соединения PC и устройства.";
 
 // A command as the perimeter received it: its code and the parameters after the header.
@@ -103,7 +103,7 @@ TEST_F(TrainingRun, CompleteTrainingLightsEveryStepThenSendsCommand16) {
     choose(1, 1, 2, 9);  // centre and ring 1, twice; steps of 200 ms
     state_.FAmpl = 11;
     state_.FFon = 3;
-    RunTraining(state_, display_);
+    runTraining(state_, display_);
 
     // Level 11: stimulus code 100, fixation 10 x 10; exposure 200 + 200 ms in tens.
     const Command mode1{4, {1, 0, 100, 30}};
@@ -131,7 +131,7 @@ TEST_F(TrainingRun, CompleteTrainingLightsEveryStepThenSendsCommand16) {
 // Around ring 1 every other meridian has no light: those steps send nothing, yet count.
 TEST_F(TrainingRun, SkippedPointsSendNothingButCountAsSteps) {
     choose(3, 1, 1, 10);
-    RunTraining(state_, display_);
+    runTraining(state_, display_);
 
     std::vector<Command> expected{{4, {1, 0, 20, 0}}};
     for (std::uint8_t light = 192; light <= 203; ++light) expected.push_back({6, {light, 16, 30, 0}});
@@ -150,7 +150,7 @@ TEST_F(TrainingRun, StopAnsweredYesEndsAtOnceWithoutCommand16) {
     choose(1, 3, 1, 10);
     boxes_.answers = {platform::mrYes};
     stopAfterBlocks_ = 5;  // during the step with the first light
-    RunTraining(state_, display_);
+    runTraining(state_, display_);
 
     EXPECT_EQ(commands(), (std::vector<Command>{{4, {1, 0, 20, 0}},
                                                 {6, {255, 16, 30, 0}},
@@ -168,14 +168,14 @@ TEST_F(TrainingRun, StopAnsweredYesEndsAtOnceWithoutCommand16) {
 
 TEST_F(TrainingRun, StopAnsweredNoGoesOnWithTheSameStep) {
     choose(1, 3, 2, 10);
-    RunTraining(state_, display_);
+    runTraining(state_, display_);
     const std::vector<Command> uninterrupted = commands();
     const std::vector<std::string> shownUninterrupted = display_.events;
 
     display_.events.clear();
     boxes_.answers = {platform::mrNo};
     stopAfterBlocks_ = uninterrupted.size() + 5;
-    RunTraining(state_, display_);
+    runTraining(state_, display_);
 
     EXPECT_EQ(commands(uninterrupted.size()), uninterrupted);
     // The pause for the question changes nothing of what is shown, the time left included.
@@ -187,13 +187,13 @@ TEST_F(TrainingRun, StopAnsweredNoGoesOnWithTheSameStep) {
 TEST_F(TrainingRun, FailingFirstCommandShowsItsErrorAndSendsNoStimulus) {
     device_.setBehaviour({emulator::Fault::Silent});
     choose(0, 5, 10, 5);
-    RunTraining(state_, display_);
+    runTraining(state_, display_);
 
     // Three tries of the mode 1 parameters, then three of the idle mode, whose failure is not shown.
     const Command mode1{4, {1, 0, 20, 0}};
     const Command idle{4, {0}};
     EXPECT_EQ(commands(), (std::vector<Command>{mode1, mode1, mode1, idle, idle, idle}));
-    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{kFirstByteText});
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{firstByteText});
     EXPECT_EQ(boxes_.boxes[0].kind, platform::MessageKind::Error);
     EXPECT_EQ(display_.events, (std::vector<std::string>{"started", "ended"}));
     EXPECT_FALSE(state_.FRunning);
@@ -202,7 +202,7 @@ TEST_F(TrainingRun, FailingFirstCommandShowsItsErrorAndSendsNoStimulus) {
 TEST_F(TrainingRun, FailureDuringTheTrainingEndsItAndTriesTheIdleMode) {
     choose(1, 3, 1, 10);
     silentAfterBlocks_ = 5;  // the first light is answered, the next one is not
-    RunTraining(state_, display_);
+    runTraining(state_, display_);
 
     const Command second{6, {7, 16, 30, 0}};
     const Command idle{4, {0}};
@@ -210,7 +210,7 @@ TEST_F(TrainingRun, FailureDuringTheTrainingEndsItAndTriesTheIdleMode) {
     ASSERT_EQ(sent.size(), 11u);
     EXPECT_EQ(std::vector<Command>(sent.begin() + 5, sent.end()),
               (std::vector<Command>{second, second, second, idle, idle, idle}));
-    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{kFirstByteText});
+    EXPECT_EQ(boxes_.texts(), std::vector<std::string>{firstByteText});
     EXPECT_EQ(display_.events.back(), "ended");
 }
 

@@ -19,12 +19,12 @@ using testing_support::ProgramWindowFixture;
 class TamselRecordsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ProgramWindowFixture> FFixture;
-    std::unique_ptr<TMainForm> FForm;
+    std::unique_ptr<ProgramWindowFixture> fixture_;
+    std::unique_ptr<TMainForm> form_;
 
 private slots:
     void init() {
-        FFixture = std::make_unique<ProgramWindowFixture>();
+        fixture_ = std::make_unique<ProgramWindowFixture>();
         // The browse dialog opens its table and ends with its first record chosen.
         platform::ui::setModalHook([](QDialog& d) {
             if (!dynamic_cast<TReactShowDBDlg*>(&d))
@@ -33,35 +33,35 @@ private slots:
             d.hide();
             return int(QDialog::Accepted);
         });
-        FForm = std::make_unique<TMainForm>();
+        form_ = std::make_unique<TMainForm>();
     }
 
     void cleanup() {
-        FForm.reset();
+        form_.reset();
         platform::ui::setModalHook(nullptr);
-        FFixture.reset();
+        fixture_.reset();
     }
 
     void aWriteStoresTheWholeGridInItsOwnTable() {
-        TMainForm& w = *FForm;
+        TMainForm& w = *form_;
         QVERIFY(QFile::exists(QString::fromStdString(testing_support::examinationFile("Tamsel.DBF"))));
         QVERIFY(!QFile::exists(QString::fromStdString(testing_support::examinationFile("React.DBF"))));
-        w.FResults.Record(2, 3, 45);
+        w.FResults.record(2, 3, 45);
         w.FUnsaved = true;
         w.miWriteDBClick();
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
+        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
         auto table = testing_support::openExaminationTable("Tamsel.DBF");
         table->Last();
         QCOMPARE(table->MemoSize("Res"), 660);
         std::string memo(660, '\0');
         std::int32_t size = 660;
         table->ReadMemo("Res", memo.data(), size);
-        QCOMPARE(memo, w.FResults.ToMemo());
+        QCOMPARE(memo, w.FResults.toMemo());
         QCOMPARE(memo.substr((1 * 11 + 2) * 2, 2), std::string("\x01\x2D", 2));
     }
 
     void aStoredFrequencyOutsideOneToSixtyDoesNotReachTheChart() {
-        TMainForm& w = *FForm;
+        TMainForm& w = *form_;
         std::string memo(660, '\0');
         memo[0] = 1;  // (1, 1) at 200 Hz
         memo[1] = char(200);
@@ -72,7 +72,7 @@ private slots:
             testing_support::appendExamination(*table, "Сидоров", "2026.02.03", memo);
         }
         w.miShowDBClick();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
         QCOMPARE(w.FPatientName, QStringLiteral("Сидоров"));
         QCOMPARE(w.FResults.result(1, 1), std::nullopt);
         QCOMPARE(w.FResults.result(1, 2), 60);

@@ -93,17 +93,17 @@ bool createTable(const QString& folder, const std::string& name, const std::vect
 class ExaminationRecordsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ProgramWindowFixture> FFixture;
-    std::unique_ptr<TMainForm> FForm;
+    std::unique_ptr<ProgramWindowFixture> fixture_;
+    std::unique_ptr<TMainForm> form_;
     // What the browse dialog does while it is shown; without it the dialog is cancelled.
-    std::function<int(TReactShowDBDlg&)> FBrowse;
+    std::function<int(TReactShowDBDlg&)> browse_;
     // What the split and merge dialog does while shown, and the files its open dialog is given.
-    std::function<void(TReactExchDBDlg&)> FExchange;
-    QStringList FChosenFiles;
+    std::function<void(TReactExchDBDlg&)> exchange_;
+    QStringList chosenFiles_;
 
     TMainForm& start() {
-        FForm = std::make_unique<TMainForm>();
-        return *FForm;
+        form_ = std::make_unique<TMainForm>();
+        return *form_;
     }
 
     // An examination as a run leaves it, with Cyrillic text in every text field.
@@ -132,51 +132,51 @@ class ExaminationRecordsTest : public QObject {
     // Chooses each file in turn as the second table of the split and merge dialog; whether one of
     // them is open there at the end, with the commands on it.
     bool secondTableOpens(const QStringList& files) {
-        FChosenFiles = files;
+        chosenFiles_ = files;
         bool opened = false;
-        FExchange = [&](TReactExchDBDlg& d) {
+        exchange_ = [&](TReactExchDBDlg& d) {
             for (qsizetype i = 0; i < files.size(); ++i)
                 d.SBOpen->click();
             opened = d.ResTable1.Active() || d.C1B->isEnabled();
         };
-        FForm->miExchangeDBClick();
+        form_->miExchangeDBClick();
         return opened;
     }
 
 private slots:
     void init() {
-        FFixture = std::make_unique<ProgramWindowFixture>();
-        FBrowse = nullptr;
-        FExchange = nullptr;
-        FChosenFiles.clear();
+        fixture_ = std::make_unique<ProgramWindowFixture>();
+        browse_ = nullptr;
+        exchange_ = nullptr;
+        chosenFiles_.clear();
         platform::ui::setModalHook([this](QDialog& d) {
             if (auto* files = dynamic_cast<QFileDialog*>(&d)) {
-                if (FChosenFiles.isEmpty())
+                if (chosenFiles_.isEmpty())
                     return int(QDialog::Rejected);
-                files->selectFile(FChosenFiles.takeFirst());
+                files->selectFile(chosenFiles_.takeFirst());
                 return int(QDialog::Accepted);
             }
             if (auto* exchange = dynamic_cast<TReactExchDBDlg*>(&d)) {
                 exchange->show();
-                if (FExchange)
-                    FExchange(*exchange);
+                if (exchange_)
+                    exchange_(*exchange);
                 exchange->hide();
                 return int(QDialog::Rejected);
             }
             auto* browse = dynamic_cast<TReactShowDBDlg*>(&d);
-            if (!browse || !FBrowse)
+            if (!browse || !browse_)
                 return int(QDialog::Rejected);
             browse->show();  // opens the table
-            const int result = FBrowse(*browse);
+            const int result = browse_(*browse);
             browse->hide();
             return result;
         });
     }
 
     void cleanup() {
-        FForm.reset();
+        form_.reset();
         platform::ui::setModalHook(nullptr);
-        FFixture.reset();
+        fixture_.reset();
     }
 
     void theTableIsMadeAtStartUpAndNeverOverwritten() {
@@ -189,9 +189,9 @@ private slots:
             QCOMPARE(table->Fields(15).FieldName(), std::string("RES"));
             table->AppendRecord({std::string("kept")});
         }
-        FForm.reset();
+        form_.reset();
         start();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
         QCOMPARE(openTable()->RecordCount(), 1);
     }
 
@@ -209,7 +209,7 @@ private slots:
         TMainForm& w = start();
         fillExamination(w);
         w.SBWriteDB->click();
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
+        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
         QVERIFY(!w.FUnsaved);
         QVERIFY(!w.SBWriteDB->isEnabled());
 
@@ -236,7 +236,7 @@ private slots:
         table->Close();
 
         // The memo bytes as the layout states them: cell (17, 6) at ((17 - 1) x 11 + 5) x 3.
-        const std::string memo = w.FResults.ToMemo();
+        const std::string memo = w.FResults.toMemo();
         QCOMPARE(memo.size(), std::size_t(990));
         QCOMPARE(memo.substr(0, 3), std::string("\x01\xFA\x00", 3));
         QCOMPARE(memo.substr(181 * 3, 3), std::string("\x01\xE7\x03", 3));
@@ -257,8 +257,8 @@ private slots:
         QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
         QVERIFY(QDir(programFile(QStringLiteral("DBase"))).mkdir(QStringLiteral("REACT.DBF")));
         w.miWriteDBClick();
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
         QVERIFY(w.FUnsaved);
         QVERIFY(!w.ResTable.Active());
     }
@@ -300,7 +300,7 @@ private slots:
             memos[QString::fromStdString(platform::cp1251ToUtf8(table->FieldByName("Name").AsString()))] = memo;
         }
         QCOMPARE(memos[QStringLiteral("Other")], theirs);
-        QCOMPARE(memos[QStringLiteral("Петров Иван Сергеевич")], w.FResults.ToMemo());
+        QCOMPARE(memos[QStringLiteral("Петров Иван Сергеевич")], w.FResults.toMemo());
     }
 
     void aWrittenExaminationLoadsBackWhole() {
@@ -314,7 +314,7 @@ private slots:
         w.FAmpl = 1;
         w.FUnsaved = true;
         QStringList shown, titles;
-        FBrowse = [&](TReactShowDBDlg& d) {
+        browse_ = [&](TReactShowDBDlg& d) {
             titles << d.windowTitle() << d.DBGrid1->columnTitle(0);
             for (int c = 0; c < d.DBGrid1->columnCount(); ++c)
                 shown << d.DBGrid1->cellText(0, c);
@@ -360,14 +360,14 @@ private slots:
         QFile memo(QString::fromStdString(examinationFile("React.DBT")));
         QVERIFY(memo.resize(512));  // the header alone: the record's memo block is gone
         fillExamination(w);
-        const std::string results = w.FResults.ToMemo();
-        FBrowse = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
+        const std::string results = w.FResults.toMemo();
+        browse_ = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
         w.miShowDBClick();
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
         QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
-        QCOMPARE(w.FResults.ToMemo(), results);
+        QCOMPARE(w.FResults.toMemo(), results);
         QVERIFY(w.FUnsaved);
     }
 
@@ -383,7 +383,7 @@ private slots:
             w.FResults.AddReactionTime(row, col, std::uint16_t(time));
         }
         auto loadRow = [&](int row) {
-            FBrowse = [row](TReactShowDBDlg& d) {
+            browse_ = [row](TReactShowDBDlg& d) {
                 d.ResTable.First();
                 d.ResTable.MoveBy(row);
                 return int(QDialog::Accepted);
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(w.FResults.result(1, 1), 300);  // the one whole cell
         QCOMPARE(w.FResults.result(1, 2), 600);  // two bytes of the second do not make a cell
         QCOMPARE(w.FResults.result(1, 3), 700);
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
     }
 
     void loadedParametersAreHeldToTheControls() {
@@ -413,7 +413,7 @@ private slots:
                 table->FieldByName(field).SetAsInteger(value);
             table->Post();
         }
-        FBrowse = [](TReactShowDBDlg& d) {
+        browse_ = [](TReactShowDBDlg& d) {
             d.ResTable.Last();
             return int(QDialog::Accepted);
         };
@@ -431,7 +431,7 @@ private slots:
         w.miWriteDBClick();
         w.FPatientName = QStringLiteral("Новый");
         w.FUnsaved = true;
-        FBrowse = [](TReactShowDBDlg&) { return int(QDialog::Rejected); };
+        browse_ = [](TReactShowDBDlg&) { return int(QDialog::Rejected); };
         w.miShowDBClick();
         QCOMPARE(w.FPatientName, QStringLiteral("Новый"));
         QVERIFY(w.FUnsaved);
@@ -447,7 +447,7 @@ private slots:
         }
         QStringList byName, byNameAgain, byDate, unordered;
         QDateTime firstBuild, secondBuild;
-        FBrowse = [&](TReactShowDBDlg& d) {
+        browse_ = [&](TReactShowDBDlg& d) {
             clickItem(*d.RG, 1);
             byName = columnTexts(*d.DBGrid1, 2);
             const QString index = QString::fromStdString(examinationFile("Ind1.NDX"));
@@ -463,7 +463,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         w.miShowDBClick();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
         const QStringList names{QStringLiteral("Андреев"), QStringLiteral("Борисов"), QStringLiteral("Васильев")};
         QCOMPARE(byName, names);
         QCOMPARE(byNameAgain, names);
@@ -481,9 +481,9 @@ private slots:
             for (const char* name : {"Первый", "Второй", "Третий"})
                 appendExamination(*table, name, "", std::nullopt);
         }
-        FFixture->Boxes.answers = {platform::mrNo, platform::mrYes};
+        fixture_->Boxes.answers = {platform::mrNo, platform::mrYes};
         QStringList afterNo, afterYes;
-        FBrowse = [&](TReactShowDBDlg& d) {
+        browse_ = [&](TReactShowDBDlg& d) {
             d.ResTable.First();
             d.ResTable.Next();
             d.DozidorNavigator1->BtnClick(nbDelete);
@@ -493,7 +493,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         w.miShowDBClick();
-        QCOMPARE(FFixture->Boxes.texts(), (std::vector<std::string>{"Стереть запись?", "Стереть запись?"}));
+        QCOMPARE(fixture_->Boxes.texts(), (std::vector<std::string>{"Стереть запись?", "Стереть запись?"}));
         QCOMPARE(afterNo.size(), qsizetype(3));
         QCOMPARE(afterYes, (QStringList{QStringLiteral("Первый"), QStringLiteral("Третий")}));
         // Gone from the file itself, as another reader sees it.
@@ -514,9 +514,9 @@ private slots:
         const int other = ::open(tablePath().c_str(), O_RDONLY);
         QVERIFY(other >= 0);
         QCOMPARE(::flock(other, LOCK_SH), 0);
-        FFixture->Boxes.answers = {platform::mrYes};
+        fixture_->Boxes.answers = {platform::mrYes};
         bool open = true;
-        FBrowse = [&](TReactShowDBDlg& d) {
+        browse_ = [&](TReactShowDBDlg& d) {
             d.ResTable.First();
             d.ResTable.Next();
             d.DozidorNavigator1->BtnClick(nbDelete);
@@ -525,16 +525,16 @@ private slots:
         };
         w.miShowDBClick();
         ::close(other);
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(2));
-        QCOMPARE(FFixture->Boxes.boxes[1].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(2));
+        QCOMPARE(fixture_->Boxes.boxes[1].kind, platform::MessageKind::Error);
         QVERIFY(!open);
         QVERIFY(w.FPatientName.isEmpty());
         QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 3", 0) == 0);
         QCOMPARE(openTable()->RecordCount(), 3);  // one of them marked deleted
 
-        FFixture->Boxes.answers = {platform::mrYes};
+        fixture_->Boxes.answers = {platform::mrYes};
         QStringList left;
-        FBrowse = [&](TReactShowDBDlg& d) {
+        browse_ = [&](TReactShowDBDlg& d) {
             d.ResTable.Last();
             d.DozidorNavigator1->BtnClick(nbDelete);
             left = columnTexts(*d.DBGrid1, 2);
@@ -552,14 +552,14 @@ private slots:
             auto table = openTable();
             appendExamination(*table, "Петров", "", std::nullopt);
         }
-        FBrowse = [&](TReactShowDBDlg& d) {
+        browse_ = [&](TReactShowDBDlg& d) {
             QAbstractItemModel* model = d.DBGrid1->view()->model();
             model->setData(model->index(0, 2), QStringLiteral("Петрова"), Qt::EditRole);
             d.OKBtn->click();
             return d.result();
         };
         w.miShowDBClick();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
         QCOMPARE(w.FPatientName, QStringLiteral("Петрова"));
         auto table = openTable();
         table->First();
@@ -574,7 +574,7 @@ private slots:
             for (const char* name : {"Первый", "Второй"})
                 appendExamination(*table, name, "", std::nullopt);
         }
-        FBrowse = [&](TReactShowDBDlg& d) {
+        browse_ = [&](TReactShowDBDlg& d) {
             QTableView* view = d.DBGrid1->view();
             const QRect cell = view->visualRect(view->model()->index(1, 2));
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -590,34 +590,34 @@ private slots:
     void okWithoutARecordKeepsTheWindowAsItWas() {
         TMainForm& w = start();
         fillExamination(w);
-        const std::string results = w.FResults.ToMemo();
-        FBrowse = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
+        const std::string results = w.FResults.toMemo();
+        browse_ = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
         w.miShowDBClick();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
         QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
         w.miShowDBClick();
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));  // the table that is not there
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));  // the table that is not there
+        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
         QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
         QCOMPARE(int(w.FAmpl), 11);
-        QCOMPARE(w.FResults.ToMemo(), results);
+        QCOMPARE(w.FResults.toMemo(), results);
         QVERIFY(w.FUnsaved);
         QTRY_VERIFY(w.SBWriteDB->isEnabled());
     }
 
     void theMainTableCannotBeChosenAsTheSecond() {
         TMainForm& w = start();
-        FChosenFiles << programFile(QStringLiteral("dbase/REACT.dbf"));
+        chosenFiles_ << programFile(QStringLiteral("dbase/REACT.dbf"));
         bool copyEnabled = true;
         QString path;
-        FExchange = [&](TReactExchDBDlg& d) {
+        exchange_ = [&](TReactExchDBDlg& d) {
             path = d.ST->text();
             d.SBOpen->click();
             copyEnabled = d.C1B->isEnabled();
         };
         w.miExchangeDBClick();
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Это основная база данных!"});
+        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Это основная база данных!"});
         QVERIFY(!copyEnabled);
         QCOMPARE(path.toUpper(), programFile(QStringLiteral("DBase/React.DBF")).toUpper());
     }
@@ -631,7 +631,7 @@ private slots:
         QVERIFY(QFile::link(QString::fromStdString(tablePath()), programFile(QStringLiteral("Links/table.dbf"))));
         QVERIFY(!secondTableOpens(
             {programFile(QStringLiteral("Links/folder/React.DBF")), programFile(QStringLiteral("Links/table.dbf"))}));
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>(2, "Это основная база данных!"));
+        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>(2, "Это основная база данных!"));
     }
 
     // The copy takes the record image byte for byte, so a second table must have the main table's
@@ -644,20 +644,20 @@ private slots:
         }
         QVERIFY(makeEmptyFolder(QStringLiteral("Other")));
         for (const char* file : {"shorter.dbf", "renamed.dbf"}) {
-            std::vector<std::string> lines = examination_table::FieldLines();
+            std::vector<std::string> lines = examination_table::fieldLines();
             if (std::string(file) == "shorter.dbf")
                 lines[0] = "Name;C;40;0";
             else
                 lines[8] = "Flg3;L;1;0";
             QVERIFY(createTable(QStringLiteral("Other"), file, lines));
         }
-        FChosenFiles << programFile(QStringLiteral("Other/shorter.dbf"))
+        chosenFiles_ << programFile(QStringLiteral("Other/shorter.dbf"))
                      << programFile(QStringLiteral("Other/renamed.dbf"));
         bool enabled = true;
         QString shown;
-        FExchange = [&](TReactExchDBDlg& d) {
+        exchange_ = [&](TReactExchDBDlg& d) {
             d.ResTable.First();
-            d.ToggleMark(d.ResTable);
+            d.toggleMark(d.ResTable);
             d.SBOpen->click();
             d.SBOpen->click();
             enabled = d.C1B->isEnabled() || d.M1B->isEnabled() || d.RG1->isEnabled();
@@ -666,7 +666,7 @@ private slots:
             d.M1B->click();
         };
         w.miExchangeDBClick();
-        QCOMPARE(FFixture->Boxes.texts(),
+        QCOMPARE(fixture_->Boxes.texts(),
                  std::vector<std::string>(2, "Структура таблицы отличается от структуры основной базы данных!"));
         QVERIFY(!enabled);
         QVERIFY(shown.isEmpty());
@@ -682,12 +682,12 @@ private slots:
     void withoutTheMainTableNoSecondTableOpens() {
         start();
         QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
-        QVERIFY(createTable(QStringLiteral("Part"), "part1.dbf", examination_table::FieldLines()));
+        QVERIFY(createTable(QStringLiteral("Part"), "part1.dbf", examination_table::fieldLines()));
         QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
         QVERIFY(!secondTableOpens(
             {programFile(QStringLiteral("Part/part1.dbf")), programFile(QStringLiteral("Part/new.dbf"))}));
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(3));
-        for (const auto& box : FFixture->Boxes.boxes)
+        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(3));
+        for (const auto& box : fixture_->Boxes.boxes)
             QCOMPARE(box.kind, platform::MessageKind::Error);
         QVERIFY(!QFile::exists(programFile(QStringLiteral("Part/new.dbf"))));
     }
@@ -696,9 +696,9 @@ private slots:
     void aDoubleClickOnAnEmptyGridAddsNoRecord() {
         TMainForm& w = start();
         QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
-        FChosenFiles << programFile(QStringLiteral("Part/empty.dbf"));
+        chosenFiles_ << programFile(QStringLiteral("Part/empty.dbf"));
         int left = -1, right = -1;
-        FExchange = [&](TReactExchDBDlg& d) {
+        exchange_ = [&](TReactExchDBDlg& d) {
             d.SBOpen->click();
             emit d.DBGrid1->doubleClicked();
             emit d.DBGrid2->doubleClicked();
@@ -706,7 +706,7 @@ private slots:
             right = d.ResTable1.RecordCount();
         };
         w.miExchangeDBClick();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
         QCOMPARE(left, 0);
         QCOMPARE(right, 0);
     }
@@ -745,10 +745,10 @@ private slots:
             for (int rightOrder : {0, 1, 2}) {
                 const QString part = QStringLiteral("Part%1%2").arg(leftOrder).arg(rightOrder);
                 QVERIFY(makeEmptyFolder(part));
-                FChosenFiles << programFile(part + QStringLiteral("/part.dbf"));
-                FFixture->Boxes.answers = {platform::mrYes, platform::mrYes};
+                chosenFiles_ << programFile(part + QStringLiteral("/part.dbf"));
+                fixture_->Boxes.answers = {platform::mrYes, platform::mrYes};
                 QStringList leftAfterMove, rightAfterMove, leftAtEnd, rightAtEnd;
-                FExchange = [&](TReactExchDBDlg& d) {
+                exchange_ = [&](TReactExchDBDlg& d) {
                     d.SBOpen->click();
                     clickItem(*d.RG, leftOrder);
                     clickItem(*d.RG1, rightOrder);
@@ -756,7 +756,7 @@ private slots:
                     int row = 0;
                     for (d.ResTable.First(); !d.ResTable.Eof(); d.ResTable.Next())
                         if (row++ % 2 == 0)
-                            d.ToggleMark(d.ResTable);
+                            d.toggleMark(d.ResTable);
                     d.M1B->click();
                     leftAfterMove = contents(d.ResTable);
                     rightAfterMove = contents(d.ResTable1);
@@ -768,7 +768,7 @@ private slots:
                 };
                 w.miExchangeDBClick();
                 const QString order = QStringLiteral("orders %1, %2").arg(leftOrder).arg(rightOrder);
-                QVERIFY2(FFixture->Boxes.answers.empty(), qPrintable(order));
+                QVERIFY2(fixture_->Boxes.answers.empty(), qPrintable(order));
                 QCOMPARE(leftAfterMove.size() + rightAfterMove.size(), all.size());
                 QStringList both = leftAfterMove + rightAfterMove;
                 both.sort();
@@ -793,10 +793,10 @@ private slots:
         // Three memos of two blocks each after the header block: the second and third are cut off.
         QVERIFY(QFile(QString::fromStdString(examinationFile("React.DBT"))).resize(3 * 512));
         QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
-        FChosenFiles << programFile(QStringLiteral("Part/part.dbf"));
-        FFixture->Boxes.answers = {platform::mrYes};
+        chosenFiles_ << programFile(QStringLiteral("Part/part.dbf"));
+        fixture_->Boxes.answers = {platform::mrYes};
         QStringList left, right;
-        FExchange = [&](TReactExchDBDlg& d) {
+        exchange_ = [&](TReactExchDBDlg& d) {
             d.SBOpen->click();
             d.MarkAll(d.ResTable);
             d.M1B->click();
@@ -804,8 +804,8 @@ private slots:
             right = columnTexts(*d.DBGrid2, 3);
         };
         w.miExchangeDBClick();
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(2));  // the question, then the damaged memo
-        QCOMPARE(FFixture->Boxes.boxes[1].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(2));  // the question, then the damaged memo
+        QCOMPARE(fixture_->Boxes.boxes[1].kind, platform::MessageKind::Error);
         QCOMPARE(right, QStringList{QStringLiteral("Первый")});
         QCOMPARE(left, (QStringList{QStringLiteral("Второй"), QStringLiteral("Третий")}));
         QVERIFY(table_test::toolDump("xbase", examinationFile("../Part/part.dbf")).rfind("count 1", 0) == 0);
@@ -823,16 +823,16 @@ private slots:
         QDir(programFile(QStringLiteral("Part"))).removeRecursively();  // left by an earlier run
         QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Part")));
         const QString part = programFile(QStringLiteral("Part/part1.dbf"));
-        FChosenFiles << part;
-        FFixture->Boxes.answers = {platform::mrNo, platform::mrYes};
+        chosenFiles_ << part;
+        fixture_->Boxes.answers = {platform::mrNo, platform::mrYes};
         QStringList marks, rightAfterCopy, rightMemos, leftAfterMove, rightAfterMove, marksUnmarked;
         int rightAfterNoMarks = -1, rightAtFirst = -1;
-        FExchange = [&](TReactExchDBDlg& d) {
+        exchange_ = [&](TReactExchDBDlg& d) {
             d.SBOpen->click();
             rightAtFirst = d.ResTable1.RecordCount();
             // Mark the first two rows (Цветков, Борисов) by double clicks.
             d.ResTable.First();
-            d.ToggleMark(d.ResTable);
+            d.toggleMark(d.ResTable);
             d.ResTable.Next();
             emit d.DBGrid1->doubleClicked();
             marks = columnTexts(*d.DBGrid1, 0);
@@ -862,7 +862,7 @@ private slots:
         QCOMPARE(marks, (QStringList{QStringLiteral("+"), QStringLiteral("+"), QStringLiteral(" ")}));
         QCOMPARE(rightAfterCopy, (QStringList{QStringLiteral("Борисов"), QStringLiteral("Цветков")}));
         QCOMPARE(rightMemos, (QStringList{QStringLiteral("Борисов=11"), QStringLiteral("Цветков=12")}));
-        QCOMPARE(FFixture->Boxes.texts(),
+        QCOMPARE(fixture_->Boxes.texts(),
                  std::vector<std::string>(
                      2, "После копирования отмеченные строки в левой таблице будут удалены. Продолжить?"));
         QCOMPARE(leftAfterMove, QStringList{QStringLiteral("Андреев")});

@@ -59,45 +59,45 @@ std::vector<emulator::ReceivedBlock> commandBlocks(const emulator::Emulator& e, 
 class ReactionWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ProgramWindowFixture> FFixture;
-    std::unique_ptr<TMainForm> FForm;
+    std::unique_ptr<ProgramWindowFixture> fixture_;
+    std::unique_ptr<TMainForm> form_;
     // Answers for the modal dialogs in the order they come; a dialog without an answer is cancelled.
-    std::deque<std::function<int(QDialog&)>> FAnswers;
-    QStringList FDialogs;  // the titles of the dialogs shown
+    std::deque<std::function<int(QDialog&)>> answers_;
+    QStringList dialogs_;  // the titles of the dialogs shown
 
     TMainForm& start() {
-        FForm = std::make_unique<TMainForm>();
-        return *FForm;
+        form_ = std::make_unique<TMainForm>();
+        return *form_;
     }
 
     int answer(QDialog& dialog) {
-        FDialogs << dialog.windowTitle();
-        if (FAnswers.empty())
+        dialogs_ << dialog.windowTitle();
+        if (answers_.empty())
             return QDialog::Rejected;
-        auto next = std::move(FAnswers.front());
-        FAnswers.pop_front();
+        auto next = std::move(answers_.front());
+        answers_.pop_front();
         return next(dialog);
     }
 
 private slots:
     void init() {
-        FFixture = std::make_unique<ProgramWindowFixture>();
-        FAnswers.clear();
-        FDialogs.clear();
+        fixture_ = std::make_unique<ProgramWindowFixture>();
+        answers_.clear();
+        dialogs_.clear();
         platform::ui::setModalHook([this](QDialog& d) { return answer(d); });
     }
 
     void cleanup() {
-        FForm.reset();
+        form_.reset();
         platform::ui::setModalHook(nullptr);
-        FFixture.reset();
+        fixture_.reset();
         qunsetenv("VARNEX_PRINT_PDF");
     }
 
     void firstStartInAnEmptyFolder() {
         TMainForm& w = start();
         QVERIFY(QDir(programFile(QStringLiteral("DBase"))).exists());
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
         QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("10"));  // stimulus
         QCOMPARE(w.ParsSG->cell(1, 5), QStringLiteral("0"));   // background
         QCOMPARE(w.ParsSG->cell(1, 6), QStringLiteral("10"));  // fixation
@@ -118,7 +118,7 @@ private slots:
                                  "FlagVideoAuto=0", "BaudRate=4800", "Port=1"})
             QVERIFY2(ini.contains(QString::fromLatin1(line)), line);
         // Start-up put the instrument into idle mode: command 4 with the mode byte 0 alone.
-        const auto blocks = FFixture->Device.receivedBlocks();
+        const auto blocks = fixture_->Device.receivedBlocks();
         QVERIFY(!blocks.empty());
         QCOMPARE(blocks.back().bytes, (std::vector<std::uint8_t>{7, 3, 1, 0, 4, 0, 0xF1}));
         w.setWindowState(Qt::WindowNoState);
@@ -221,7 +221,7 @@ private slots:
 
     void parameterDialogRoundTrip() {
         TMainForm& w = start();
-        FAnswers.push_back([](QDialog& d) {
+        answers_.push_back([](QDialog& d) {
             auto& dlg = dynamic_cast<TReactParsDlg&>(d);
             // It opens with the window's values.
             if (dlg.ASE->value() != 10 || dlg.PSE->value() != 2 || dlg.ERG->itemIndex() != 0 ||
@@ -241,7 +241,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         w.SBSetOptions->click();
-        QCOMPARE(FDialogs, QStringList{QStringLiteral("Параметры управления")});
+        QCOMPARE(dialogs_, QStringList{QStringLiteral("Параметры управления")});
         QCOMPARE(w.STName->text(), QStringLiteral("Иванов Иван"));
         QCOMPARE(w.STAge->text(), QStringLiteral("61"));
         QCOMPARE(w.STDiagn->text(), QStringLiteral("Глаукома"));
@@ -253,7 +253,7 @@ private slots:
             QCOMPARE(w.ParsSG->cell(1, row), QString::fromLatin1(text));
 
         // Cancel keeps everything, and the dialog shows what was taken.
-        FAnswers.push_back([](QDialog& d) {
+        answers_.push_back([](QDialog& d) {
             auto& dlg = dynamic_cast<TReactParsDlg&>(d);
             const bool shown = dlg.NE->text() == QStringLiteral("Иванов Иван") && dlg.PSE->value() == 7 &&
                                dlg.ERG->itemIndex() == 1 && dlg.PRG->itemIndex() == 1 && dlg.SCB->isChecked();
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(int(w.FAmpl), 5);
 
         w.SaveSettings();
-        delete FForm.release();
+        delete form_.release();
         TMainForm& again = start();
         QCOMPARE(again.STName->text(), QStringLiteral("Иванов Иван"));
         QCOMPARE(int(again.FPDelay), 7);
@@ -352,15 +352,15 @@ private slots:
         w.show();
         w.FRunning = true;
         QVERIFY(!w.close());
-        QVERIFY(FDialogs.isEmpty());  // refused without a question
+        QVERIFY(dialogs_.isEmpty());  // refused without a question
         w.FRunning = false;
 
         const QString before = readProgramSettings();
         QVERIFY(!w.close());  // Cancel in the about box
-        QCOMPARE(FDialogs, QStringList{QStringLiteral("О программе")});
+        QCOMPARE(dialogs_, QStringList{QStringLiteral("О программе")});
         QCOMPARE(readProgramSettings(), before);  // no settings written
 
-        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });
         w.FFon = 7;
         QVERIFY(w.close());
         QVERIFY(readProgramSettings().contains(QStringLiteral("aFon=7")));
@@ -370,16 +370,16 @@ private slots:
         TMainForm& w = start();
         w.FExamDate = QStringLiteral("2026.12.21");
         w.FResults.AddReactionTime(1, 1, 300);
-        FFixture->Boxes.answers.push_back(platform::mrNo);
+        fixture_->Boxes.answers.push_back(platform::mrNo);
         w.SBNew->click();
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
-        QVERIFY(FDialogs.isEmpty());
+        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
+        QVERIFY(dialogs_.isEmpty());
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.21"));
         QCOMPARE(w.FResults.result(1, 1), 300);
 
-        FFixture->Boxes.answers.push_back(platform::mrYes);
+        fixture_->Boxes.answers.push_back(platform::mrYes);
         w.miNew->trigger();
-        QCOMPARE(FDialogs, QStringList{QStringLiteral("Параметры управления")});
+        QCOMPARE(dialogs_, QStringList{QStringLiteral("Параметры управления")});
         QVERIFY(w.FExamDate.isEmpty());
         QCOMPARE(w.FResults.result(1, 1), std::nullopt);
     }
@@ -399,7 +399,7 @@ private slots:
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 500);  // a page wide enough for the title lines
         w.SBPrint->click();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(fixture_->Boxes.boxes.empty());
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(10000));
@@ -423,8 +423,8 @@ private slots:
             QSKIP("this machine has a default printer");
         TMainForm& w = start();
         w.miPrint->trigger();
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
     }
 
     void clipboardHoldsThePage() {
@@ -432,8 +432,8 @@ private slots:
         w.show();
         w.resize(800, 600);
         QTRY_VERIFY(w.PB->width() > 100);
-        w.Chart.FCurPoint = {1, 6};
-        w.Chart.DrawCurrentPointMarker(true);  // what the chart shows goes into the page, marker included
+        w.chart.FCurPoint = {1, 6};
+        w.chart.DrawCurrentPointMarker(true);  // what the chart shows goes into the page, marker included
         w.miClipBrd->trigger();
         const QImage page = QGuiApplication::clipboard()->image();
         int red = 0;
@@ -449,8 +449,8 @@ private slots:
     void helpWithoutAHelpFileSaysSo() {
         TMainForm& w = start();
         w.miHelp->trigger();
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Information);
+        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
+        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Information);
     }
 
     void videoProgramStartsWithTheWindowAndClosesByItsTitle() {
@@ -481,14 +481,14 @@ private slots:
 
     void aSilentInstrumentEndsTheRunWithTheFirstByteText() {
         TMainForm& w = start();
-        FFixture->Device.setBehaviour({emulator::Fault::Silent});
-        const std::size_t before = FFixture->Device.receivedBlocks().size();
+        fixture_->Device.setBehaviour({emulator::Fault::Silent});
+        const std::size_t before = fixture_->Device.receivedBlocks().size();
         w.SBStart->click();
-        QCOMPARE(FFixture->Boxes.texts(),
+        QCOMPARE(fixture_->Boxes.texts(),
                  std::vector<std::string>{"RS232. Ошибка задержки приема первого байта. Проверьте правильность "
                                           "соединения PC и устройства."});
-        QVERIFY(FDialogs.isEmpty());  // the instruction never came
-        const auto blocks = FFixture->Device.receivedBlocks();
+        QVERIFY(dialogs_.isEmpty());  // the instruction never came
+        const auto blocks = fixture_->Device.receivedBlocks();
         QCOMPARE(blocks.size() - before, std::size_t(6));  // three tries of mode 3, three of mode 0
         QCOMPARE(blocks[before].bytes[5], std::uint8_t(3));
         QCOMPARE(blocks.back().bytes[5], std::uint8_t(0));
@@ -501,12 +501,12 @@ private slots:
     void cancelInTheInstructionEndsTheRunAndStampsIt() {
         TMainForm& w = start();
         w.SBStart->click();
-        QCOMPARE(FDialogs, QStringList{QStringLiteral("Инструкция по проведению обследования")});
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QCOMPARE(dialogs_, QStringList{QStringLiteral("Инструкция по проведению обследования")});
+        QVERIFY(fixture_->Boxes.boxes.empty());
         QVERIFY(!w.FExamDate.isEmpty());
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
         QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
-        QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
+        QCOMPARE(fixture_->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
     }
     void aWholeExaminationOnTheWireAndOnTheScreen() {
         TMainForm& w = start();
@@ -514,15 +514,15 @@ private slots:
         w.show();
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 300);
-        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
-        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
-        const std::size_t from = FFixture->Device.receivedBlocks().size();
+        fixture_->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
+        answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
+        const std::size_t from = fixture_->Device.receivedBlocks().size();
         // 0 degrees at 30 degrees (light 3), and the blind-spot point at 12.5 degrees (light 213).
-        auto a = [&] { return w.Chart.FPointXY30[1][6]; };
-        auto b = [&] { return w.Chart.FPointXY30[26][1]; };
+        auto a = [&] { return w.chart.FPointXY30[1][6]; };
+        auto b = [&] { return w.chart.FPointXY30[26][1]; };
         int closeRefusals = 0;
         RunScript script({
-            [&] { return w.FRunning && FDialogs.size() == 1; },
+            [&] { return w.FRunning && dialogs_.size() == 1; },
             [&] {
                 QTest::mouseClick(w.PB, Qt::RightButton, {}, a());  // another button than the left does nothing
                 return !w.FPointClicked;
@@ -547,7 +547,7 @@ private slots:
         w.SBStart->click();
         QVERIFY(script.finished());
         QCOMPARE(closeRefusals, 1);
-        QCOMPARE(FDialogs.size(), qsizetype(1));  // no exit question during the run
+        QCOMPARE(dialogs_.size(), qsizetype(1));  // no exit question during the run
 
         // The stimulus after the click still went to the first point (250); the list starts again at B.
         QCOMPARE(w.FResults.result(1, 6), 383);
@@ -558,7 +558,7 @@ private slots:
         QVERIFY(w.ResSG->isHidden());
         QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
 
-        const auto blocks = commandBlocks(FFixture->Device, from);
+        const auto blocks = commandBlocks(fixture_->Device, from);
         // Mode 3 with fixation 1, fixation brightness 100, background 0.
         QCOMPARE(std::vector<std::uint8_t>(blocks[0].bytes.begin() + 4, blocks[0].bytes.end() - 1),
                  (std::vector<std::uint8_t>{4, 3, 1, 100, 0}));
@@ -582,7 +582,7 @@ private slots:
         QCOMPARE(blocks.size(), std::size_t(1 + 2 * 6 + 1));
 
         // The results are drawn: red outlines where the two points lie.
-        const QImage chart = w.Chart.image();
+        const QImage chart = w.chart.image();
         chart.save(QStringLiteral("reaction_chart_results.png"));
         auto redNear = [&](QPoint p) {
             int n = 0;
@@ -600,48 +600,48 @@ private slots:
     void aDeviceFailureInTheRunKeepsTheResults() {
         TMainForm& w = start();
         w.show();
-        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
-        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        fixture_->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
+        answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });
         RunScript script({
-            [&] { return w.FRunning && FDialogs.size() == 1; },
+            [&] { return w.FRunning && dialogs_.size() == 1; },
             [&] {
-                QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.Chart.FPointXY30[13][2]);
+                QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.chart.FPointXY30[13][2]);
                 return true;
             },
             [&] {
                 if (!w.FResults.result(13, 2))
                     return false;
-                FFixture->Device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
+                fixture_->Device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
                 return true;
             },
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
-        QVERIFY(FFixture->Boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
+        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QVERIFY(fixture_->Boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
         QCOMPARE(w.FResults.result(13, 2), 320);
         QVERIFY(w.FUnsaved);
         QVERIFY(w.FExamDate.isEmpty());
         QVERIFY(!w.FRunning && w.ResSG->isHidden());
-        QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+        QCOMPARE(fixture_->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
     }
 
     void statusBitOneGivesNoStimulus() {
         TMainForm& w = start();
         w.show();
-        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
-        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
-        const std::size_t from = FFixture->Device.receivedBlocks().size();
+        fixture_->Device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
+        answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        const std::size_t from = fixture_->Device.receivedBlocks().size();
         RunScript script({
-            [&] { return w.FRunning && FDialogs.size() == 1; },
+            [&] { return w.FRunning && dialogs_.size() == 1; },
             [&] {
-                QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.Chart.FPointXY30[7][3]);
+                QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.chart.FPointXY30[7][3]);
                 return true;
             },
             [&] {
                 int statuses = 0;
-                for (const auto& b : commandBlocks(FFixture->Device, from))
+                for (const auto& b : commandBlocks(fixture_->Device, from))
                     statuses += b.bytes[4] == 1;
                 return statuses >= 2;  // two rounds, each with its own pause
             },
@@ -652,7 +652,7 @@ private slots:
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        for (const auto& b : commandBlocks(FFixture->Device, from))
+        for (const auto& b : commandBlocks(fixture_->Device, from))
             QVERIFY(b.bytes[4] != 6);
         QCOMPARE(w.FResults.result(7, 3), std::nullopt);
     }
@@ -660,9 +660,9 @@ private slots:
     void stopWhileWaitingForTheFirstPointChangesNoCell() {
         TMainForm& w = start();
         w.show();
-        FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });
         RunScript script({
-            [&] { return w.FRunning && FDialogs.size() == 1; },
+            [&] { return w.FRunning && dialogs_.size() == 1; },
             [&] {
                 w.miStart->trigger();  // the menu item stops as the button does
                 return true;

@@ -78,7 +78,7 @@ private:
         QVERIFY(!platform::terminateRequested());
     }
     void choose(int program, int size, int cycles, int speed) {
-        form_->PRGButtons->button(program)->click();
+        form_->prgButtons->button(program)->click();
         form_->ZSE->setValue(size);
         form_->NSE->setValue(cycles);
         form_->SSE->setValue(speed);
@@ -116,8 +116,8 @@ private slots:
         QCOMPARE(form_->windowTitle(), text("Varnex-300  ---> Quorvel"));
         QCOMPARE(form_->size(), QSize(375, 469));
         QCOMPARE(form_->PRG->title(), text("Программы"));
-        QCOMPARE(form_->PRGButtons->buttons().size(), 7);
-        for (QAbstractButton* item : form_->PRGButtons->buttons()) {
+        QCOMPARE(form_->prgButtons->buttons().size(), 7);
+        for (QAbstractButton* item : form_->prgButtons->buttons()) {
             QVERIFY(item->text().isEmpty());
             QVERIFY(!item->icon().isNull());
         }
@@ -217,7 +217,7 @@ private slots:
         QFETCH(QList<int>, shown);
         QFETCH(bool, positionEnabled);
         start("[QV]\n" + settings.toStdString());
-        QCOMPARE(form_->PRGButtons->checkedId(), shown[0]);
+        QCOMPARE(form_->prgButtons->checkedId(), shown[0]);
         const platform::ui::SpinEdit* spins[] = {form_->ZSE, form_->PSE, form_->SSE, form_->NSE, form_->ASE, form_->FSE};
         for (int i = 0; i < 6; ++i) QCOMPARE(int(spins[i]->value()), shown[i + 1]);
         const std::uint8_t fields[] = {form_->FProg,  form_->FSize,  form_->FPosition, form_->FSpeed,
@@ -228,27 +228,27 @@ private slots:
 
     void programLimitsBringSizeAndPositionWithinReach() {
         start("");
-        form_->PRGButtons->button(1)->click();
+        form_->prgButtons->button(1)->click();
         form_->PSE->setValue(8);
         QCOMPARE(int(form_->FPosition), 8);
-        form_->PRGButtons->button(0)->click();
+        form_->prgButtons->button(0)->click();
         QCOMPARE(int(form_->PSE->value()), 5);
         QCOMPARE(int(form_->FPosition), 5);
 
         form_->ZSE->setValue(11);
-        form_->PRGButtons->button(3)->click();
+        form_->prgButtons->button(3)->click();
         QCOMPARE(int(form_->ZSE->value()), 9);
         QCOMPARE(int(form_->FSize), 9);
         QVERIFY(!form_->PSE->isEnabled());
-        form_->PRGButtons->button(0)->click();
+        form_->prgButtons->button(0)->click();
         QCOMPARE(int(form_->FSize), 9);
         QCOMPARE(int(form_->ZSE->maximum()), 11);
         QVERIFY(form_->PSE->isEnabled());
 
-        form_->PRGButtons->button(6)->click();
+        form_->prgButtons->button(6)->click();
         QVERIFY(!form_->PSE->isEnabled());
         QCOMPARE(int(form_->ZSE->maximum()), 11);
-        form_->PRGButtons->button(2)->click();
+        form_->prgButtons->button(2)->click();
         QVERIFY(form_->PSE->isEnabled());
         QCOMPARE(int(form_->PSE->maximum()), 11);
     }
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(form_->TST->text(), text("Время тренировки примерно 0 мин. 20 сек."));
         form_->SSE->setValue(1);
         QCOMPARE(form_->TST->text(), text("Время тренировки примерно 3 мин. 20 сек."));
-        form_->PRGButtons->button(6)->click();  // 240 steps of a second, 10 times
+        form_->prgButtons->button(6)->click();  // 240 steps of a second, 10 times
         QCOMPARE(form_->TST->text(), text("Время тренировки примерно 40 мин. 0 сек."));
         QCOMPARE(form_->FTotalSteps, 2400u);
     }
