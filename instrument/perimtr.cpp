@@ -44,7 +44,7 @@ TPerimeter::TPerimeter() : Points(pointTable()) {
 bool TPerimeter::GetStatus() {
     BeginCommand(1);
     ExchangeRetry(1, kTries, 1);
-    const std::uint8_t status = link().RxBuf[5];
+    const std::uint8_t status = link().RxBuf[command_header::data];
     StatusBit1 = (status & 0x02) != 0;
     StatusBit2 = (status & 0x04) != 0;
     if (const std::uint32_t pause = programBehaviour().statusPauseMs)
@@ -79,7 +79,9 @@ void TPerimeter::Stimulus() {
     }
     Response = kNoResponse;
     ExchangeRetry(6, kTries, Mode == kReactionTime ? 2 : 0);
-    if (Mode == kReactionTime) Response = static_cast<std::uint16_t>(block.RxBuf[5] + 256 * block.RxBuf[6]);
+    if (Mode == kReactionTime)
+        Response =
+            static_cast<std::uint16_t>(block.RxBuf[command_header::data] + 256 * block.RxBuf[command_header::data + 1]);
 }
 
 void TPerimeter::StopStimulus() {

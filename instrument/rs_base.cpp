@@ -1,5 +1,6 @@
 #include "instrument/rs_base.h"
 
+#include "instrument/message_texts.h"
 #include "instrument/messages.h"
 #include "instrument/rs_select.h"
 #include "platform/terminate.h"
@@ -57,7 +58,7 @@ void TRS_Base::EnumeratePorts() {
         }
     }
     if (FreeCount == 0) {
-        ShowError("Нет свободного COM-порта!");
+        ShowError(std::string(instrument_text::noFreePort));
         platform::requestTerminate();
     }
 }
@@ -67,7 +68,7 @@ platform::SerialPort TRS_Base::OpenPortNumber(std::int32_t number) {
     Handle.close();
     platform::SerialPort port = platform::SerialPort::open(number);
     if (!port.isOpen()) {
-        ShowError("Ошибка при открытии СОМ-порта.");
+        ShowError(std::string(instrument_text::portOpenFailed));
         return port;
     }
     // The driver has no settable queue sizes here; a refused line setting is not reported.

@@ -1,5 +1,6 @@
 #include "instrument/rs_block.h"
 
+#include "instrument/message_texts.h"
 #include "platform/event_pump.h"
 #include "platform/tick.h"
 
@@ -64,11 +65,12 @@ void TRS_Block::Receive() {
     // A short reply must not leave an older reply's bytes where readers look for data.
     RxBuf.fill(0);
     if (!waitForByte(RxBuf[0], FirstByteTimeout + firstByteAllowance()))
-        throw std::runtime_error(
-            "RS232. Ошибка задержки приема первого байта. Проверьте правильность соединения PC и устройства.");
+        throw std::runtime_error(std::string(instrument_text::firstByteTimeout));
     for (unsigned i = 1; i < blockLength(RxBuf[0]); ++i)
-        if (!waitForByte(RxBuf[i], InterByteTimeout)) throw std::runtime_error("RS232. Ошибка задержки приема внутри блока.");
-    if (!RxChecksumOK()) throw std::runtime_error("RS232. Ошибка контрольной суммы.");
+        if (!waitForByte(RxBuf[i], InterByteTimeout))
+            throw std::runtime_error(std::string(instrument_text::interByteTimeout));
+    if (!RxChecksumOK())
+        throw std::runtime_error(std::string(instrument_text::checksumError));
 }
 
 void TRS_Block::SendBlock() {

@@ -1,5 +1,6 @@
 #include "instrument/ui/main_pars_dlg.h"
 
+#include "instrument/message_texts.h"
 #include "instrument/messages.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/screen_centre.h"
@@ -54,7 +55,7 @@ bool TMainParsDlg::serialNumberValid() {
     const int number = MaskEditSN->text().toInt();
     if (number >= 1 && number <= 65535) return true;
     checking_ = true;
-    ShowInfo("Серийный номер должен лежать в пределах от 1 до 65535.");
+    ShowInfo(std::string(instrument_text::serialNumberOutOfRange));
     checking_ = false;
     MaskEditSN->setFocus();
     return false;
