@@ -252,7 +252,7 @@ bool FieldChart::FindNearestPoint(int x, int y) {
             }
         }
     }
-    if (LedMap[found.Row - 1][found.Col - 1] == kNoLight)
+    if (LedMap[found.Row - 1][found.Col - 1] == noLight)
         return false;
     FClickedPoint = found;
     return true;

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr std::uint32_t kUntilPauseMs = 300;
-constexpr std::uint32_t kProgressPauseMs = 50;
+constexpr std::uint32_t untilPauseMs = 300;
+constexpr std::uint32_t progressPauseMs = 50;
 
 std::uint32_t elapsedMs(std::uint32_t start) { return platform::tickCount() - start; }
 
@@ -92,7 +92,7 @@ void TDevBase::ExchangeUntil(std::uint8_t command, std::uint16_t limit, std::siz
         } catch (const std::exception&) {
             if (!(limit > elapsedMs(start) / 100.0)) throw;
         }
-        PumpDelay(kUntilPauseMs);
+        PumpDelay(untilPauseMs);
     }
 }
 
@@ -116,7 +116,7 @@ void TDevBase::ExchangeWithProgress(std::uint8_t command, std::uint16_t limit, c
             platform::pumpMessages();
             if (tenths >= limit) throw;
         }
-        PumpDelay(kProgressPauseMs);
+        PumpDelay(progressPauseMs);
     }
 }
 

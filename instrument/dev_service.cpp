@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 4> kProbeSpeeds{115200, 19200, 9600, 4800};
+constexpr std::array<std::int32_t, 4> probeSpeeds{115200, 19200, 9600, 4800};
 
 // Runs a command of an operator dialog; its failure is shown, nothing else is caught.
 template <typename Command>
@@ -99,13 +99,14 @@ void TDevBase::ProbeAtBaud(std::int32_t baudRate) {
 std::uint16_t TDevBase::Identify(std::int32_t& baudRate) {
     {
         const platform::DefaultCursorOnExit cursor;
-        for (std::int32_t speed : kProbeSpeeds) {
+        for (std::int32_t speed : probeSpeeds) {
             baudRate = speed;
             try {
                 ProbeAtBaud(speed);
                 break;
             } catch (const std::runtime_error&) {
-                if (speed == kProbeSpeeds.back()) throw;
+                if (speed == probeSpeeds.back())
+                    throw;
             }
         }
     }

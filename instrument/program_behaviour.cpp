@@ -1,7 +1,7 @@
 #include "instrument/program_behaviour.h"
 
 namespace {
-ProgramBehaviour current = kExaminationBehaviour;
+ProgramBehaviour current = examinationBehaviour;
 }  // namespace
 
 void setProgramBehaviour(const ProgramBehaviour& behaviour) { current = behaviour; }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kLastPort = 9;
+constexpr int lastPort = 9;
 
 // The field takes the new value whether or not the port accepted it.
 template <typename Value>
@@ -25,8 +25,8 @@ bool setKeepingTheValue(platform::SerialPort& port, bool (platform::SerialPort::
 TRS_Base::TRS_Base() { EnumeratePorts(); }
 
 void TRS_Base::ReadSettings(platform::IniFile& ini, const std::string& section) {
-    std::int32_t firstFree = kLastPort;
-    for (int n = 1; n < kLastPort; ++n) {
+    std::int32_t firstFree = lastPort;
+    for (int n = 1; n < lastPort; ++n) {
         if (Available[n] == 1) {
             firstFree = n;
             break;
@@ -50,7 +50,7 @@ void TRS_Base::WriteSettings(platform::IniFile& ini, const std::string& section)
 
 void TRS_Base::EnumeratePorts() {
     FreeCount = 0;
-    for (int n = 1; n <= kLastPort; ++n) {
+    for (int n = 1; n <= lastPort; ++n) {
         Available[n] = 0;
         if (platform::SerialPort::isFree(n)) {
             Available[n] = 1;
@@ -107,7 +107,7 @@ void TRS_Base::SelectPort() {
 
     std::vector<std::string> entries;
     int selected = -1;
-    for (int n = 1; n <= kLastPort; ++n) {
+    for (int n = 1; n <= lastPort; ++n) {
         if (Available[n] != 1 && !(n == Port && wasOpen)) continue;
         if (n == Port) selected = static_cast<int>(entries.size());
         entries.push_back("COM" + std::to_string(n));

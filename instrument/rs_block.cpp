@@ -10,7 +10,7 @@
 std::unique_ptr<TRS_Block> RSBlock;
 
 namespace {
-const char* const kSection = "RS232";
+const char* const settingsSection = "RS232";
 
 // 0 in the length byte stands for 256.
 unsigned blockLength(std::uint8_t lengthByte) { return lengthByte == 0 ? 256 : lengthByte; }
@@ -18,14 +18,19 @@ unsigned blockLength(std::uint8_t lengthByte) { return lengthByte == 0 ? 256 : l
 
 TRS_Block::TRS_Block() = default;
 
-void TRS_Block::LoadSettings(platform::IniFile& ini) { ReadSettings(ini, kSection); }
+void TRS_Block::LoadSettings(platform::IniFile& ini) {
+    ReadSettings(ini, settingsSection);
+}
 
-void TRS_Block::SaveSettings(platform::IniFile& ini) { WriteSettings(ini, kSection); }
+void TRS_Block::SaveSettings(platform::IniFile& ini) {
+    WriteSettings(ini, settingsSection);
+}
 
 void TRS_Block::BeginBlock() { TxLen = 1; }
 
 void TRS_Block::AddByte(std::uint8_t byte) {
-    if (TxLen > kMaxPayload) throw std::length_error("TRS_Block::AddByte: a block holds at most 254 payload bytes");
+    if (TxLen > maxPayload)
+        throw std::length_error("TRS_Block::AddByte: a block holds at most 254 payload bytes");
     TxBuf[TxLen++] = byte;
 }
 

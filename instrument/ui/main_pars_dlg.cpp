@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHelpContext = 10250;
+constexpr int helpContext = 10250;
 }  // namespace
 
 TMainParsDlg::TMainParsDlg(QWidget* parent)
@@ -39,7 +39,7 @@ TMainParsDlg::TMainParsDlg(QWidget* parent)
     Buttons->setObjectName("Buttons");
     Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
-    platform::ui::connectDialogButtons(*this, *Buttons, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *Buttons, helpContext);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelDN);

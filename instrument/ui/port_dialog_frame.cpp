@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHelpContext = 10305;
+constexpr int helpContext = 10305;
 }  // namespace
 
 QDialogButtonBox* buildPortDialogFrame(QDialog& dialog, const QString& caption, QLabel* label, QWidget* field) {
@@ -23,7 +23,7 @@ QDialogButtonBox* buildPortDialogFrame(QDialog& dialog, const QString& caption, 
     layout->setSizeConstraint(QLayout::SetFixedSize);
     label->setBuddy(field);
 
-    platform::ui::connectDialogButtons(dialog, *buttons, kHelpContext);
+    platform::ui::connectDialogButtons(dialog, *buttons, helpContext);
     platform::ui::centreOnScreen(dialog);
     field->setFocus();
     return buttons;

@@ -57,7 +57,7 @@ TEST(SaltedPassword, TextsThatAreNoStoredFormAreRefused) {
 class ServicePasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
         setDevDialogs({nullptr, [this](const std::string& prompt) -> std::optional<std::string> {
                            prompts.push_back(prompt);
                            if (entries.empty()) return std::nullopt;  // Cancel
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         setDevDialogs({});
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
         LoadServicePassword(file_.with(" \n"));  // back to the default for the next test
     }
 
@@ -96,7 +96,7 @@ TEST_F(ServicePasswordTest, OnlyTheTrainerRemembersACorrectEntry) {
     EXPECT_TRUE(device.CheckServicePassword());
     EXPECT_EQ(prompts.size(), 2u);
 
-    setProgramBehaviour(kTrainerBehaviour);
+    setProgramBehaviour(trainerBehaviour);
     TDevBase trainer;
     entries = {"zul", "ZUL"};
     EXPECT_FALSE(trainer.CheckServicePassword());  // a wrong entry is not remembered

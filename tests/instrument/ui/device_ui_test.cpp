@@ -67,7 +67,7 @@ private slots:
     void cleanup() {
         platform::ui::setModalHook(nullptr);
         RSBlock.reset();
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
     }
 
     // A silent device: every attempt ends with the first-byte time-out until the operator stops.
@@ -197,7 +197,7 @@ private slots:
             dlg->OKBtn->click();
             return dlg->result();
         });
-        setProgramBehaviour(kTrainerBehaviour);
+        setProgramBehaviour(trainerBehaviour);
         QVERIFY(!device.CheckServicePassword());
         QVERIFY(device.CheckServicePassword());
         QVERIFY(device.CheckServicePassword());
