@@ -1,3 +1,6 @@
+// TDevBase's exchanges: the command header, the reply checks, the repeating exchanges with their
+// pauses, and the commands and dialogs the base device leaves empty.
+
 #include "instrument/dev_base.h"
 
 #include "instrument/dev_dialogs.h"

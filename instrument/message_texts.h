@@ -1,7 +1,7 @@
 #pragma once
-// The instrument's own texts for the operator: the failures the link and the device layer raise and
-// what their message boxes and the password prompt say. The Russian texts are the operators' own,
-// byte for byte, odd letters included.
+// The instrument's texts for the operator: the failures the link and the device layer raise, what
+// their message boxes say, and the service password prompt. Each is kept byte for byte as the
+// operators have always seen it, odd letters included.
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,5 @@
+// The perimeter's constant tables (perimeter_tables.h), laid out as rows and columns of the points.
+
 #include "instrument/perimeter_tables.h"
 
 // clang-format off

@@ -1,3 +1,6 @@
+// Implements TPerimeter (perimtr.h): the time-outs each command sets, its parameter bytes and the
+// geometry of the stimulus points.
+
 #include "instrument/perimtr.h"
 
 #include "instrument/program_behaviour.h"

@@ -1,3 +1,5 @@
+// Holds the behaviour the program set at start-up (program_behaviour.h).
+
 #include "instrument/program_behaviour.h"
 
 namespace {

@@ -1,3 +1,6 @@
+// Implements TRS_Base (rs_base.h): finding the free ports, opening one with the line settings, and the
+// operator's choice of port and baud rate.
+
 #include "instrument/rs_base.h"
 
 #include "instrument/message_texts.h"

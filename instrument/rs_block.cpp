@@ -1,3 +1,6 @@
+// Implements TRS_Block (rs_block.h, where the block frame is stated): framing, checksums, and the
+// reception that keeps the windows alive while it waits.
+
 #include "instrument/rs_block.h"
 
 #include "instrument/message_texts.h"

@@ -1,3 +1,6 @@
+// Implements SaltedPassword (salted_password.h) with OpenSSL's PBKDF2, random bytes and
+// constant-time comparison.
+
 #include "instrument/salted_password.h"
 
 #include <openssl/crypto.h>

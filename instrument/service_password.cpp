@@ -1,3 +1,5 @@
+// Implements service_password.h: the default password, or the hash the settings file holds.
+
 #include "instrument/service_password.h"
 
 #include <optional>

@@ -1,3 +1,5 @@
+// Implements TMainParsDlg (main_pars_dlg.h).
+
 #include "instrument/ui/main_pars_dlg.h"
 
 #include "instrument/message_texts.h"

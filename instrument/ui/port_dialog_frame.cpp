@@ -1,3 +1,5 @@
+// Implements the frame both port dialogs share (port_dialog_frame.h).
+
 #include "instrument/ui/port_dialog_frame.h"
 
 #include "platform/ui/dialog_buttons.h"

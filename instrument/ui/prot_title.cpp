@@ -1,3 +1,6 @@
+// Implements TProtocolTitle (prot_title.h): line keys are matched case-blind, and the lines are drawn
+// where LayoutTitle puts them.
+
 #include "instrument/ui/prot_title.h"
 
 #include "instrument/title_layout.h"

@@ -1,3 +1,5 @@
+// Implements TTitleDlg (title_dlg.h): the lines go in and come back one text block each.
+
 #include "instrument/ui/title_dlg.h"
 
 #include "platform/ui/dialog_buttons.h"

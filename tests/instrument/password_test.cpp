@@ -1,3 +1,6 @@
+// The salted password hash and the service password check of the device layer, with the test
+// answering the password dialog.
+
 #include "instrument/dev_base.h"
 #include "instrument/dev_dialogs.h"
 #include "instrument/program_behaviour.h"

@@ -1,3 +1,5 @@
+// The perimeter's constant tables, and what TPerimeter sets up when it is made.
+
 #include "instrument/perimeter_tables.h"
 #include "instrument/perimtr.h"
 #include "instrument/rs_block.h"

@@ -1,3 +1,6 @@
+// TRS_Base on pseudo-terminals standing in for COM ports: finding free ports, the settings, the
+// port and baud rate dialogs, and byte input and output.
+
 #include "instrument/rs_block.h"
 #include "instrument/rs_select.h"
 #include "platform/ini_file.h"

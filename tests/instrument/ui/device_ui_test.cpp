@@ -1,3 +1,6 @@
+// The device layer's dialogs, the protocol title and the instruction dialog as real Qt windows,
+// with the test answering their modal dialogs and message boxes.
+
 #include "instrument/dev_base.h"
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
