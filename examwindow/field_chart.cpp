@@ -254,7 +254,7 @@ bool FieldChart::FindNearestPoint(int x, int y) {
             }
         }
     }
-    if (LedMap[found.row - 1][found.col - 1] == kNoLight)
+    if (LedMap[found.row - 1][found.col - 1] == noLight)
         return false;
     FClickedPoint = found;
     return true;

@@ -1,3 +1,6 @@
+// Implements convert.h. The wrapping works on the text decoded to UTF-32, so that a width counts
+// characters of a Cyrillic text, not its bytes.
+
 #include "instrument/convert.h"
 
 #include "instrument/messages.h"

@@ -1,6 +1,10 @@
+// TDevBase's exchanges: the command header, the reply checks, the repeating exchanges with their
+// pauses, and the commands and dialogs the base device leaves empty.
+
 #include "instrument/dev_base.h"
 
 #include "instrument/dev_dialogs.h"
+#include "instrument/message_texts.h"
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
 #include "instrument/sys.h"
@@ -14,8 +18,8 @@
 
 namespace {
 
-constexpr std::uint32_t kUntilPauseMs = 300;
-constexpr std::uint32_t kProgressPauseMs = 50;
+constexpr std::uint32_t untilPauseMs = 300;
+constexpr std::uint32_t progressPauseMs = 50;
 
 std::uint32_t elapsedMs(std::uint32_t start) { return platform::tickCount() - start; }
 
@@ -31,7 +35,8 @@ TRS_Block& TDevBase::link() {
 void TDevBase::requireReplyPayload(std::size_t bytes) {
     const auto& rx = link().RxBuf;
     const std::size_t length = rx[0] == 0 ? 256 : rx[0];  // counts itself and the checksum
-    if (length < bytes + 2) throw std::runtime_error("RS232. Неполный ответ устройства.");
+    if (length < bytes + 2)
+        throw std::runtime_error(std::string(instrument_text::incompleteReply));
 }
 
 void TDevBase::BeginCommand(std::uint8_t command) {
@@ -43,23 +48,29 @@ void TDevBase::BeginCommand(std::uint8_t command) {
     block.AddByte(command);
 }
 
-// The checks run in this order, so a reply from another device is reported by its type first and a
-// busy device as busy, not as a wrong command. A reply too short for what is read from it fails
-// instead of passing bytes off as its own.
+void TDevBase::checkReplyHeader(std::uint8_t command, Sender sender) const {
+    const auto& rx = link().RxBuf;
+    if (sender == Sender::thisDevice) {
+        if (rx[command_header::deviceType] != DevType)
+            throw std::runtime_error(std::string(instrument_text::wrongDeviceType));
+        if (command_header::serialNumber(rx) != SerialNum)
+            throw std::runtime_error(std::string(instrument_text::wrongSerialNumber));
+    }
+    if (rx[command_header::commandCode] == command_header::busy)
+        throw std::runtime_error(std::string(instrument_text::deviceBusy));
+    if (rx[command_header::commandCode] != command)
+        throw std::runtime_error(std::string(instrument_text::wrongCommandCode));
+}
+
+// A reply too short for what is read from it fails instead of passing bytes off as its own.
 void TDevBase::Exchange(std::uint8_t command, std::size_t dataBytes) {
     const platform::DefaultCursorOnExit cursor;
     TRS_Block& block = link();
     block.SendBlock();
     block.Receive();
-    const auto& rx = block.RxBuf;
-    requireReplyPayload(kHeaderBytes);
-    if (rx[1] != DevType) throw std::runtime_error("Принятый тип устройства не соответствует посланному.");
-    if (rx[2] + 256 * rx[3] != SerialNum)
-        throw std::runtime_error("Принятый серийный номер устройства не соответствует посланному.");
-    if (rx[4] == kBusy)
-        throw std::runtime_error("RS232. Устройство занято. Возможно, оно находится в режиме местного управления.");
-    if (rx[4] != command) throw std::runtime_error("Код принятой команды не соответствует коду посланной.");
-    requireReplyPayload(kHeaderBytes + dataBytes);
+    requireReplyPayload(command_header::size);
+    checkReplyHeader(command, Sender::thisDevice);
+    requireReplyPayload(command_header::size + dataBytes);
 }
 
 void TDevBase::ExchangeRetry(std::uint8_t command, std::uint8_t tries, std::size_t dataBytes) {
@@ -84,7 +95,7 @@ void TDevBase::ExchangeUntil(std::uint8_t command, std::uint16_t limit, std::siz
         } catch (const std::exception&) {
             if (!(limit > elapsedMs(start) / 100.0)) throw;
         }
-        PumpDelay(kUntilPauseMs);
+        PumpDelay(untilPauseMs);
     }
 }
 
@@ -100,14 +111,15 @@ void TDevBase::ExchangeWithProgress(std::uint8_t command, std::uint16_t limit, c
             Exchange(command, dataBytes);
             return;
         } catch (const std::exception&) {
-            if (window && window->stopped()) throw std::runtime_error("Процесс остановлен пользователем.");
+            if (window && window->stopped())
+                throw std::runtime_error(std::string(instrument_text::stoppedByOperator));
             const auto tenths = static_cast<std::uint32_t>(std::lround(elapsedMs(start) / 100.0));
             const long percent = limit == 0 ? 100 : std::lround(tenths * 100.0 / limit);
             if (window) window->setPosition(static_cast<int>(std::clamp(percent, 0L, 100L)));
             platform::pumpMessages();
             if (tenths >= limit) throw;
         }
-        PumpDelay(kProgressPauseMs);
+        PumpDelay(progressPauseMs);
     }
 }
 

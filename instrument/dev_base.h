@@ -3,24 +3,40 @@
 // instrument's identity, wraps every command in the command header, checks every reply against it
 // and repeats failed exchanges. A concrete device (TPerimeter) overrides the operations it has;
 // the others keep the base behaviour, which is how every device of the family starts.
-//
-// Command header, the first payload bytes of every command block and of its reply: device type
-// (1 byte), serial number (2 bytes, low byte first), command code (1 byte; 0xFF in a reply means
-// busy). The command's parameters, or the reply's data, follow.
 
 #include "instrument/salted_password.h"
 #include "platform/ini_file.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 class TRS_Block;
 
+// Command header, the first payload bytes of every command block and of its reply: device type
+// (1 byte), serial number (2 bytes, low byte first), command code (1 byte; 0xFF in a reply means
+// busy). The command's parameters, or the reply's data, follow. The offsets are those in TxBuf and
+// RxBuf, where the block's length byte comes first.
+namespace command_header {
+
+inline constexpr std::size_t deviceType = 1;
+inline constexpr std::size_t serialLow = 2;
+inline constexpr std::size_t serialHigh = 3;
+inline constexpr std::size_t commandCode = 4;
+inline constexpr std::size_t data = 5;
+inline constexpr std::size_t size = 4;  // payload bytes of the header
+inline constexpr std::uint8_t busy = 0xFF;
+
+// The serial number in the header of a block held in TxBuf or RxBuf.
+inline std::uint16_t serialNumber(const std::array<std::uint8_t, 256>& block) {
+    return static_cast<std::uint16_t>(block[serialLow] + 256 * block[serialHigh]);
+}
+
+}  // namespace command_header
+
 class TDevBase {
 public:
-    static constexpr std::uint8_t kBusy = 0xFF;
-
     TDevBase();
     virtual ~TDevBase() = default;
     TDevBase(const TDevBase&) = delete;
@@ -48,9 +64,9 @@ public:
     virtual void DetectDevice();
 
     // The exchanges. Each sends the block RSBlock holds (BeginCommand and the parameters) and
-    // returns only when a reply passed every check, with its data from RxBuf[5] on; dataBytes is
-    // how many data bytes the caller reads there. Failures raise std::runtime_error with the
-    // operator's text.
+    // returns only when a reply passed every check, with its data from RxBuf[command_header::data]
+    // on; dataBytes is how many data bytes the caller reads there. Failures raise std::runtime_error
+    // with the operator's text.
     virtual void BeginCommand(std::uint8_t command);
     virtual void Exchange(std::uint8_t command, std::size_t dataBytes = 0);
     virtual void ExchangeRetry(std::uint8_t command, std::uint8_t tries, std::size_t dataBytes = 0);
@@ -103,11 +119,17 @@ public:
     void ProbeAtBaud(std::int32_t baudRate);
 
 protected:
-    static constexpr std::size_t kHeaderBytes = 4;
+    // Whose reply a header check expects: this device's, or any device's when identification
+    // learns type and serial number from the reply.
+    enum class Sender { thisDevice, anyDevice };
 
     static TRS_Block& link();  // RSBlock, which must exist
     // Raises "incomplete reply" when the reply in RxBuf carries fewer payload bytes.
     static void requireReplyPayload(std::size_t bytes);
+    // Raises the operator's text when the header of the reply in RxBuf does not answer command. A
+    // reply from another device is reported by its type first, a busy device as busy, and only then
+    // a wrong command code.
+    void checkReplyHeader(std::uint8_t command, Sender sender) const;
 
 private:
     bool servicePasswordAccepted_ = false;

@@ -1,3 +1,5 @@
+// Holds the device layer's dialogs that the window layer or a test installed (dev_dialogs.h).
+
 #include "instrument/dev_dialogs.h"
 
 #include <utility>

@@ -4,6 +4,7 @@
 #include "instrument/dev_base.h"
 
 #include "instrument/dev_dialogs.h"
+#include "instrument/message_texts.h"
 #include "instrument/messages.h"
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
@@ -16,8 +17,7 @@
 
 namespace {
 
-constexpr std::array<std::int32_t, 4> kProbeSpeeds{115200, 19200, 9600, 4800};
-constexpr const char* kParamsSent = "Параметры переданы устройству";
+constexpr std::array<std::int32_t, 4> probeSpeeds{115200, 19200, 9600, 4800};
 
 // Runs a command of an operator dialog; its failure is shown, nothing else is caught.
 template <typename Command>
@@ -31,7 +31,9 @@ void showingFailure(Command command) {
 
 }  // namespace
 
-void TDevBase::ShowNotSupported() { ShowInfo("Устройство данного типа не откликается на эту команду."); }
+void TDevBase::ShowNotSupported() {
+    ShowInfo(std::string(instrument_text::commandNotSupported));
+}
 
 void TDevBase::LoadIdentity(const platform::IniFile& ini, const std::string& section) {
     DevName = ini.readString(section, "DevName", DevName);
@@ -70,11 +72,11 @@ bool TDevBase::AskPassword(const std::string& prompt, const SaltedPassword& expe
 bool TDevBase::CheckServicePassword() {
     const bool remember = programBehaviour().rememberServicePassword;
     if (remember && servicePasswordAccepted_) return true;
-    if (AskPassword("Данная команда будет выполняться только после ввода пароля!", ServicePassword())) {
+    if (AskPassword(std::string(instrument_text::servicePasswordPrompt), ServicePassword())) {
         servicePasswordAccepted_ = remember;
         return true;
     }
-    ShowError("Неверный пароль!");
+    ShowError(std::string(instrument_text::wrongPassword));
     return false;
 }
 
@@ -86,44 +88,46 @@ void TDevBase::ProbeAtBaud(std::int32_t baudRate) {
     TRS_Block& block = link();
     block.SetBaudRate(baudRate);
     block.BeginBlock();
-    for (int i = 0; i < 4; ++i) block.AddByte(0);
+    // The probe is a header of zeros: device type, serial number and command code 0.
+    for (std::size_t i = 0; i < command_header::size; ++i)
+        block.AddByte(0);
     block.SendBlock();
     block.Receive();
-    requireReplyPayload(kHeaderBytes);  // Identify reads the answer's header
+    requireReplyPayload(command_header::size);  // Identify reads the answer's header
 }
 
 std::uint16_t TDevBase::Identify(std::int32_t& baudRate) {
     {
         const platform::DefaultCursorOnExit cursor;
-        for (std::int32_t speed : kProbeSpeeds) {
+        for (std::int32_t speed : probeSpeeds) {
             baudRate = speed;
             try {
                 ProbeAtBaud(speed);
                 break;
             } catch (const std::runtime_error&) {
-                if (speed == kProbeSpeeds.back()) throw;
+                if (speed == probeSpeeds.back())
+                    throw;
             }
         }
     }
-    const auto& rx = link().RxBuf;
-    if (rx[4] == kBusy)
-        throw std::runtime_error("RS232. Устройство занято. Возможно, оно находится в режиме местного управления.");
-    if (rx[4] != 0) throw std::runtime_error("Код принятой команды не соответствует коду посланной.");
-    return static_cast<std::uint16_t>(rx[2] + 256 * rx[3]);
+    checkReplyHeader(0, Sender::anyDevice);
+    return command_header::serialNumber(link().RxBuf);
 }
 
 // The other instruments of the family are not part of this system, so no code has a name here.
-void TDevBase::DeviceTypeName(std::uint8_t, std::string& name) { name = "Неизвестное устройство"; }
+void TDevBase::DeviceTypeName(std::uint8_t, std::string& name) {
+    name = instrument_text::unknownDeviceType;
+}
 
 void TDevBase::DetectDevice() {
-    if (AskYesNo("В сети должно работать ТОЛЬКО ОДНО устройство. Это действительно так?") != platform::mrYes) return;
+    if (AskYesNo(std::string(instrument_text::onlyOneDeviceQuestion)) != platform::mrYes)
+        return;
     showingFailure([this] {
         std::int32_t speed = 0;
         const std::uint16_t serial = Identify(speed);
         std::string typeName;
-        DeviceTypeName(link().RxBuf[1], typeName);
-        ShowInfo("Обнаружено устройство:\nТип:  " + typeName + ".\nСерийный номер:  " + std::to_string(serial) +
-                 ".\nСкорость передачи:  " + std::to_string(speed) + ".");
+        DeviceTypeName(link().RxBuf[command_header::deviceType], typeName);
+        ShowInfo(instrument_text::deviceFound(typeName, serial, speed));
     });
     link().SetBaudRate(BaudRate);
 }
@@ -134,7 +138,8 @@ void TDevBase::StopProcess() {
 }
 
 void TDevBase::StopProcessDialog() {
-    if (AskYesNo("Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?") != platform::mrYes) return;
+    if (AskYesNo(std::string(instrument_text::stopProcessQuestion)) != platform::mrYes)
+        return;
     showingFailure([this] { StopProcess(); });
 }
 
@@ -143,12 +148,12 @@ void TDevBase::Initialize() {
     ExchangeRetry(9, 3);
 }
 
-// The last letter of the question is a Latin "o", as the operators have always seen it.
 void TDevBase::InitializeDialog() {
-    if (AskYesNo("Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?") != platform::mrYes) return;
+    if (AskYesNo(std::string(instrument_text::initializeQuestion)) != platform::mrYes)
+        return;
     showingFailure([this] {
         Initialize();
-        ShowInfo("Устройство инициализировано.");
+        ShowInfo(std::string(instrument_text::deviceInitialized));
     });
 }
 
@@ -176,14 +181,14 @@ bool TDevBase::Command40() {
 void TDevBase::SendParamsDialog() {
     showingFailure([this] {
         SendParams();
-        ShowInfo(kParamsSent);
+        ShowInfo(std::string(instrument_text::parametersSent));
     });
 }
 
 void TDevBase::SendParams2Dialog() {
     showingFailure([this] {
         SendParams2();
-        ShowInfo(kParamsSent);
+        ShowInfo(std::string(instrument_text::parametersSent));
     });
 }
 
@@ -191,6 +196,6 @@ void TDevBase::SendServiceParamsDialog() {
     if (!CheckServicePassword()) return;
     showingFailure([this] {
         SendServiceParams();
-        ShowInfo(kParamsSent);
+        ShowInfo(std::string(instrument_text::parametersSent));
     });
 }

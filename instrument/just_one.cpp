@@ -1,3 +1,5 @@
+// Implements TJustOne (just_one.h): the guard is taken when the object is made and held while it lives.
+
 #include "instrument/just_one.h"
 
 #include "platform/folders.h"

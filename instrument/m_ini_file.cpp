@@ -1,3 +1,5 @@
+// Implements TMIniFile (m_ini_file.h): the file is created, when absent, before the INI file reads it.
+
 #include "instrument/m_ini_file.h"
 
 #include "platform/folders.h"

@@ -1,3 +1,5 @@
+// Implements messages.h over platform::messageBox, whose hook the window layer fills.
+
 #include "instrument/messages.h"
 
 #include "platform/message_box.h"

@@ -1,3 +1,5 @@
+// The perimeter's constant tables (perimeter_tables.h), laid out as rows and columns of the points.
+
 #include "instrument/perimeter_tables.h"
 
 // clang-format off
@@ -41,11 +43,11 @@ const NormalBoundaries NormalBoundary{
 // clang-format on
 
 std::uint8_t LevelCode(std::uint8_t level) {
-    static constexpr std::array<std::uint8_t, 11> kCodes{0, 1, 2, 3, 4, 6, 10, 16, 25, 40, 63};
-    return level < kCodes.size() ? kCodes[level] : 100;
+    static constexpr std::array<std::uint8_t, 11> codes{0, 1, 2, 3, 4, 6, 10, 16, 25, 40, 63};
+    return level < codes.size() ? codes[level] : 100;
 }
 
 std::uint8_t PointLevelCode(std::uint8_t level) {
-    static constexpr std::array<std::uint8_t, 11> kCodes{0, 1, 1, 1, 1, 1, 1, 2, 3, 4, 6};
-    return level < kCodes.size() ? kCodes[level] : 10;
+    static constexpr std::array<std::uint8_t, 11> codes{0, 1, 1, 1, 1, 1, 1, 2, 3, 4, 6};
+    return level < codes.size() ? codes[level] : 10;
 }

@@ -10,18 +10,18 @@
 #include <array>
 #include <cstdint>
 
-inline constexpr int kPointRows = 30;
-inline constexpr int kPointColumns = 11;
-inline constexpr int kMeridianRows = 24;
-inline constexpr std::uint8_t kNoLight = 255;
+inline constexpr int pointRows = 30;
+inline constexpr int pointColumns = 11;
+inline constexpr int meridianRows = 24;
+inline constexpr std::uint8_t noLight = 255;
 
-using LedTable = std::array<std::array<std::uint8_t, kPointColumns>, kPointRows>;
-extern const LedTable LedMap;  // light number of each point, kNoLight where it has none
+using LedTable = std::array<std::array<std::uint8_t, pointColumns>, pointRows>;
+extern const LedTable LedMap;  // light number of each point, noLight where it has none
 
 // Eccentricity in degrees of the normal field limit on the meridians 0, 15, ..., 345 degrees.
 struct NormalBoundaries {
-    std::array<double, kMeridianRows> left;
-    std::array<double, kMeridianRows> right;
+    std::array<double, meridianRows> left;
+    std::array<double, meridianRows> right;
 };
 extern const NormalBoundaries NormalBoundary;
 

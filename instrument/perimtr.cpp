@@ -1,3 +1,6 @@
+// Implements TPerimeter (perimtr.h): the time-outs each command sets, its parameter bytes and the
+// geometry of the stimulus points.
+
 #include "instrument/perimtr.h"
 
 #include "instrument/program_behaviour.h"
@@ -10,20 +13,20 @@ std::unique_ptr<TPerimeter> Perimeter;
 
 namespace {
 
-constexpr std::uint8_t kTries = 3;
+constexpr std::uint8_t tries = 3;
 
 PointTable pointTable() {
-    static constexpr std::array<float, kPointColumns> kRings{5, 10, 15, 20, 25, 30, 40, 50, 60, 70, 80};
-    static constexpr std::array<float, 3> kBlindSpotRings{12.5f, 15, 17.5f};
-    static constexpr std::array<float, kPointRows - kMeridianRows> kBlindSpotMeridians{352.5f, 0, 7.5f,
-                                                                                        172.5f, 180, 187.5f};
+    static constexpr std::array<float, pointColumns> rings{5, 10, 15, 20, 25, 30, 40, 50, 60, 70, 80};
+    static constexpr std::array<float, 3> blindSpotRings{12.5f, 15, 17.5f};
+    static constexpr std::array<float, pointRows - meridianRows> blindSpotMeridians{352.5f, 0,   7.5f,
+                                                                                    172.5f, 180, 187.5f};
     PointTable points{};
-    for (int row = 0; row < kMeridianRows; ++row)
-        for (int column = 0; column < kPointColumns; ++column)
-            points[row][column] = {static_cast<float>(row * 15), kRings[column]};
-    for (int row = kMeridianRows; row < kPointRows; ++row)
-        for (std::size_t column = 0; column < kBlindSpotRings.size(); ++column)
-            points[row][column] = {kBlindSpotMeridians[row - kMeridianRows], kBlindSpotRings[column]};
+    for (int row = 0; row < meridianRows; ++row)
+        for (int column = 0; column < pointColumns; ++column)
+            points[row][column] = {static_cast<float>(row * 15), rings[column]};
+    for (int row = meridianRows; row < pointRows; ++row)
+        for (std::size_t column = 0; column < blindSpotRings.size(); ++column)
+            points[row][column] = {blindSpotMeridians[row - meridianRows], blindSpotRings[column]};
     return points;
 }
 
@@ -43,8 +46,8 @@ TPerimeter::TPerimeter() : Points(pointTable()) {
 
 bool TPerimeter::GetStatus() {
     BeginCommand(1);
-    ExchangeRetry(1, kTries, 1);
-    const std::uint8_t status = link().RxBuf[5];
+    ExchangeRetry(1, tries, 1);
+    const std::uint8_t status = link().RxBuf[command_header::data];
     StatusBit1 = (status & 0x02) != 0;
     StatusBit2 = (status & 0x04) != 0;
     if (const std::uint32_t pause = programBehaviour().statusPauseMs)
@@ -57,35 +60,38 @@ void TPerimeter::SendParams() {
     BeginCommand(4);
     TRS_Block& block = link();
     block.AddByte(Mode);
-    if (Mode != kIdle) {
+    if (Mode != idle) {
         block.AddByte(static_cast<std::uint8_t>(NumPoint + (Sound ? 0x80 : 0)));
         block.AddByte(timesTen(PointAmpl));
         block.AddByte(timesTen(Fon));
     }
-    ExchangeRetry(4, kTries);
+    ExchangeRetry(4, tries);
 }
 
 void TPerimeter::Stimulus() {
     TRS_Block& block = link();
-    block.FirstByteTimeout = Mode == kReactionTime ? 1500 : 50;
+    block.FirstByteTimeout = Mode == reactionTime ? 1500 : 50;
     BeginCommand(6);
     block.AddByte(Led);
     block.AddByte(LevelCode(Ampl));
-    if (Mode == kFlicker) block.AddByte(Freq);
-    if (Mode == kTimedExposure) {
+    if (Mode == flicker)
+        block.AddByte(Freq);
+    if (Mode == timedExposure) {
         const std::uint16_t tens = Duration / 10;
         block.AddByte(static_cast<std::uint8_t>(tens & 0xFF));
         block.AddByte(static_cast<std::uint8_t>(tens >> 8));
     }
-    Response = kNoResponse;
-    ExchangeRetry(6, kTries, Mode == kReactionTime ? 2 : 0);
-    if (Mode == kReactionTime) Response = static_cast<std::uint16_t>(block.RxBuf[5] + 256 * block.RxBuf[6]);
+    Response = noResponse;
+    ExchangeRetry(6, tries, Mode == reactionTime ? 2 : 0);
+    if (Mode == reactionTime)
+        Response =
+            static_cast<std::uint16_t>(block.RxBuf[command_header::data] + 256 * block.RxBuf[command_header::data + 1]);
 }
 
 void TPerimeter::StopStimulus() {
     link().FirstByteTimeout = 200;
     BeginCommand(7);
-    ExchangeRetry(7, kTries);
+    ExchangeRetry(7, tries);
 }
 
 void TPerimeter::Command16(std::uint8_t first, std::uint8_t second, std::uint8_t third) {
@@ -94,5 +100,5 @@ void TPerimeter::Command16(std::uint8_t first, std::uint8_t second, std::uint8_t
     block.AddByte(first);
     block.AddByte(second);
     block.AddByte(third);
-    ExchangeRetry(16, kTries);
+    ExchangeRetry(16, tries);
 }

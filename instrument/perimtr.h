@@ -24,21 +24,21 @@ struct StimulusPoint {
     float eccentricity = 0;  // degrees; (0, 0) where a row has no point in that column
 };
 
-using PointTable = std::array<std::array<StimulusPoint, kPointColumns>, kPointRows>;
+using PointTable = std::array<std::array<StimulusPoint, pointColumns>, pointRows>;
 
 class TPerimeter : public TDevBase {
 public:
     // Modes of the instrument.
-    static constexpr std::uint8_t kIdle = 0;
-    static constexpr std::uint8_t kTimedExposure = 1;  // the muscle trainer
-    static constexpr std::uint8_t kFlicker = 2;
-    static constexpr std::uint8_t kReactionTime = 3;
-    static constexpr std::uint16_t kNoResponse = 999;
+    static constexpr std::uint8_t idle = 0;
+    static constexpr std::uint8_t timedExposure = 1;  // the muscle trainer
+    static constexpr std::uint8_t flicker = 2;
+    static constexpr std::uint8_t reactionTime = 3;
+    static constexpr std::uint16_t noResponse = 999;
 
     // RSBlock must exist: its time-outs are set here.
     TPerimeter();
 
-    std::uint8_t Mode = kIdle;
+    std::uint8_t Mode = idle;
     bool Sound = false;            // bit 7 of the fixation byte
     std::uint8_t NumPoint = 0;     // fixation-point kind
     std::uint8_t Fon = 0;          // background brightness 0..10
@@ -47,7 +47,7 @@ public:
     std::uint8_t Ampl = 0;         // stimulus level
     std::uint8_t Freq = 30;        // flicker frequency in Hz
     std::uint16_t Duration = 0;    // exposure time in ms (mode 1)
-    std::uint16_t Response = 0;    // reaction time in ms of the last stimulus in mode 3; kNoResponse until it came
+    std::uint16_t Response = 0;    // reaction time in ms of the last stimulus in mode 3; noResponse until it came
     PointTable Points;             // indexed as LedMap
     bool StatusBit1 = false;       // bit 1 of the last status byte: no stimulus while it is set
     bool StatusBit2 = false;

@@ -1,7 +1,9 @@
+// Holds the behaviour the program set at start-up (program_behaviour.h).
+
 #include "instrument/program_behaviour.h"
 
 namespace {
-ProgramBehaviour current = kExaminationBehaviour;
+ProgramBehaviour current = examinationBehaviour;
 }  // namespace
 
 void setProgramBehaviour(const ProgramBehaviour& behaviour) { current = behaviour; }

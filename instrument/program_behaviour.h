@@ -10,8 +10,8 @@ struct ProgramBehaviour {
     bool rememberServicePassword;  // a correct service password is not asked again in this run
 };
 
-inline constexpr ProgramBehaviour kExaminationBehaviour{50, 0, false};
-inline constexpr ProgramBehaviour kTrainerBehaviour{100, 100, true};
+inline constexpr ProgramBehaviour examinationBehaviour{50, 0, false};
+inline constexpr ProgramBehaviour trainerBehaviour{100, 100, true};
 
-void setProgramBehaviour(const ProgramBehaviour& behaviour);  // kExaminationBehaviour until set
+void setProgramBehaviour(const ProgramBehaviour& behaviour);  // examinationBehaviour until set
 const ProgramBehaviour& programBehaviour();

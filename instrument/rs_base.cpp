@@ -1,5 +1,9 @@
+// Implements TRS_Base (rs_base.h): finding the free ports, opening one with the line settings, and the
+// operator's choice of port and baud rate.
+
 #include "instrument/rs_base.h"
 
+#include "instrument/message_texts.h"
 #include "instrument/messages.h"
 #include "instrument/rs_select.h"
 #include "platform/terminate.h"
@@ -9,7 +13,7 @@
 
 namespace {
 
-constexpr int kLastPort = 9;
+constexpr int lastPort = 9;
 
 // The field takes the new value whether or not the port accepted it.
 template <typename Value>
@@ -24,8 +28,8 @@ bool setKeepingTheValue(platform::SerialPort& port, bool (platform::SerialPort::
 TRS_Base::TRS_Base() { EnumeratePorts(); }
 
 void TRS_Base::ReadSettings(platform::IniFile& ini, const std::string& section) {
-    std::int32_t firstFree = kLastPort;
-    for (int n = 1; n < kLastPort; ++n) {
+    std::int32_t firstFree = lastPort;
+    for (int n = 1; n < lastPort; ++n) {
         if (Available[n] == 1) {
             firstFree = n;
             break;
@@ -49,7 +53,7 @@ void TRS_Base::WriteSettings(platform::IniFile& ini, const std::string& section)
 
 void TRS_Base::EnumeratePorts() {
     FreeCount = 0;
-    for (int n = 1; n <= kLastPort; ++n) {
+    for (int n = 1; n <= lastPort; ++n) {
         Available[n] = 0;
         if (platform::SerialPort::isFree(n)) {
             Available[n] = 1;
@@ -57,7 +61,7 @@ void TRS_Base::EnumeratePorts() {
         }
     }
     if (FreeCount == 0) {
-        ShowError("Нет свободного COM-порта!");
+        ShowError(std::string(instrument_text::noFreePort));
         platform::requestTerminate();
     }
 }
@@ -67,7 +71,7 @@ platform::SerialPort TRS_Base::OpenPortNumber(std::int32_t number) {
     Handle.close();
     platform::SerialPort port = platform::SerialPort::open(number);
     if (!port.isOpen()) {
-        ShowError("Ошибка при открытии СОМ-порта.");
+        ShowError(std::string(instrument_text::portOpenFailed));
         return port;
     }
     // The driver has no settable queue sizes here; a refused line setting is not reported.
@@ -106,7 +110,7 @@ void TRS_Base::SelectPort() {
 
     std::vector<std::string> entries;
     int selected = -1;
-    for (int n = 1; n <= kLastPort; ++n) {
+    for (int n = 1; n <= lastPort; ++n) {
         if (Available[n] != 1 && !(n == Port && wasOpen)) continue;
         if (n == Port) selected = static_cast<int>(entries.size());
         entries.push_back("COM" + std::to_string(n));

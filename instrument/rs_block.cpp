@@ -1,5 +1,9 @@
+// Implements TRS_Block (rs_block.h, where the block frame is stated): framing, checksums, and the
+// reception that keeps the windows alive while it waits.
+
 #include "instrument/rs_block.h"
 
+#include "instrument/message_texts.h"
 #include "platform/event_pump.h"
 #include "platform/tick.h"
 
@@ -9,7 +13,7 @@
 std::unique_ptr<TRS_Block> RSBlock;
 
 namespace {
-const char* const kSection = "RS232";
+const char* const settingsSection = "RS232";
 
 // 0 in the length byte stands for 256.
 unsigned blockLength(std::uint8_t lengthByte) { return lengthByte == 0 ? 256 : lengthByte; }
@@ -17,14 +21,19 @@ unsigned blockLength(std::uint8_t lengthByte) { return lengthByte == 0 ? 256 : l
 
 TRS_Block::TRS_Block() = default;
 
-void TRS_Block::LoadSettings(platform::IniFile& ini) { ReadSettings(ini, kSection); }
+void TRS_Block::LoadSettings(platform::IniFile& ini) {
+    ReadSettings(ini, settingsSection);
+}
 
-void TRS_Block::SaveSettings(platform::IniFile& ini) { WriteSettings(ini, kSection); }
+void TRS_Block::SaveSettings(platform::IniFile& ini) {
+    WriteSettings(ini, settingsSection);
+}
 
 void TRS_Block::BeginBlock() { TxLen = 1; }
 
 void TRS_Block::AddByte(std::uint8_t byte) {
-    if (TxLen > kMaxPayload) throw std::length_error("TRS_Block::AddByte: a block holds at most 254 payload bytes");
+    if (TxLen > maxPayload)
+        throw std::length_error("TRS_Block::AddByte: a block holds at most 254 payload bytes");
     TxBuf[TxLen++] = byte;
 }
 
@@ -64,11 +73,12 @@ void TRS_Block::Receive() {
     // A short reply must not leave an older reply's bytes where readers look for data.
     RxBuf.fill(0);
     if (!waitForByte(RxBuf[0], FirstByteTimeout + firstByteAllowance()))
-        throw std::runtime_error(
-            "RS232. Ошибка задержки приема первого байта. Проверьте правильность соединения PC и устройства.");
+        throw std::runtime_error(std::string(instrument_text::firstByteTimeout));
     for (unsigned i = 1; i < blockLength(RxBuf[0]); ++i)
-        if (!waitForByte(RxBuf[i], InterByteTimeout)) throw std::runtime_error("RS232. Ошибка задержки приема внутри блока.");
-    if (!RxChecksumOK()) throw std::runtime_error("RS232. Ошибка контрольной суммы.");
+        if (!waitForByte(RxBuf[i], InterByteTimeout))
+            throw std::runtime_error(std::string(instrument_text::interByteTimeout));
+    if (!RxChecksumOK())
+        throw std::runtime_error(std::string(instrument_text::checksumError));
 }
 
 void TRS_Block::SendBlock() {

@@ -14,7 +14,7 @@
 
 class TRS_Block : public TRS_Base {
 public:
-    static constexpr std::uint16_t kMaxPayload = 254;
+    static constexpr std::uint16_t maxPayload = 254;
 
     TRS_Block();
 

@@ -1,3 +1,5 @@
+// Holds the port dialogs that the window layer or a test installed (rs_select.h).
+
 #include "instrument/rs_select.h"
 
 #include <utility>

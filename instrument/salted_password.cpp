@@ -1,3 +1,6 @@
+// Implements SaltedPassword (salted_password.h) with OpenSSL's PBKDF2, random bytes and
+// constant-time comparison.
+
 #include "instrument/salted_password.h"
 
 #include <openssl/crypto.h>
@@ -9,19 +12,19 @@
 
 namespace {
 
-constexpr std::string_view kScheme = "pbkdf2-sha256";
-constexpr std::uint32_t kIterations = 100000;
+constexpr std::string_view schemeName = "pbkdf2-sha256";
+constexpr std::uint32_t newHashIterations = 100000;
 // Bounds a hand-edited count, so that a check can neither be made trivial nor take minutes.
-constexpr std::uint32_t kMinIterations = 1000;
-constexpr std::uint32_t kMaxIterations = 10000000;
+constexpr std::uint32_t minIterations = 1000;
+constexpr std::uint32_t maxIterations = 10000000;
 
 template <std::size_t N>
 std::string toHex(const std::array<std::uint8_t, N>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text;
     for (std::uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0x0F];
+        text += hexDigits[b >> 4];
+        text += hexDigits[b & 0x0F];
     }
     return text;
 }
@@ -59,7 +62,7 @@ SaltedPassword SaltedPassword::fromPassword(std::string_view password) {
     Salt salt{};
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1)
         throw std::runtime_error("SaltedPassword: no random salt could be had");
-    return SaltedPassword(kIterations, salt, derive(password, kIterations, salt));
+    return SaltedPassword(newHashIterations, salt, derive(password, newHashIterations, salt));
 }
 
 SaltedPassword SaltedPassword::matchingNothing() {
@@ -67,17 +70,17 @@ SaltedPassword SaltedPassword::matchingNothing() {
     Hash hash{};
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 || RAND_bytes(hash.data(), static_cast<int>(hash.size())) != 1)
         throw std::runtime_error("SaltedPassword: no random salt could be had");
-    return SaltedPassword(kIterations, salt, hash);
+    return SaltedPassword(newHashIterations, salt, hash);
 }
 
 std::optional<SaltedPassword> SaltedPassword::fromStoredForm(std::string_view stored) {
     std::string_view scheme, count, saltText;
-    if (!nextField(stored, scheme) || scheme != kScheme || !nextField(stored, count) || !nextField(stored, saltText))
+    if (!nextField(stored, scheme) || scheme != schemeName || !nextField(stored, count) || !nextField(stored, saltText))
         return std::nullopt;
     std::uint32_t iterations = 0;
     const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), iterations);
-    if (error != std::errc() || end != count.data() + count.size() || iterations < kMinIterations ||
-        iterations > kMaxIterations)
+    if (error != std::errc() || end != count.data() + count.size() || iterations < minIterations ||
+        iterations > maxIterations)
         return std::nullopt;
     Salt salt{};
     Hash hash{};
@@ -86,7 +89,7 @@ std::optional<SaltedPassword> SaltedPassword::fromStoredForm(std::string_view st
 }
 
 std::string SaltedPassword::storedForm() const {
-    return std::string(kScheme) + "$" + std::to_string(iterations_) + "$" + toHex(salt_) + "$" + toHex(hash_);
+    return std::string(schemeName) + "$" + std::to_string(iterations_) + "$" + toHex(salt_) + "$" + toHex(hash_);
 }
 
 bool SaltedPassword::matches(std::string_view entry) const {

@@ -1,3 +1,5 @@
+// Implements the working-folder and delay routines of sys.h.
+
 #include "instrument/sys.h"
 
 #include "platform/event_pump.h"

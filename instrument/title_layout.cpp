@@ -1,3 +1,5 @@
+// Implements LayoutTitle (title_layout.h).
+
 #include "instrument/title_layout.h"
 
 #include <cstdlib>

@@ -168,7 +168,7 @@ void TMainForm::buildControls() {
 void TMainForm::FormCreate() {
     JustOne1 = std::make_unique<TJustOne>();
     if (platform::terminateRequested()) return;
-    setProgramBehaviour(kTrainerBehaviour);
+    setProgramBehaviour(trainerBehaviour);
     ChangeToExeDir();
     RSBlock = std::make_unique<TRS_Block>();
     if (platform::terminateRequested()) return;  // no free port: the link has told the operator
@@ -182,7 +182,7 @@ void TMainForm::FormCreate() {
     putSettingsIntoControls();
     ApplyProgramLimits();
     RSBlock->SetBaudRate(4800);
-    Perimeter->Mode = TPerimeter::kIdle;
+    Perimeter->Mode = TPerimeter::idle;
     try {
         Perimeter->SendParams();
     } catch (const std::exception&) {

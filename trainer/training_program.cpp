@@ -13,7 +13,7 @@ std::uint16_t light(std::uint32_t row, std::uint32_t ring) { return LedMap[row -
 // centre, out to the ring and back in to ring 1, centre, the same on the opposite meridian.
 std::uint16_t diameterStep(std::uint32_t d, std::uint32_t size, std::uint32_t i) {
     const std::uint32_t row = 2 * d + 1;
-    const std::uint32_t opposite = (2 * d + 13) % kMeridianRows;  // 180 degrees further on
+    const std::uint32_t opposite = (2 * d + 13) % meridianRows;  // 180 degrees further on
     if (i == 0 || i == 2 * size)
         return centreStep;
     if (i <= size) return light(row, i);
@@ -30,9 +30,9 @@ std::uint32_t stepsPerCycle(std::uint8_t program, std::uint8_t size) {
     case 1:
     case 2: return size + 1u;
     case 3:
-    case 4: return kMeridianRows;
-    case 5: return 2 * kMeridianRows;
-    default: return 2u * kMeridianRows * size;
+    case 4: return meridianRows;
+    case 5: return 2 * meridianRows;
+    default: return 2u * meridianRows * size;
     }
 }
 
@@ -45,8 +45,8 @@ std::uint16_t pointCodeForStep(std::uint8_t program, std::uint8_t size, std::uin
     case 2:
         return step == size ? centreStep : light(row, size - step);
     case 3: return light(step + 1, size);
-    case 4: return light(kMeridianRows - step, size);
-    case 5: return step < kMeridianRows ? light(step + 1, size) : light(2 * kMeridianRows - step, size);
+    case 4: return light(meridianRows - step, size);
+    case 5: return step < meridianRows ? light(step + 1, size) : light(2 * meridianRows - step, size);
     default: return diameterStep(step / (4u * size), size, step % (4u * size));
     }
 }

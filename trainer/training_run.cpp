@@ -26,7 +26,7 @@ void waitForPeriod(std::uint32_t start, std::uint32_t periodMs) {
 bool runSteps(TrainerState& state, TrainingDisplay& display) {
     TPerimeter& perimeter = *Perimeter;
     const std::uint32_t period = stepPeriodMs(state.FSpeed);
-    perimeter.Mode = TPerimeter::kTimedExposure;
+    perimeter.Mode = TPerimeter::timedExposure;
     perimeter.NumPoint = 0;
     perimeter.PointAmpl = PointLevelCode(state.FAmpl);
     perimeter.Fon = state.FFon;
@@ -51,7 +51,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
             const std::uint16_t code = state.PointCodeForStep(a);
             if (code == centreStep) {
                 // The fixation point is shown in place of the centre; its period starts after command 6.
-                perimeter.Led = kNoLight;
+                perimeter.Led = noLight;
                 perimeter.Stimulus();
                 const std::uint32_t start = platform::tickCount();
                 perimeter.NumPoint = 1;
@@ -60,7 +60,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
                 perimeter.NumPoint = 0;
                 perimeter.SendParams();
             } else if (code == skippedStep) {
-                perimeter.Led = kNoLight;
+                perimeter.Led = noLight;
             } else {
                 perimeter.Led = static_cast<std::uint8_t>(code);
                 const std::uint32_t start = platform::tickCount();
@@ -73,7 +73,7 @@ bool runSteps(TrainerState& state, TrainingDisplay& display) {
 }
 
 void finishCompletedTraining(TrainingDisplay& display) {
-    Perimeter->Mode = TPerimeter::kIdle;
+    Perimeter->Mode = TPerimeter::idle;
     Perimeter->SendParams();
     display.showProgress(100);
     Perimeter->Command16(3, 100, 150);
@@ -93,7 +93,7 @@ void runTraining(TrainerState& state, TrainingDisplay& display) {
         ShowError(e.what());
     }
     try {
-        Perimeter->Mode = TPerimeter::kIdle;
+        Perimeter->Mode = TPerimeter::idle;
         Perimeter->SendParams();
     } catch (const std::exception&) {
         // The training is over either way; an instrument that does not answer now stays as it is.

@@ -1,3 +1,6 @@
+// Installs the Qt dialogs in the device layer's hooks (device_dialogs.h); the progress form is up
+// for as long as the window object that the exchange holds.
+
 #include "instrument/ui/device_dialogs.h"
 
 #include "instrument/dev_dialogs.h"

@@ -1,3 +1,5 @@
+// Implements the font and window-placement settings of font_and_form_state.h on Qt's fonts and widgets.
+
 #include "instrument/ui/font_and_form_state.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,8 @@
+// Implements TMainParsDlg (main_pars_dlg.h).
+
 #include "instrument/ui/main_pars_dlg.h"
 
+#include "instrument/message_texts.h"
 #include "instrument/messages.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/screen_centre.h"
@@ -14,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHelpContext = 10250;
+constexpr int helpContext = 10250;
 }  // namespace
 
 TMainParsDlg::TMainParsDlg(QWidget* parent)
@@ -38,7 +41,7 @@ TMainParsDlg::TMainParsDlg(QWidget* parent)
     Buttons->setObjectName("Buttons");
     Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 
-    platform::ui::connectDialogButtons(*this, *Buttons, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *Buttons, helpContext);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelDN);
@@ -54,7 +57,7 @@ bool TMainParsDlg::serialNumberValid() {
     const int number = MaskEditSN->text().toInt();
     if (number >= 1 && number <= 65535) return true;
     checking_ = true;
-    ShowInfo("Серийный номер должен лежать в пределах от 1 до 65535.");
+    ShowInfo(std::string(instrument_text::serialNumberOutOfRange));
     checking_ = false;
     MaskEditSN->setFocus();
     return false;

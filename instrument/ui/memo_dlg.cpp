@@ -1,3 +1,5 @@
+// Implements TMemoDlg (memo_dlg.h): the file is read each time the dialog is shown.
+
 #include "instrument/ui/memo_dlg.h"
 
 #include "platform/codepage.h"

@@ -1,3 +1,5 @@
+// Implements StretchBitmapToDC (my_graph.h).
+
 #include "instrument/ui/my_graph.h"
 
 #include <QImage>

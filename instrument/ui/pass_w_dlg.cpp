@@ -1,3 +1,5 @@
+// Implements TPasswDlg (pass_w_dlg.h).
+
 #include "instrument/ui/pass_w_dlg.h"
 
 #include "platform/ui/dialog_buttons.h"

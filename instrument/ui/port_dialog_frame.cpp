@@ -1,3 +1,5 @@
+// Implements the frame both port dialogs share (port_dialog_frame.h).
+
 #include "instrument/ui/port_dialog_frame.h"
 
 #include "platform/ui/dialog_buttons.h"
@@ -9,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHelpContext = 10305;
+constexpr int helpContext = 10305;
 }  // namespace
 
 QDialogButtonBox* buildPortDialogFrame(QDialog& dialog, const QString& caption, QLabel* label, QWidget* field) {
@@ -23,7 +25,7 @@ QDialogButtonBox* buildPortDialogFrame(QDialog& dialog, const QString& caption, 
     layout->setSizeConstraint(QLayout::SetFixedSize);
     label->setBuddy(field);
 
-    platform::ui::connectDialogButtons(dialog, *buttons, kHelpContext);
+    platform::ui::connectDialogButtons(dialog, *buttons, helpContext);
     platform::ui::centreOnScreen(dialog);
     field->setFocus();
     return buttons;

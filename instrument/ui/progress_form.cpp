@@ -1,3 +1,5 @@
+// Implements TProgressForm (progress_form.h).
+
 #include "instrument/ui/progress_form.h"
 
 #include "platform/ui/screen_centre.h"

@@ -1,3 +1,5 @@
+// Installs TSelectCommNumDlg and TSelectCommBRDlg in TRS_Base's hooks (rs_select_dialogs.h).
+
 #include "instrument/ui/rs_select_dialogs.h"
 
 #include "instrument/rs_select.h"

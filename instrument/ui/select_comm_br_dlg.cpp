@@ -1,3 +1,5 @@
+// Implements TSelectCommBRDlg (select_comm_br_dlg.h) on the frame the port dialogs share.
+
 #include "instrument/ui/select_comm_br_dlg.h"
 
 #include "instrument/ui/port_dialog_frame.h"

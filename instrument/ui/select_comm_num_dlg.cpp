@@ -1,3 +1,5 @@
+// Implements TSelectCommNumDlg (select_comm_num_dlg.h) on the frame the port dialogs share.
+
 #include "instrument/ui/select_comm_num_dlg.h"
 
 #include "instrument/ui/port_dialog_frame.h"

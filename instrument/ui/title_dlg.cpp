@@ -1,3 +1,5 @@
+// Implements TTitleDlg (title_dlg.h): the lines go in and come back one text block each.
+
 #include "instrument/ui/title_dlg.h"
 
 #include "platform/ui/dialog_buttons.h"
@@ -13,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kHelpContext = 2300;
+constexpr int helpContext = 2300;
 }  // namespace
 
 TTitleDlg::TTitleDlg(QWidget* parent)
@@ -36,7 +38,7 @@ TTitleDlg::TTitleDlg(QWidget* parent)
     BitBtn3->setText("Help");
     BitBtn3->setObjectName("BitBtn3");
 
-    platform::ui::connectDialogButtons(*this, *buttons, kHelpContext);
+    platform::ui::connectDialogButtons(*this, *buttons, helpContext);
     connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(); });
 
     auto* layout = new QVBoxLayout(this);

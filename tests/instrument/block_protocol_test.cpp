@@ -20,14 +20,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kFirstByteText =
+const std::string firstByteText =
     "RS232. Ошибка задержки приема первого байта. Проверьте правильность соединения PC и устройства.";
-const std::string kInsideBlockText = "RS232. Ошибка задержки приема внутри блока.";
-const std::string kChecksumText = "RS232. Ошибка контрольной суммы.";
+const std::string insideBlockText = "RS232. Ошибка задержки приема внутри блока.";
+const std::string checksumText = "RS232. Ошибка контрольной суммы.";
 
 // Stimulus off: a command without parameters whose reply is its header alone.
-const Bytes kEchoedCommand = {0x03, 0x01, 0x00, 0x07};
-const Bytes kEchoedReply = {0x06, 0x03, 0x01, 0x00, 0x07, 0xEF};
+const Bytes echoedCommand = {0x03, 0x01, 0x00, 0x07};
+const Bytes echoedReply = {0x06, 0x03, 0x01, 0x00, 0x07, 0xEF};
 
 class BlockProtocolAgainstEmulator : public ::testing::Test {
 protected:
@@ -101,20 +101,20 @@ TEST_F(BlockProtocolAgainstEmulator, EachFaultOfTheLineGivesItsText) {
         Behaviour behaviour;
         const std::string& text;
     } cases[] = {
-        {"silent", {Fault::Silent}, kFirstByteText},
-        {"first byte after the deadline", {Fault::LateFirstByte, 600}, kFirstByteText},
-        {"stop after the length byte", {Fault::StopInsideBlock, 0, 1}, kInsideBlockText},
-        {"stop before the checksum", {Fault::StopInsideBlock, 0, 5}, kInsideBlockText},
-        {"slow bytes", {Fault::SlowBytes, 150}, kInsideBlockText},
-        {"corrupt checksum", {Fault::CorruptChecksum}, kChecksumText},
-        {"length byte 1", {Fault::LengthByteOne}, kChecksumText},
+        {"silent", {Fault::Silent}, firstByteText},
+        {"first byte after the deadline", {Fault::LateFirstByte, 600}, firstByteText},
+        {"stop after the length byte", {Fault::StopInsideBlock, 0, 1}, insideBlockText},
+        {"stop before the checksum", {Fault::StopInsideBlock, 0, 5}, insideBlockText},
+        {"slow bytes", {Fault::SlowBytes, 150}, insideBlockText},
+        {"corrupt checksum", {Fault::CorruptChecksum}, checksumText},
+        {"length byte 1", {Fault::LengthByteOne}, checksumText},
         // No resynchronisation: the first stray byte, 0x55, is taken as the length of the block.
-        {"stray bytes before the reply", {Fault::StrayBytesBeforeReply}, kInsideBlockText},
+        {"stray bytes before the reply", {Fault::StrayBytesBeforeReply}, insideBlockText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         emulator_.setBehaviour(c.behaviour);
-        send(kEchoedCommand);
+        send(echoedCommand);
         EXPECT_EQ(receiveFailure(), c.text);
         // Whatever the fault leaves on the line is purged before the next block goes out.
         const unsigned pauses = c.behaviour.fault == Fault::SlowBytes ? 6 : 1;
@@ -130,31 +130,31 @@ TEST_F(BlockProtocolAgainstEmulator, FaultsWithinTheTimeOutsAreTolerated) {
     };
     for (const auto& behaviour : cases) {
         emulator_.setBehaviour(behaviour);
-        send(kEchoedCommand);
+        send(echoedCommand);
         EXPECT_EQ(receiveFailure(), "") << "fault " << int(behaviour.fault);
-        EXPECT_EQ(received(6), kEchoedReply);
+        EXPECT_EQ(received(6), echoedReply);
     }
 }
 
 TEST_F(BlockProtocolAgainstEmulator, ALateByteInsideTheBlockFailsThoughTheRestComesLater) {
     emulator_.setBehaviour({Fault::PauseInsideBlock, 300, 3});
-    send(kEchoedCommand);
-    EXPECT_EQ(receiveFailure(), kInsideBlockText);
+    send(echoedCommand);
+    EXPECT_EQ(receiveFailure(), insideBlockText);
     EXPECT_EQ(received(3), (Bytes{0x06, 0x03, 0x01}));
 
     ASSERT_TRUE(bytesWaiting(2s));  // the rest of the old reply, purged before the next block
     emulator_.setBehaviour({});
-    send(kEchoedCommand);
+    send(echoedCommand);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(6), kEchoedReply);
+    EXPECT_EQ(received(6), echoedReply);
 }
 
 TEST_F(BlockProtocolAgainstEmulator, StrayBytesBeforeAnExchangeArePurged) {
     emulator_.sendUnsolicited({0x55, 0x00, 0xAA, 0x0A});
     ASSERT_TRUE(bytesWaiting(2s));
-    send(kEchoedCommand);
+    send(echoedCommand);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(6), kEchoedReply);
+    EXPECT_EQ(received(6), echoedReply);
 }
 
 TEST_F(BlockProtocolAgainstEmulator, FirstByteAllowanceFollowsTheSpeedAndTheBlockSent) {
@@ -172,7 +172,7 @@ TEST_F(BlockProtocolAgainstEmulator, FirstByteAllowanceFollowsTheSpeedAndTheBloc
     for (const auto& c : cases) {
         SCOPED_TRACE(c.baud);
         ASSERT_TRUE(block_->SetBaudRate(c.baud));
-        Bytes payload = kEchoedCommand;
+        Bytes payload = echoedCommand;
         payload.resize(c.payload, 0x11);
 
         // A silent device is waited for the allowance and no less.
@@ -180,7 +180,7 @@ TEST_F(BlockProtocolAgainstEmulator, FirstByteAllowanceFollowsTheSpeedAndTheBloc
         send(payload);
         EXPECT_EQ(block_->firstByteAllowance(), c.allowanceMs);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(receiveFailure(), kFirstByteText);
+        EXPECT_EQ(receiveFailure(), firstByteText);
         EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.allowanceMs));
 
         ASSERT_TRUE(emulator_.waitForBlocks(++logged, 2s));
@@ -193,12 +193,12 @@ TEST_F(BlockProtocolAgainstEmulator, FirstByteAllowanceFollowsTheSpeedAndTheBloc
 }
 
 TEST_F(BlockProtocolAgainstEmulator, A254BytePayloadTravelsAsA256ByteBlock) {
-    Bytes payload = kEchoedCommand;
+    Bytes payload = echoedCommand;
     payload.resize(254, 0xC3);
     send(payload);
     EXPECT_EQ(block_->TxLen, 255);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(6), kEchoedReply);
+    EXPECT_EQ(received(6), echoedReply);
 
     ASSERT_TRUE(emulator_.waitForBlocks(1, 2s));
     const auto sent = emulator_.receivedBlocks().back();
@@ -210,16 +210,16 @@ TEST_F(BlockProtocolAgainstEmulator, A254BytePayloadTravelsAsA256ByteBlock) {
 
 TEST_F(BlockProtocolAgainstEmulator, LengthByteZeroReadsA256ByteReplyAndAShortOneAfterItLeavesNoTrace) {
     emulator_.setBehaviour({Fault::LengthByteZero});
-    send(kEchoedCommand);
+    send(echoedCommand);
     EXPECT_EQ(receiveFailure(), "");
     EXPECT_EQ(received(5), (Bytes{0x00, 0x03, 0x01, 0x00, 0x07}));
     for (std::size_t i = 5; i < 255; ++i) ASSERT_EQ(block_->RxBuf[i], i - 1) << i;  // the emulator's filling
     EXPECT_TRUE(block_->RxChecksumOK());
 
     emulator_.setBehaviour({});
-    send(kEchoedCommand);
+    send(echoedCommand);
     EXPECT_EQ(receiveFailure(), "");
-    EXPECT_EQ(received(6), kEchoedReply);
+    EXPECT_EQ(received(6), echoedReply);
     for (std::size_t i = 6; i < block_->RxBuf.size(); ++i) ASSERT_EQ(block_->RxBuf[i], 0) << i;
 }
 

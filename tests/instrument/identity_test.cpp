@@ -1,3 +1,5 @@
+// TDevBase's identity in the settings file and in its dialog, and the operations the base device lacks.
+
 #include "instrument/dev_base.h"
 #include "instrument/dev_dialogs.h"
 #include "tests/support/message_box_recorder.h"

@@ -1,3 +1,5 @@
+// The single-instance guard across processes: copies of just_one_probe started side by side.
+
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// TMIniFile creating, keeping and failing to create the settings file in the current folder.
+
 #include "instrument/m_ini_file.h"
 #include "platform/io_error.h"
 #include "tests/support/temporary_folder.h"

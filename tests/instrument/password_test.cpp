@@ -1,3 +1,6 @@
+// The salted password hash and the service password check of the device layer, with the test
+// answering the password dialog.
+
 #include "instrument/dev_base.h"
 #include "instrument/dev_dialogs.h"
 #include "instrument/program_behaviour.h"
@@ -57,7 +60,7 @@ TEST(SaltedPassword, TextsThatAreNoStoredFormAreRefused) {
 class ServicePasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
         setDevDialogs({nullptr, [this](const std::string& prompt) -> std::optional<std::string> {
                            prompts.push_back(prompt);
                            if (entries.empty()) return std::nullopt;  // Cancel
@@ -69,7 +72,7 @@ protected:
     }
     void TearDown() override {
         setDevDialogs({});
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
         LoadServicePassword(file_.with(" \n"));  // back to the default for the next test
     }
 
@@ -96,7 +99,7 @@ TEST_F(ServicePasswordTest, OnlyTheTrainerRemembersACorrectEntry) {
     EXPECT_TRUE(device.CheckServicePassword());
     EXPECT_EQ(prompts.size(), 2u);
 
-    setProgramBehaviour(kTrainerBehaviour);
+    setProgramBehaviour(trainerBehaviour);
     TDevBase trainer;
     entries = {"zul", "ZUL"};
     EXPECT_FALSE(trainer.CheckServicePassword());  // a wrong entry is not remembered

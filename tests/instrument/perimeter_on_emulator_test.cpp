@@ -24,25 +24,25 @@ using emulator::kWrongType;
 
 namespace {
 
-const std::string kFirstByteText =
+const std::string firstByteText =
     "RS232. Ошибка задержки приема первого байта. Проверьте правильность соединения PC и устройства.";
-const std::string kTypeText = "Принятый тип устройства не соответствует посланному.";
-const std::string kSerialText = "Принятый серийный номер устройства не соответствует посланному.";
-const std::string kBusyText = "RS232. Устройство занято. Возможно, оно находится в режиме местного управления.";
-const std::string kCommandText = "Код принятой команды не соответствует коду посланной.";
-const std::string kIncompleteText = "RS232. Неполный ответ устройства.";
+const std::string typeText = "Принятый тип устройства не соответствует посланному.";
+const std::string serialText = "Принятый серийный номер устройства не соответствует посланному.";
+const std::string busyText = "RS232. Устройство занято. Возможно, оно находится в режиме местного управления.";
+const std::string commandText = "Код принятой команды не соответствует коду посланной.";
+const std::string incompleteText = "RS232. Неполный ответ устройства.";
 
 class PerimeterOnEmulator : public ::testing::Test {
 protected:
     void SetUp() override {
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
         ASSERT_TRUE(testing_support::openLinkOnCom1(4800));
         Perimeter = std::make_unique<TPerimeter>();
     }
     void TearDown() override {
         Perimeter.reset();
         RSBlock.reset();
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
     }
 
     void configure(const std::function<void(emulator::PerimeterModel&)>& change) { emulator_.configure(change); }
@@ -72,17 +72,17 @@ TEST_F(PerimeterOnEmulator, ReplyChecksInTheirOrderAndTexts) {
         std::optional<std::size_t> truncatedTo;
         std::string text;
     } cases[] = {
-        {"wrong type", kWrongType, {}, kTypeText},
-        {"wrong type and command", kWrongType | kWrongCommand, {}, kTypeText},
-        {"wrong type, busy", kBusy | kWrongType, {}, kTypeText},
-        {"wrong serial number", kWrongSerialNumber, {}, kSerialText},
-        {"wrong serial number, busy", kBusy | kWrongSerialNumber, {}, kSerialText},
-        {"busy", kBusy, {}, kBusyText},
-        {"busy beats wrong command", kBusy | kWrongCommand, {}, kBusyText},
-        {"wrong command", kWrongCommand, {}, kCommandText},
-        {"no header at all", 0, 0, kIncompleteText},
-        {"header cut short", 0, 3, kIncompleteText},
-        {"short and busy", kBusy, 3, kIncompleteText},
+        {"wrong type", kWrongType, {}, typeText},
+        {"wrong type and command", kWrongType | kWrongCommand, {}, typeText},
+        {"wrong type, busy", kBusy | kWrongType, {}, typeText},
+        {"wrong serial number", kWrongSerialNumber, {}, serialText},
+        {"wrong serial number, busy", kBusy | kWrongSerialNumber, {}, serialText},
+        {"busy", kBusy, {}, busyText},
+        {"busy beats wrong command", kBusy | kWrongCommand, {}, busyText},
+        {"wrong command", kWrongCommand, {}, commandText},
+        {"no header at all", 0, 0, incompleteText},
+        {"header cut short", 0, 3, incompleteText},
+        {"short and busy", kBusy, 3, incompleteText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,18 +114,18 @@ TEST_F(PerimeterOnEmulator, ReplyWithoutTheDataReadFromItFailsAndLeavesNoOldValu
     EXPECT_TRUE(Perimeter->StatusBit1);
 
     spoilReplies(0, 4);  // the header alone, no status byte
-    EXPECT_EQ(failureText([] { Perimeter->GetStatus(); }), kIncompleteText);
+    EXPECT_EQ(failureText([] { Perimeter->GetStatus(); }), incompleteText);
     spoilReplies(0);
 
-    Perimeter->Mode = TPerimeter::kReactionTime;
+    Perimeter->Mode = TPerimeter::reactionTime;
     Perimeter->SendParams();
     Perimeter->Stimulus();
     EXPECT_EQ(Perimeter->Response, 250);
     spoilReplies(0, 5);  // one byte of the two of a reaction time
     const std::size_t before = log().size();
-    EXPECT_EQ(failureText([] { Perimeter->Stimulus(); }), kIncompleteText);
+    EXPECT_EQ(failureText([] { Perimeter->Stimulus(); }), incompleteText);
     EXPECT_EQ(log().size() - before, 3u);
-    EXPECT_EQ(Perimeter->Response, TPerimeter::kNoResponse);
+    EXPECT_EQ(Perimeter->Response, TPerimeter::noResponse);
 }
 
 TEST_F(PerimeterOnEmulator, SilentDeviceGetsThreeTriesWithThePausesBetween) {
@@ -133,13 +133,13 @@ TEST_F(PerimeterOnEmulator, SilentDeviceGetsThreeTriesWithThePausesBetween) {
     struct Case {
         const char* program;
         ProgramBehaviour behaviour;
-    } cases[] = {{"examination", kExaminationBehaviour}, {"trainer", kTrainerBehaviour}};
+    } cases[] = {{"examination", examinationBehaviour}, {"trainer", trainerBehaviour}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         setProgramBehaviour(c.behaviour);
         RSBlock->FirstByteTimeout = 100;
         const std::size_t before = log().size();
-        EXPECT_EQ(failureText([] { Perimeter->GetStatus(); }), kFirstByteText);
+        EXPECT_EQ(failureText([] { Perimeter->GetStatus(); }), firstByteText);
         const auto blocks = log();
         ASSERT_EQ(blocks.size() - before, 3u);
         // Each try waits its first-byte time-out (plus 2 ms per byte sent at 4800 baud), then the pause;
@@ -155,7 +155,7 @@ TEST_F(PerimeterOnEmulator, OnlyTheTrainerPausesAfterAStatusQuery) {
     struct Case {
         ProgramBehaviour behaviour;
         bool pauses;
-    } cases[] = {{kExaminationBehaviour, false}, {kTrainerBehaviour, true}};
+    } cases[] = {{examinationBehaviour, false}, {trainerBehaviour, true}};
     for (const auto& c : cases) {
         setProgramBehaviour(c.behaviour);
         const auto start = std::chrono::steady_clock::now();
@@ -232,7 +232,7 @@ TEST_F(PerimeterOnEmulator, StatusBitsAndReactionTimes) {
     }
 
     configure([](emulator::PerimeterModel& model) { model.setReactionTimes({180, 999, 1000}); });
-    Perimeter->Mode = TPerimeter::kReactionTime;
+    Perimeter->Mode = TPerimeter::reactionTime;
     Perimeter->SendParams();
     for (std::uint16_t expected : {180, 999, 1000, 180}) {
         Perimeter->Stimulus();
@@ -302,14 +302,14 @@ TEST_F(PerimeterOnEmulator, IdentifyStopsAtTheFirstSpeedThatAnswers) {
 TEST_F(PerimeterOnEmulator, IdentifyFailures) {
     std::int32_t found = 0;
     spoilReplies(kBusy);
-    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kBusyText);
+    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), busyText);
     spoilReplies(kWrongCommand);
-    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kCommandText);
+    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), commandText);
     spoilReplies(0);
     emulator_.setBehaviour({emulator::Fault::Silent});
     RSBlock->FirstByteTimeout = 50;
     const std::size_t before = log().size();
-    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kFirstByteText);
+    EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), firstByteText);
     EXPECT_EQ(found, 4800);
     EXPECT_EQ(log().size() - before, 4u);
 }
@@ -339,7 +339,7 @@ TEST_F(PerimeterOnEmulator, DetectDeviceReportsWhatAnsweredAndGoesBackTo4800) {
     Perimeter->DetectDevice();
     ASSERT_EQ(boxes_.boxes.size(), 2u);
     EXPECT_EQ(boxes_.boxes[1].kind, platform::MessageKind::Error);
-    EXPECT_EQ(boxes_.boxes[1].text, kFirstByteText);
+    EXPECT_EQ(boxes_.boxes[1].text, firstByteText);
     EXPECT_EQ(emulator_.lineBaudRate(), 4800);
 }
 
@@ -352,18 +352,20 @@ TEST_F(PerimeterOnEmulator, DialogWrappersAskConfirmAndShowFailures) {
         std::vector<std::string> texts;  // after the question, if there is one
         std::uint8_t command;            // 0: nothing sent
     } cases[] = {
+        // clang-format off
         {"initialise", &TDevBase::InitializeDialog, {platform::mrYes}, 0,
          {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", "Устройство инициализировано."}, 9},
         {"initialise refused", &TDevBase::InitializeDialog, {platform::mrNo}, 0,
          {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?"}, 0},
         {"initialise failing", &TDevBase::InitializeDialog, {platform::mrYes}, kBusy,
-         {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", kBusyText}, 9},
+         {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", busyText}, 9},
         {"stop process", &TDevBase::StopProcessDialog, {platform::mrYes}, 0,
          {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?"}, 254},
         {"stop process failing", &TDevBase::StopProcessDialog, {platform::mrYes}, kWrongType,
-         {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?", kTypeText}, 254},
+         {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?", typeText}, 254},
         {"send params", &TDevBase::SendParamsDialog, {}, 0, {"Параметры переданы устройству"}, 4},
-        {"send params failing", &TDevBase::SendParamsDialog, {}, kWrongCommand, {kCommandText}, 4},
+        {"send params failing", &TDevBase::SendParamsDialog, {}, kWrongCommand, {commandText}, 4},
+        // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,10 +387,10 @@ TEST_F(PerimeterOnEmulator, DialogWrappersAskConfirmAndShowFailures) {
 TEST_F(PerimeterOnEmulator, Command8IsTriedOnceAndCommand40FailsRatherThanReturnFalse) {
     spoilReplies(kWrongCommand);
     std::size_t before = log().size();
-    EXPECT_EQ(failureText([] { Perimeter->Command8(); }), kCommandText);
+    EXPECT_EQ(failureText([] { Perimeter->Command8(); }), commandText);
     EXPECT_EQ(log().size() - before, 1u);
     before = log().size();
-    EXPECT_EQ(failureText([] { Perimeter->Command40(); }), kCommandText);
+    EXPECT_EQ(failureText([] { Perimeter->Command40(); }), commandText);
     EXPECT_EQ(log().size() - before, 3u);
 }
 

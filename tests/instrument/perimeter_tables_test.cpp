@@ -1,3 +1,5 @@
+// The perimeter's constant tables, and what TPerimeter sets up when it is made.
+
 #include "instrument/perimeter_tables.h"
 #include "instrument/perimtr.h"
 #include "instrument/rs_block.h"
@@ -29,7 +31,8 @@ TEST(PerimeterTables, EveryLightNumberBelongsToOnePoint) {
     int lights = 0;
     for (const auto& row : LedMap)
         for (std::uint8_t led : row) {
-            if (led == kNoLight) continue;
+            if (led == noLight)
+                continue;
             ++lights;
             EXPECT_TRUE(seen.insert(led).second) << "light " << int(led) << " appears twice";
         }
@@ -51,8 +54,8 @@ TEST(PerimeterTables, NormalBoundaryIsTheMirrorOfTheOtherEye) {
     EXPECT_EQ(NormalBoundary.left[0], 52);
     EXPECT_EQ(NormalBoundary.right[0], 75);
     // Meridian m of one eye is meridian 180 - m of the other.
-    for (int i = 0; i < kMeridianRows; ++i)
-        EXPECT_EQ(NormalBoundary.left[i], NormalBoundary.right[(36 - i) % kMeridianRows]) << i * 15;
+    for (int i = 0; i < meridianRows; ++i)
+        EXPECT_EQ(NormalBoundary.left[i], NormalBoundary.right[(36 - i) % meridianRows]) << i * 15;
 }
 
 TEST(PerimeterTables, ThePerimeterSetsUpTheLinkAndItsPoints) {

@@ -1,3 +1,6 @@
+// The shared routines: text wrapping, number and date texts, message boxes, the delay that keeps
+// the windows alive, and the program's folder.
+
 #include "instrument/convert.h"
 #include "instrument/messages.h"
 #include "instrument/sys.h"

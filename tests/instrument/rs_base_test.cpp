@@ -1,3 +1,6 @@
+// TRS_Base on pseudo-terminals standing in for COM ports: finding free ports, the settings, the
+// port and baud rate dialogs, and byte input and output.
+
 #include "instrument/rs_block.h"
 #include "instrument/rs_select.h"
 #include "platform/ini_file.h"
@@ -24,8 +27,8 @@ using testing_support::PseudoTerminal;
 
 namespace {
 
-const std::string kOpenError = "Ошибка при открытии СОМ-порта.";
-const std::string kNoPort = "Нет свободного COM-порта!";
+const std::string openError = "Ошибка при открытии СОМ-порта.";
+const std::string noPort = "Нет свободного COM-порта!";
 
 // Holds COMn open from another process until destroyed.
 class OtherProcessHolding {
@@ -137,7 +140,7 @@ TEST_F(PortTest, NoFreePortShowsTheErrorAndAsksToTerminate) {
     OtherProcessHolding held(3);
     TRS_Block block;
     EXPECT_EQ(block.FreeCount, 0);
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{kNoPort});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{noPort});
     EXPECT_EQ(boxes.boxes[0].kind, platform::MessageKind::Error);
     EXPECT_TRUE(platform::terminateRequested());
 }
@@ -264,7 +267,7 @@ TEST_F(PortTest, ChoosingAPortThatCannotBeOpenedReopensTheOldOne) {
                   },
                   nullptr});
     block.SelectPort();
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{kOpenError});
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{openError});
     EXPECT_EQ(block.Port, 1);
     EXPECT_TRUE(block.Handle.isOpen());
 }
@@ -293,7 +296,7 @@ TEST_F(PortTest, EmptyListAndOkActLikeCancel) {
     EXPECT_EQ(block.Port, 5);
     EXPECT_FALSE(block.Handle.isOpen());
     // No free port at all, then both openings fail, each with its own box.
-    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{kNoPort, kOpenError, kOpenError}));
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{noPort, openError, openError}));
 }
 
 TEST_F(PortTest, BaudRateDialogRoundsTheSpinValue) {

@@ -1,3 +1,5 @@
+// TRS_Block's framing and reception, on a pseudo-terminal whose other end the test drives.
+
 #include "instrument/rs_block.h"
 #include "platform/event_pump.h"
 #include "platform/tick.h"

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kFirstByteText =
+const char* const firstByteText =
     "RS232. Ошибка задержки приема первого байта. Проверьте правильность соединения PC и устройства.";
 
 struct RecordedProgress {
@@ -85,17 +85,17 @@ TEST_F(SilentLine, ZeroTriesSendNothingAndSucceed) {
 
 TEST_F(SilentLine, EveryTryIsSentAndTheCursorIsRestoredAfterEach) {
     device.BeginCommand(1);
-    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeRetry(1, 3); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeRetry(1, 3); }), firstByteText);
     EXPECT_EQ(blocksSent(), 3u);
     EXPECT_EQ(cursorRestored, 3);
 }
 
 TEST_F(SilentLine, ZeroLimitsMakeOneAttemptAndAFullGauge) {
     device.BeginCommand(1);
-    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeUntil(1, 0); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeUntil(1, 0); }), firstByteText);
     EXPECT_EQ(blocksSent(), 1u);
 
-    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 0, "Ждите", false); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 0, "Ждите", false); }), firstByteText);
     EXPECT_EQ(blocksSent(), 2u);
     EXPECT_EQ(progress.positions, std::vector<int>{100});
     EXPECT_EQ(progress.caption, "Ждите");
@@ -106,7 +106,7 @@ TEST_F(SilentLine, ZeroLimitsMakeOneAttemptAndAFullGauge) {
 
 TEST_F(SilentLine, ProgressRisesWithinTheGaugeUntilTheLimit) {
     device.BeginCommand(1);
-    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 3, "Ждите", true); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 3, "Ждите", true); }), firstByteText);
     ASSERT_GE(progress.positions.size(), 2u);
     EXPECT_EQ(progress.positions.back(), 100);
     for (std::size_t i = 1; i < progress.positions.size(); ++i) {
@@ -123,7 +123,8 @@ TEST_F(SilentLine, ProgressPastTheLongestLimitEnds) {
         if (progress.positions.size() > 20) throw std::logic_error("the exchange did not end at its limit");
     };
     device.BeginCommand(1);
-    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 65535, "Ждите", true); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeWithProgress(1, 65535, "Ждите", true); }),
+              firstByteText);
     EXPECT_EQ(progress.positions.size(), 2u);
     EXPECT_EQ(progress.positions.back(), 100);
 }
@@ -131,7 +132,7 @@ TEST_F(SilentLine, ProgressPastTheLongestLimitEnds) {
 TEST_F(SilentLine, RepeatedExchangeEndsAcrossTheWrapOfTheTickCounter) {
     platform::shiftTickCount(0u - platform::tickCount() - 100);
     device.BeginCommand(1);
-    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeUntil(1, 4); }), kFirstByteText);
+    EXPECT_EQ(testing_support::failureText([&] { device.ExchangeUntil(1, 4); }), firstByteText);
     EXPECT_GE(blocksSent(), 2u);
 }
 

@@ -1,3 +1,5 @@
+// Where LayoutTitle puts the protocol title's lines.
+
 #include "instrument/title_layout.h"
 
 #include <gtest/gtest.h>

@@ -55,7 +55,7 @@ public:
 class TrainingRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        setProgramBehaviour(kTrainerBehaviour);
+        setProgramBehaviour(trainerBehaviour);
         ASSERT_TRUE(testing_support::openLinkOnCom1(4800));
         Perimeter = std::make_unique<TPerimeter>();
         // The window's Stop button, clicked once the perimeter has received so many blocks.
@@ -70,7 +70,7 @@ protected:
         platform::setPumpHook(nullptr);
         Perimeter.reset();
         RSBlock.reset();
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
     }
 
     void choose(std::uint8_t program, std::uint8_t size, std::uint8_t cycles, std::uint8_t speed) {

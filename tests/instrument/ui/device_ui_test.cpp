@@ -1,3 +1,6 @@
+// The device layer's dialogs, the protocol title and the instruction dialog as real Qt windows,
+// with the test answering their modal dialogs and message boxes.
+
 #include "instrument/dev_base.h"
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
@@ -67,7 +70,7 @@ private slots:
     void cleanup() {
         platform::ui::setModalHook(nullptr);
         RSBlock.reset();
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
     }
 
     // A silent device: every attempt ends with the first-byte time-out until the operator stops.
@@ -197,7 +200,7 @@ private slots:
             dlg->OKBtn->click();
             return dlg->result();
         });
-        setProgramBehaviour(kTrainerBehaviour);
+        setProgramBehaviour(trainerBehaviour);
         QVERIFY(!device.CheckServicePassword());
         QVERIFY(device.CheckServicePassword());
         QVERIFY(device.CheckServicePassword());

@@ -1,3 +1,5 @@
+// The port dialogs, the font and window-placement settings and the bitmap stretch, on real Qt widgets.
+
 #include "instrument/rs_block.h"
 #include "instrument/ui/font_and_form_state.h"
 #include "instrument/ui/my_graph.h"

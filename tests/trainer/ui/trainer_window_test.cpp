@@ -103,7 +103,7 @@ private slots:
         RSBlock.reset();
         platform::ui::setModalHook(nullptr);
         platform::clearTerminateRequest();
-        setProgramBehaviour(kExaminationBehaviour);
+        setProgramBehaviour(examinationBehaviour);
         QFile::remove(settingsPath());
         LoadServicePassword(platform::IniFile(settingsPath().toStdString()));  // back to the default
         boxes_.reset();
