@@ -635,11 +635,6 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field) {
     return *fields_.back();
 }
 
-void TDataSet::RemoveField(TField& field) {
-    CheckInactive();
-    std::erase_if(fields_, [&](const auto& owned) { return owned.get() == &field; });
-}
-
 void TDataSet::CreateFields() {
     for (int i = 0; i < fieldDefs_.Count(); ++i) fieldDefs_[i].CreateField(*this);
 }

@@ -121,7 +121,6 @@ public:
     F& AddField(Args&&... args) {
         return static_cast<F&>(AddField(std::make_unique<F>(std::forward<Args>(args)...)));
     }
-    void RemoveField(TField& field);
     // The native value of a field in the buffer the state chooses; false when it has none.
     virtual bool GetFieldData(TField& field, void* buffer) = 0;
     // nullptr clears the value.
