@@ -13,8 +13,8 @@ void setMessageBoxHook(MessageBoxHook hook) { boxHook = std::move(hook); }
 
 int messageBox(MessageKind kind, const std::string& text, MessageButtons buttons) {
     if (boxHook) return boxHook(kind, text, buttons);
-    static constexpr const char* kLabels[] = {"error", "information", "confirmation", "warning"};
-    std::fprintf(stderr, "[%s] %s\n", kLabels[static_cast<int>(kind)], text.c_str());
+    static constexpr const char* labels[] = {"error", "information", "confirmation", "warning"};
+    std::fprintf(stderr, "[%s] %s\n", labels[static_cast<int>(kind)], text.c_str());
     return buttons == MessageButtons::Ok ? mrOk : buttons == MessageButtons::OkCancel ? mrCancel : mrNo;
 }
 

@@ -525,7 +525,7 @@ bool TDataSet::BookmarkAvailable() {
 
 TBookmark TDataSet::GetBookmark() {
     if (!BookmarkAvailable()) return {};
-    TBookmark bookmark(static_cast<std::size_t>(BookmarkSize));
+    TBookmark bookmark(static_cast<std::size_t>(bookmarkSize_));
     GetBookmarkData(ActiveBuffer(), bookmark.data());
     return bookmark;
 }
@@ -534,7 +534,8 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     if (bookmark.empty()) return;
     CheckBrowseMode();
     // A bookmark of another size cannot be this data set's; reading it would run past its end.
-    if (bookmark.size() != std::size_t(BookmarkSize)) DatabaseError("Bookmark is invalid");
+    if (bookmark.size() != std::size_t(bookmarkSize_))
+        DatabaseError("Bookmark is invalid");
     DoBeforeScroll();
     // A refused bookmark may have moved the derived cursor all the same.
     CursorPosChanged();

@@ -220,7 +220,7 @@ protected:
 
     // ---- services for a derived data set ----
     // Bytes of a bookmark; set by the derived data set when it opens.
-    int BookmarkSize = 0;
+    int bookmarkSize_ = 0;
     // Fields made from the definitions at open (the data set had none of its own).
     bool DefaultFields() const { return defaultFields_; }
     void CreateFields();

@@ -20,13 +20,13 @@ int showMessageBox(MessageKind kind, const std::string& text, MessageButtons but
         QMessageBox::Icon icon;
         const char* caption;
     };
-    static const Look kLooks[] = {
+    static const Look looks[] = {
         {QMessageBox::Critical, "Ошибка"},
         {QMessageBox::Information, "Информация"},
         {QMessageBox::Question, "Подтверждение"},
         {QMessageBox::Warning, "Warning"},
     };
-    const Look& look = kLooks[static_cast<int>(kind)];
+    const Look& look = looks[static_cast<int>(kind)];
     const QMessageBox::StandardButtons shown = buttons == MessageButtons::YesNo      ? QMessageBox::Yes | QMessageBox::No
                                                : buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                                                      : QMessageBox::Ok;

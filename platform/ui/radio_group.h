@@ -22,7 +22,7 @@ signals:
     void clicked(int index);
 
 private:
-    QButtonGroup* FButtons;
+    QButtonGroup* buttons_;
 };
 
 }  // namespace platform::ui

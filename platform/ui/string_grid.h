@@ -20,7 +20,7 @@ public:
     QSize sizeHint() const override;
 
 private:
-    int FFixedCols;
+    int fixedCols_;
 };
 
 }  // namespace platform::ui

@@ -182,7 +182,7 @@ void MemoryDataSet::InternalOpen() {
     if (DefaultFields()) CreateFields();
     BindFields(true);
     bufferSize_ = imageSize_ + CalcFieldsSize() + 5;
-    BookmarkSize = 4;
+    bookmarkSize_ = 4;
     open_ = true;
     InternalFirst();
 }
