@@ -16,11 +16,11 @@
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
+using emulator::busyReply;
+using emulator::wrongCommandReply;
+using emulator::wrongSerialNumberReply;
+using emulator::wrongTypeReply;
 using testing_support::failureText;
-using emulator::kBusy;
-using emulator::kWrongCommand;
-using emulator::kWrongSerialNumber;
-using emulator::kWrongType;
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
 
     void configure(const std::function<void(emulator::PerimeterModel&)>& change) { emulator_.configure(change); }
     void spoilReplies(unsigned faults, std::optional<std::size_t> truncatedTo = std::nullopt,
-                      std::size_t count = emulator::PerimeterModel::kEveryReply) {
+                      std::size_t count = emulator::PerimeterModel::everyReply) {
         configure([&](emulator::PerimeterModel& model) { model.spoilReplies(faults, truncatedTo, count); });
     }
     std::vector<emulator::ReceivedBlock> log() const { return emulator_.receivedBlocks(); }
@@ -72,17 +72,17 @@ TEST_F(PerimeterOnEmulator, ReplyChecksInTheirOrderAndTexts) {
         std::optional<std::size_t> truncatedTo;
         std::string text;
     } cases[] = {
-        {"wrong type", kWrongType, {}, kTypeText},
-        {"wrong type and command", kWrongType | kWrongCommand, {}, kTypeText},
-        {"wrong type, busy", kBusy | kWrongType, {}, kTypeText},
-        {"wrong serial number", kWrongSerialNumber, {}, kSerialText},
-        {"wrong serial number, busy", kBusy | kWrongSerialNumber, {}, kSerialText},
-        {"busy", kBusy, {}, kBusyText},
-        {"busy beats wrong command", kBusy | kWrongCommand, {}, kBusyText},
-        {"wrong command", kWrongCommand, {}, kCommandText},
+        {"wrong type", wrongTypeReply, {}, kTypeText},
+        {"wrong type and command", wrongTypeReply | wrongCommandReply, {}, kTypeText},
+        {"wrong type, busy", busyReply | wrongTypeReply, {}, kTypeText},
+        {"wrong serial number", wrongSerialNumberReply, {}, kSerialText},
+        {"wrong serial number, busy", busyReply | wrongSerialNumberReply, {}, kSerialText},
+        {"busy", busyReply, {}, kBusyText},
+        {"busy beats wrong command", busyReply | wrongCommandReply, {}, kBusyText},
+        {"wrong command", wrongCommandReply, {}, kCommandText},
         {"no header at all", 0, 0, kIncompleteText},
         {"header cut short", 0, 3, kIncompleteText},
-        {"short and busy", kBusy, 3, kIncompleteText},
+        {"short and busy", busyReply, 3, kIncompleteText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +96,7 @@ TEST_F(PerimeterOnEmulator, ReplyChecksInTheirOrderAndTexts) {
 }
 
 TEST_F(PerimeterOnEmulator, AFailedTryIsRepeatedWithTheSameBytes) {
-    spoilReplies(kBusy, std::nullopt, 2);
+    spoilReplies(busyReply, std::nullopt, 2);
     configure([](emulator::PerimeterModel& model) { model.setStatus(0x01); });
     EXPECT_TRUE(Perimeter->GetStatus());
     const auto blocks = log();
@@ -244,7 +244,7 @@ TEST_F(PerimeterOnEmulator, StatusBitsAndReactionTimes) {
     for (int i = 0; i < 8; ++i) {
         const auto start = std::chrono::steady_clock::now();
         Perimeter->Stimulus();
-        if (Perimeter->Response == emulator::PerimeterModel::kMissMs) {
+        if (Perimeter->Response == emulator::PerimeterModel::missMs) {
             EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
         } else {
             EXPECT_GE(Perimeter->Response, 150);
@@ -301,9 +301,9 @@ TEST_F(PerimeterOnEmulator, IdentifyStopsAtTheFirstSpeedThatAnswers) {
 
 TEST_F(PerimeterOnEmulator, IdentifyFailures) {
     std::int32_t found = 0;
-    spoilReplies(kBusy);
+    spoilReplies(busyReply);
     EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kBusyText);
-    spoilReplies(kWrongCommand);
+    spoilReplies(wrongCommandReply);
     EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), kCommandText);
     spoilReplies(0);
     emulator_.setBehaviour({emulator::Fault::Silent});
@@ -352,18 +352,38 @@ TEST_F(PerimeterOnEmulator, DialogWrappersAskConfirmAndShowFailures) {
         std::vector<std::string> texts;  // after the question, if there is one
         std::uint8_t command;            // 0: nothing sent
     } cases[] = {
-        {"initialise", &TDevBase::InitializeDialog, {platform::mrYes}, 0,
-         {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", "Устройство инициализировано."}, 9},
-        {"initialise refused", &TDevBase::InitializeDialog, {platform::mrNo}, 0,
-         {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?"}, 0},
-        {"initialise failing", &TDevBase::InitializeDialog, {platform::mrYes}, kBusy,
-         {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", kBusyText}, 9},
-        {"stop process", &TDevBase::StopProcessDialog, {platform::mrYes}, 0,
-         {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?"}, 254},
-        {"stop process failing", &TDevBase::StopProcessDialog, {platform::mrYes}, kWrongType,
-         {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?", kTypeText}, 254},
+        {"initialise",
+         &TDevBase::InitializeDialog,
+         {platform::mrYes},
+         0,
+         {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", "Устройство инициализировано."},
+         9},
+        {"initialise refused",
+         &TDevBase::InitializeDialog,
+         {platform::mrNo},
+         0,
+         {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?"},
+         0},
+        {"initialise failing",
+         &TDevBase::InitializeDialog,
+         {platform::mrYes},
+         busyReply,
+         {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", kBusyText},
+         9},
+        {"stop process",
+         &TDevBase::StopProcessDialog,
+         {platform::mrYes},
+         0,
+         {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?"},
+         254},
+        {"stop process failing",
+         &TDevBase::StopProcessDialog,
+         {platform::mrYes},
+         wrongTypeReply,
+         {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?", kTypeText},
+         254},
         {"send params", &TDevBase::SendParamsDialog, {}, 0, {"Параметры переданы устройству"}, 4},
-        {"send params failing", &TDevBase::SendParamsDialog, {}, kWrongCommand, {kCommandText}, 4},
+        {"send params failing", &TDevBase::SendParamsDialog, {}, wrongCommandReply, {kCommandText}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,7 +403,7 @@ TEST_F(PerimeterOnEmulator, DialogWrappersAskConfirmAndShowFailures) {
 }
 
 TEST_F(PerimeterOnEmulator, Command8IsTriedOnceAndCommand40FailsRatherThanReturnFalse) {
-    spoilReplies(kWrongCommand);
+    spoilReplies(wrongCommandReply);
     std::size_t before = log().size();
     EXPECT_EQ(failureText([] { Perimeter->Command8(); }), kCommandText);
     EXPECT_EQ(log().size() - before, 1u);
