@@ -14,20 +14,20 @@ class RunScript : public QObject {
 public:
     using Step = std::function<bool()>;
 
-    explicit RunScript(std::vector<Step> steps) : FSteps(std::move(steps)) {
-        FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            if (FNext < FSteps.size() && FSteps[FNext]())
-                ++FNext;
+    explicit RunScript(std::vector<Step> steps) : steps_(std::move(steps)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (next_ < steps_.size() && steps_[next_]())
+                ++next_;
         });
-        FTimer.start();
+        timer_.start();
     }
-    bool finished() const { return FNext == FSteps.size(); }
+    bool finished() const { return next_ == steps_.size(); }
 
 private:
-    std::vector<Step> FSteps;
-    std::size_t FNext = 0;
-    QTimer FTimer;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
 };
 
 }  // namespace testing_support

@@ -49,7 +49,7 @@ private slots:
         w.FResults.Record(2, 3, 45);
         w.FUnsaved = true;
         w.miWriteDBClick();
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
+        QCOMPARE(FFixture->boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
         auto table = testing_support::openExaminationTable("Tamsel.DBF");
         table->Last();
         QCOMPARE(table->MemoSize("Res"), 660);
@@ -72,7 +72,7 @@ private slots:
             testing_support::appendExamination(*table, "Сидоров", "2026.02.03", memo);
         }
         w.miShowDBClick();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(FFixture->boxes.boxes.empty());
         QCOMPARE(w.FPatientName, QStringLiteral("Сидоров"));
         QCOMPARE(w.FResults.result(1, 1), std::nullopt);
         QCOMPARE(w.FResults.result(1, 2), 60);

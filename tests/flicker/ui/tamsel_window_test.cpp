@@ -154,7 +154,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.SBPrint->click();
         qunsetenv("VARNEX_PRINT_PDF");
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(FFixture->boxes.boxes.empty());
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(10000));
@@ -193,77 +193,77 @@ private slots:
             },
             [&] { return w.FreqBtn->isVisible(); },
             [&] {
-                from = FFixture->Device.receivedBlocks().size();
+                from = FFixture->device.receivedBlocks().size();
                 buttonTexts << w.FreqBtn->text();
                 w.FreqBtn->click();
                 return true;
             },
-            [&] { return FFixture->Device.receivedBlocks().size() == from + 1; },
+            [&] { return FFixture->device.receivedBlocks().size() == from + 1; },
             [&] {
                 buttonTexts << w.FreqBtn->text();
                 w.FreqSE->stepUp();
                 return true;
             },
-            [&] { return FFixture->Device.receivedBlocks().size() == from + 2; },
+            [&] { return FFixture->device.receivedBlocks().size() == from + 2; },
             [&] {
                 w.FreqSE->stepUp();
                 return true;
             },
-            [&] { return FFixture->Device.receivedBlocks().size() == from + 3; },
+            [&] { return FFixture->device.receivedBlocks().size() == from + 3; },
             [&] {
                 w.FreqSE->stepUp();
                 return true;
             },
-            [&] { return FFixture->Device.receivedBlocks().size() == from + 4; },
+            [&] { return FFixture->device.receivedBlocks().size() == from + 4; },
             [&] {
                 w.grab().save(QStringLiteral("tamsel_window_flickering.png"));
-                FFixture->Boxes.answers.push_back(platform::mrNo);
+                FFixture->boxes.answers.push_back(platform::mrNo);
                 click(26, 1);  // light 213, still on
                 return true;
             },
-            [&] { return FFixture->Device.receivedBlocks().size() == from + 5; },
+            [&] { return FFixture->device.receivedBlocks().size() == from + 5; },
             [&] {
                 w.FreqBtn->click();  // off
                 return true;
             },
-            [&] { return FFixture->Device.receivedBlocks().size() == from + 6; },
+            [&] { return FFixture->device.receivedBlocks().size() == from + 6; },
             [&] {
                 w.FreqSE->stepUp();  // 34 while off: nothing goes out
                 w.FreqSE->stepDown();
-                FFixture->Boxes.answers.push_back(platform::mrYes);
+                FFixture->boxes.answers.push_back(platform::mrYes);
                 click(1, 6);
                 return true;
             },
             [&] { return w.FResults.result(26, 1).has_value(); },
             [&] {
-                FFixture->Boxes.answers.push_back(platform::mrNo);
+                FFixture->boxes.answers.push_back(platform::mrNo);
                 click(26, 1);
                 return true;
             },
-            [&] { return FFixture->Boxes.boxes.size() == 3; },
+            [&] { return FFixture->boxes.boxes.size() == 3; },
             [&] {
-                FFixture->Boxes.answers.push_back(platform::mrNo);  // at (26, 1), which holds 33
+                FFixture->boxes.answers.push_back(platform::mrNo);  // at (26, 1), which holds 33
                 w.FreqSE->setValue(37);
                 click(1, 6);
                 return true;
             },
-            [&] { return FFixture->Boxes.boxes.size() == 4; },
+            [&] { return FFixture->boxes.boxes.size() == 4; },
             [&] {
                 keptByNo = w.FResults.result(26, 1);
-                FFixture->Boxes.answers.push_back(platform::mrNo);
+                FFixture->boxes.answers.push_back(platform::mrNo);
                 click(26, 1);
                 return true;
             },
-            [&] { return FFixture->Boxes.boxes.size() == 5; },
+            [&] { return FFixture->boxes.boxes.size() == 5; },
             [&] {
-                FFixture->Boxes.answers.push_back(platform::mrYes);
+                FFixture->boxes.answers.push_back(platform::mrYes);
                 w.FreqSE->setValue(41);
                 click(1, 6);
                 return true;
             },
-            [&] { return FFixture->Boxes.boxes.size() == 6; },
+            [&] { return FFixture->boxes.boxes.size() == 6; },
             [&] {
-                FFixture->Boxes.answers.push_back(platform::mrYes);
+                FFixture->boxes.answers.push_back(platform::mrYes);
                 w.SBStart->click();  // Stop at (1, 6)
                 return true;
             },
@@ -271,15 +271,15 @@ private slots:
         w.SBStart->click();
         QVERIFY(script.finished());
         QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Включить"), QStringLiteral("Выключить")}));
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(7));
+        QCOMPARE(FFixture->boxes.boxes.size(), std::size_t(7));
         QCOMPARE(keptByNo, 33);  // "Нет" left the recorded cell as it was
-        for (const auto& b : FFixture->Boxes.boxes)
+        for (const auto& b : FFixture->boxes.boxes)
             QCOMPARE(b.text, std::string("Зафиксировать результат?"));
         QCOMPARE(w.FResults.result(26, 1), 41);  // "Да" at a revisit replaced 33
         QCOMPARE(w.FResults.result(1, 6), 41);
         QVERIFY(w.FUnsaved);
         QVERIFY(w.FreqBtn->isHidden());
-        const Commands sent = commandsSince(FFixture->Device, from);
+        const Commands sent = commandsSince(FFixture->device, from);
         QCOMPARE(
             sent,
             (Commands{{6, 3, 63, 30}, {6, 3, 63, 31}, {6, 3, 63, 32}, {6, 3, 63, 33}, {6, 213, 63, 33}, {7}, {4, 0}}));
@@ -297,8 +297,8 @@ private slots:
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        QVERIFY(FFixture->Boxes.boxes.empty());
-        QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));
+        QVERIFY(FFixture->boxes.boxes.empty());
+        QCOMPARE(FFixture->device.receivedBlocks().back().bytes[5], std::uint8_t(0));
         // A run that ended by Stop is stamped, the time in eight characters.
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d$")).match(w.FExamDate).hasMatch(),
                  qPrintable(w.FExamDate));
@@ -316,24 +316,24 @@ private slots:
             },
             [&] { return w.FreqBtn->isVisible(); },
             [&] {
-                FFixture->Boxes.answers.push_back(platform::mrYes);
+                FFixture->boxes.answers.push_back(platform::mrYes);
                 click(1, 6);
                 return true;
             },
             [&] { return w.FResults.result(13, 2).has_value(); },
             [&] {
-                FFixture->Device.setBehaviour({emulator::Fault::Silent});
+                FFixture->device.setBehaviour({emulator::Fault::Silent});
                 w.FreqBtn->click();
                 return true;
             },
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        QCOMPARE(FFixture->Boxes.boxes.back().kind, platform::MessageKind::Error);
+        QCOMPARE(FFixture->boxes.boxes.back().kind, platform::MessageKind::Error);
         QCOMPARE(w.FResults.result(13, 2), 30);
         QVERIFY(w.FExamDate.isEmpty());
         QVERIFY(!w.FRunning && w.FreqBtn->isHidden());
-        QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+        QCOMPARE(FFixture->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
     }
 
     // The spin edit's text can be typed; the frequency stays a whole number of hertz in 1..60: a
@@ -368,9 +368,9 @@ private slots:
         QCOMPARE(int(w.FNumPoint), 2);
         // No control shows the sound switch, but the instrument gets it with the parameters.
         platform::ui::setModalHook([](QDialog&) { return int(QDialog::Rejected); });
-        const std::size_t from = FFixture->Device.receivedBlocks().size();
+        const std::size_t from = FFixture->device.receivedBlocks().size();
         w.SBStart->click();
-        const Commands sent = commandsSince(FFixture->Device, from);
+        const Commands sent = commandsSince(FFixture->device, from);
         QVERIFY(!sent.empty());
         QCOMPARE(sent.front(), (std::vector<std::uint8_t>{4, 2, 2 + 0x80, 100, 0}));
     }

@@ -97,7 +97,7 @@ private slots:
     void firstStartInAnEmptyFolder() {
         TMainForm& w = start();
         QVERIFY(QDir(programFile(QStringLiteral("DBase"))).exists());
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(FFixture->boxes.boxes.empty());
         QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("10"));  // stimulus
         QCOMPARE(w.ParsSG->cell(1, 5), QStringLiteral("0"));   // background
         QCOMPARE(w.ParsSG->cell(1, 6), QStringLiteral("10"));  // fixation
@@ -118,7 +118,7 @@ private slots:
                                  "FlagVideoAuto=0", "BaudRate=4800", "Port=1"})
             QVERIFY2(ini.contains(QString::fromLatin1(line)), line);
         // Start-up put the instrument into idle mode: command 4 with the mode byte 0 alone.
-        const auto blocks = FFixture->Device.receivedBlocks();
+        const auto blocks = FFixture->device.receivedBlocks();
         QVERIFY(!blocks.empty());
         QCOMPARE(blocks.back().bytes, (std::vector<std::uint8_t>{7, 3, 1, 0, 4, 0, 0xF1}));
         w.setWindowState(Qt::WindowNoState);
@@ -370,14 +370,14 @@ private slots:
         TMainForm& w = start();
         w.FExamDate = QStringLiteral("2026.12.21");
         w.FResults.AddReactionTime(1, 1, 300);
-        FFixture->Boxes.answers.push_back(platform::mrNo);
+        FFixture->boxes.answers.push_back(platform::mrNo);
         w.SBNew->click();
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
+        QCOMPARE(FFixture->boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
         QVERIFY(FDialogs.isEmpty());
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.21"));
         QCOMPARE(w.FResults.result(1, 1), 300);
 
-        FFixture->Boxes.answers.push_back(platform::mrYes);
+        FFixture->boxes.answers.push_back(platform::mrYes);
         w.miNew->trigger();
         QCOMPARE(FDialogs, QStringList{QStringLiteral("Параметры управления")});
         QVERIFY(w.FExamDate.isEmpty());
@@ -399,7 +399,7 @@ private slots:
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 500);  // a page wide enough for the title lines
         w.SBPrint->click();
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(FFixture->boxes.boxes.empty());
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(10000));
@@ -423,8 +423,8 @@ private slots:
             QSKIP("this machine has a default printer");
         TMainForm& w = start();
         w.miPrint->trigger();
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(FFixture->boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(FFixture->boxes.boxes[0].kind, platform::MessageKind::Error);
     }
 
     void clipboardHoldsThePage() {
@@ -449,8 +449,8 @@ private slots:
     void helpWithoutAHelpFileSaysSo() {
         TMainForm& w = start();
         w.miHelp->trigger();
-        QCOMPARE(FFixture->Boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Information);
+        QCOMPARE(FFixture->boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
+        QCOMPARE(FFixture->boxes.boxes[0].kind, platform::MessageKind::Information);
     }
 
     void videoProgramStartsWithTheWindowAndClosesByItsTitle() {
@@ -481,14 +481,14 @@ private slots:
 
     void aSilentInstrumentEndsTheRunWithTheFirstByteText() {
         TMainForm& w = start();
-        FFixture->Device.setBehaviour({emulator::Fault::Silent});
-        const std::size_t before = FFixture->Device.receivedBlocks().size();
+        FFixture->device.setBehaviour({emulator::Fault::Silent});
+        const std::size_t before = FFixture->device.receivedBlocks().size();
         w.SBStart->click();
-        QCOMPARE(FFixture->Boxes.texts(),
+        QCOMPARE(FFixture->boxes.texts(),
                  std::vector<std::string>{"RS232. Ошибка задержки приема первого байта. Проверьте правильность "
                                           "соединения PC и устройства."});
         QVERIFY(FDialogs.isEmpty());  // the instruction never came
-        const auto blocks = FFixture->Device.receivedBlocks();
+        const auto blocks = FFixture->device.receivedBlocks();
         QCOMPARE(blocks.size() - before, std::size_t(6));  // three tries of mode 3, three of mode 0
         QCOMPARE(blocks[before].bytes[5], std::uint8_t(3));
         QCOMPARE(blocks.back().bytes[5], std::uint8_t(0));
@@ -502,11 +502,11 @@ private slots:
         TMainForm& w = start();
         w.SBStart->click();
         QCOMPARE(FDialogs, QStringList{QStringLiteral("Инструкция по проведению обследования")});
-        QVERIFY(FFixture->Boxes.boxes.empty());
+        QVERIFY(FFixture->boxes.boxes.empty());
         QVERIFY(!w.FExamDate.isEmpty());
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
         QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
-        QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
+        QCOMPARE(FFixture->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
     }
     void aWholeExaminationOnTheWireAndOnTheScreen() {
         TMainForm& w = start();
@@ -514,9 +514,9 @@ private slots:
         w.show();
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 300);
-        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
+        FFixture->device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
         FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
-        const std::size_t from = FFixture->Device.receivedBlocks().size();
+        const std::size_t from = FFixture->device.receivedBlocks().size();
         // 0 degrees at 30 degrees (light 3), and the blind-spot point at 12.5 degrees (light 213).
         auto a = [&] { return w.Chart.FPointXY30[1][6]; };
         auto b = [&] { return w.Chart.FPointXY30[26][1]; };
@@ -558,7 +558,7 @@ private slots:
         QVERIFY(w.ResSG->isHidden());
         QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
 
-        const auto blocks = commandBlocks(FFixture->Device, from);
+        const auto blocks = commandBlocks(FFixture->device, from);
         // Mode 3 with fixation 1, fixation brightness 100, background 0.
         QCOMPARE(std::vector<std::uint8_t>(blocks[0].bytes.begin() + 4, blocks[0].bytes.end() - 1),
                  (std::vector<std::uint8_t>{4, 3, 1, 100, 0}));
@@ -600,7 +600,7 @@ private slots:
     void aDeviceFailureInTheRunKeepsTheResults() {
         TMainForm& w = start();
         w.show();
-        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
+        FFixture->device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
         FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
         RunScript script({
             [&] { return w.FRunning && FDialogs.size() == 1; },
@@ -611,28 +611,28 @@ private slots:
             [&] {
                 if (!w.FResults.result(13, 2))
                     return false;
-                FFixture->Device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
+                FFixture->device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
                 return true;
             },
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        QCOMPARE(FFixture->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(FFixture->Boxes.boxes[0].kind, platform::MessageKind::Error);
-        QVERIFY(FFixture->Boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
+        QCOMPARE(FFixture->boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(FFixture->boxes.boxes[0].kind, platform::MessageKind::Error);
+        QVERIFY(FFixture->boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
         QCOMPARE(w.FResults.result(13, 2), 320);
         QVERIFY(w.FUnsaved);
         QVERIFY(w.FExamDate.isEmpty());
         QVERIFY(!w.FRunning && w.ResSG->isHidden());
-        QCOMPARE(FFixture->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+        QCOMPARE(FFixture->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
     }
 
     void statusBitOneGivesNoStimulus() {
         TMainForm& w = start();
         w.show();
-        FFixture->Device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
+        FFixture->device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
         FAnswers.push_back([](QDialog&) { return int(QDialog::Accepted); });
-        const std::size_t from = FFixture->Device.receivedBlocks().size();
+        const std::size_t from = FFixture->device.receivedBlocks().size();
         RunScript script({
             [&] { return w.FRunning && FDialogs.size() == 1; },
             [&] {
@@ -641,7 +641,7 @@ private slots:
             },
             [&] {
                 int statuses = 0;
-                for (const auto& b : commandBlocks(FFixture->Device, from))
+                for (const auto& b : commandBlocks(FFixture->device, from))
                     statuses += b.bytes[4] == 1;
                 return statuses >= 2;  // two rounds, each with its own pause
             },
@@ -652,7 +652,7 @@ private slots:
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        for (const auto& b : commandBlocks(FFixture->Device, from))
+        for (const auto& b : commandBlocks(FFixture->device, from))
             QVERIFY(b.bytes[4] != 6);
         QCOMPARE(w.FResults.result(7, 3), std::nullopt);
     }
