@@ -1,3 +1,4 @@
+// The emulator's side of the serial block; block_frame.h states the layout.
 #include "emulator/block_frame.h"
 
 #include <numeric>

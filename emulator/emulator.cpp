@@ -1,3 +1,5 @@
+// The emulator's serving thread: it reads blocks off the pseudo-terminal, logs and answers them, and
+// sends each reply as the behaviour asks. An eventfd stops the thread, also in the middle of a pause.
 #include "emulator/emulator.h"
 
 #include "emulator/block_frame.h"

@@ -1,3 +1,5 @@
+// The emulated perimeter's answers and the log's reading of commands; perimeter_model.h states the
+// command and reply layout.
 #include "emulator/perimeter_model.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Implements pty_line.h with posix_openpt; the slave side is made raw at once.
 #include "emulator/pty_line.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Implements ini_file.h: the file kept as lines, how sections and keys are found among them, and
+// the replacement of the whole file on each write.
 #include "platform/ini_file.h"
 
 #include "platform/codepage.h"

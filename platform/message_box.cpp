@@ -1,3 +1,4 @@
+// Implements message_box.h: the hook, and the box on standard error when there is none.
 #include "platform/message_box.h"
 
 #include <cstdio>

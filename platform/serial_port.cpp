@@ -1,3 +1,5 @@
+// Implements serial_port.h: the codes of the line settings as termios flags, and exclusive opening
+// through flock.
 #include "platform/serial_port.h"
 
 #include "platform/tick.h"

@@ -1,3 +1,5 @@
+// Field definitions and the field classes: each converts between its native form (data_field.h)
+// and texts, numbers and Variants.
 #include "platform/data/data_field.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// TDataSet: states, the record-buffer window and its scrolling, editing, bookmarks, events and
+// fields, on the operations the derived data set supplies.
 #include "platform/data/data_set.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Variant texts and the framework's date conversions, through std::chrono's civil calendar.
 #include "platform/data/data_types.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// TDozidorNavigator: its buttons, when each is enabled, and what each does to the data set.
 #include "platform/ui/dozidor_navigator.h"
 
 #include <QHBoxLayout>

@@ -1,3 +1,5 @@
+// Implements qt_platform.h: a QMessageBox for each kind of box, and the hooks that reach Qt's event
+// loop and cursor.
 #include "platform/ui/qt_platform.h"
 
 #include "platform/event_pump.h"

@@ -1,3 +1,4 @@
+// Implements radio_group.h on a QButtonGroup, whose button ids are the item indexes.
 #include "platform/ui/radio_group.h"
 
 #include <QButtonGroup>

@@ -1,3 +1,4 @@
+// Implements string_grid.h on a QTableWidget without headers, scroll bars, editing or selection.
 #include "platform/ui/string_grid.h"
 
 #include <QHeaderView>

@@ -1,3 +1,5 @@
+// The emulator on its pseudo-terminal, through a bare client: its answers, its log, each way it
+// misbehaves on the line, and stopping it.
 #include "emulator/block_frame.h"
 #include "emulator/emulator.h"
 #include "tests/emulator/line_client.h"

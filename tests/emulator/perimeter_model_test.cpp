@@ -1,3 +1,5 @@
+// The perimeter model without a line: the simulated patient, the reaction mode, spoilt replies and
+// the decoding of commands for the log.
 #include "emulator/perimeter_model.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The settings file: case-blind lookup, integers, values that round-trip, the lines it keeps, writers
+// that share a file, old 1251 files and the atomic replacement.
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"

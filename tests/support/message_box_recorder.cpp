@@ -1,3 +1,4 @@
+// Implements message_box_recorder.h.
 #include "tests/support/message_box_recorder.h"
 
 namespace testing_support {

@@ -1,3 +1,4 @@
+// Implements program_window_fixture.h; the program's folder is the test executable's.
 #include "tests/support/program_window_fixture.h"
 
 #include "platform/folders.h"

@@ -1,4 +1,6 @@
 #pragma once
+// RunScript: the steps of a script that runs inside the examination's own event processing; each is
+// tried every few milliseconds until it reports done, then the next one follows.
 
 #include <QObject>
 #include <QTimer>
@@ -8,8 +10,6 @@
 
 namespace testing_support {
 
-// Steps of a script that runs inside the examination's own event processing: each is tried every
-// few milliseconds until it reports done, then the next one follows.
 class RunScript : public QObject {
 public:
     using Step = std::function<bool()>;

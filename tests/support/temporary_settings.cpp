@@ -1,3 +1,4 @@
+// Implements temporary_settings.h with mkstemp.
 #include "tests/support/temporary_settings.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Implements memory_data_set.h: the in-memory data set and its blob stream, the people table and
+// the recording link.
 #include "tests/platform/data/memory_data_set.h"
 
 #include <algorithm>
