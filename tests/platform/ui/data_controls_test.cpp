@@ -35,7 +35,7 @@ class DataControlsTest : public QObject {
     TField& fieldNamed(const char* name) { return people_->FieldByName(name); }
     QString currentName() { return QString::fromStdString(fieldNamed("NAME").AsString()); }
 
-    // A grid over the people_ table tall enough for `rows` rows.
+    // A grid over the people table tall enough for `rows` rows.
     std::unique_ptr<TDBGrid> showGrid(int rows) {
         auto grid = std::make_unique<TDBGrid>();
         grid->setDataSource(source_.get());
