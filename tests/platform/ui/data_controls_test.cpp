@@ -14,23 +14,14 @@
 #include "platform/message_box.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dozidor_navigator.h"
-
-namespace {
-
-struct Box {
-    platform::MessageKind kind;
-    std::string text;
-};
-
-}  // namespace
+#include "tests/support/message_box_recorder.h"
 
 class DataControlsTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<MemoryDataSet> people_;
     std::unique_ptr<TDataSource> source_;
-    std::vector<Box> boxes_;
-    int answer_ = platform::mrYes;
+    std::unique_ptr<testing_support::MessageBoxRecorder> boxes_;
 
     TField& fieldNamed(const char* name) { return people_->FieldByName(name); }
     QString currentName() { return QString::fromStdString(fieldNamed("NAME").AsString()); }
@@ -56,16 +47,10 @@ private slots:
         people_ = std::make_unique<MemoryDataSet>(peopleSchema());
         addPeople(*people_, 30);
         source_ = std::make_unique<TDataSource>(people_.get());
-        boxes_.clear();
-        answer_ = platform::mrYes;
-        platform::setMessageBoxHook(
-            [this](platform::MessageKind kind, const std::string& text, platform::MessageButtons) {
-                boxes_.push_back({kind, text});
-                return answer_;
-            });
+        boxes_ = std::make_unique<testing_support::MessageBoxRecorder>();
     }
     void cleanup() {
-        platform::setMessageBoxHook(nullptr);
+        boxes_.reset();
         source_.reset();
         people_.reset();
     }
@@ -200,8 +185,8 @@ private slots:
 
         // A refused value is shown and leaves the record as it was.
         QVERIFY(!model->setData(model->index(grid->currentRow(), 1), QStringLiteral("abc")));
-        QCOMPARE(boxes_.size(), std::size_t(1));
-        QCOMPARE(boxes_[0].text, std::string("'abc' is not a valid integer value"));
+        QCOMPARE(boxes_->boxes.size(), std::size_t(1));
+        QCOMPARE(boxes_->boxes[0].text, std::string("'abc' is not a valid integer value"));
         QTest::keyClick(grid->view(), Qt::Key_Escape);
         QCOMPARE(people_->State(), dsBrowse);
 
@@ -234,7 +219,7 @@ private slots:
         QCOMPARE(view->model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("I"));
         navigator.button(nbPost)->click();
         QCOMPARE(people_->State(), dsBrowse);
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes_->boxes.empty());
         QCOMPARE(people_->storedBytes(1, "NAME").substr(0, 6), platform::ansiToOem(platform::utf8ToCp1251("Петров")));
 
         // Moving on posts the open editor's text too; Cancel drops it.
@@ -250,8 +235,8 @@ private slots:
         people_->locked.insert(people_->records[4].id);
         QVERIFY(!typeInto(4, QStringLiteral("locked")));
         QCOMPARE(people_->State(), dsBrowse);
-        QCOMPARE(boxes_.size(), std::size_t(1));
-        QCOMPARE(boxes_[0].text, std::string("Record is locked by another user"));
+        QCOMPARE(boxes_->boxes.size(), std::size_t(1));
+        QCOMPARE(boxes_->boxes[0].text, std::string("Record is locked by another user"));
     }
 
     void navigatorButtonsFollowTheStateAndAct() {
@@ -287,24 +272,24 @@ private slots:
         QVERIFY(std::count(people_->calls.begin(), people_->calls.end(), "InternalRefresh") == 1);
 
         // Deleting asks first unless told not to; No keeps the record.
-        answer_ = platform::mrNo;
+        boxes_->answers.push_back(platform::mrNo);
         navigator.button(nbDelete)->click();
         QCOMPARE(people_->records.size(), std::size_t(30));
-        QCOMPARE(boxes_.back().text, std::string("Delete record?"));
+        QCOMPARE(boxes_->boxes.back().text, std::string("Delete record?"));
         navigator.ConfirmDelete = false;
         navigator.button(nbDelete)->click();
         QCOMPARE(people_->records.size(), std::size_t(29));
         QCOMPARE(currentName(), QStringLiteral("P02"));
 
         // An abort from an event is silent; other refusals are shown.
-        boxes_.clear();
+        boxes_->boxes.clear();
         people_->BeforeDelete = [](TDataSet&) { Abort(); };
         navigator.button(nbDelete)->click();
-        QVERIFY(boxes_.empty());
+        QVERIFY(boxes_->boxes.empty());
         people_->locked.insert(people_->records[0].id);
         navigator.button(nbEdit)->click();
-        QCOMPARE(boxes_.size(), std::size_t(1));
-        QCOMPARE(boxes_[0].text, std::string("Record is locked by another user"));
+        QCOMPARE(boxes_->boxes.size(), std::size_t(1));
+        QCOMPARE(boxes_->boxes[0].text, std::string("Record is locked by another user"));
         QCOMPARE(people_->State(), dsBrowse);
 
         people_->Close();
