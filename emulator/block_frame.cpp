@@ -1,3 +1,4 @@
+// The emulator's side of the serial block; block_frame.h states the layout.
 #include "emulator/block_frame.h"
 
 #include <numeric>
@@ -10,7 +11,8 @@ std::size_t lengthOf(std::uint8_t lengthByte) { return lengthByte == 0 ? 256 : l
 }  // namespace
 
 std::vector<std::uint8_t> encodeBlock(const std::vector<std::uint8_t>& payload) {
-    if (payload.size() > kMaxBlockPayload) throw std::length_error("a block holds at most 254 payload bytes");
+    if (payload.size() > maxBlockPayload)
+        throw std::length_error("a block holds at most 254 payload bytes");
     std::vector<std::uint8_t> block;
     block.reserve(payload.size() + 2);
     block.push_back(static_cast<std::uint8_t>(payload.size() + 2));

@@ -12,9 +12,9 @@
 
 namespace emulator {
 
-constexpr std::size_t kMaxBlockPayload = 254;
+constexpr std::size_t maxBlockPayload = 254;
 
-// The whole block for a payload of at most kMaxBlockPayload bytes.
+// The whole block for a payload of at most maxBlockPayload bytes.
 std::vector<std::uint8_t> encodeBlock(const std::vector<std::uint8_t>& payload);
 
 // True when all bytes of a complete block add up to 0 modulo 256.

@@ -1,3 +1,5 @@
+// The emulator's serving thread: it reads blocks off the pseudo-terminal, logs and answers them, and
+// sends each reply as the behaviour asks. An eventfd stops the thread, also in the middle of a pause.
 #include "emulator/emulator.h"
 
 #include "emulator/block_frame.h"
@@ -16,7 +18,7 @@ namespace emulator {
 namespace {
 // A block begun and then left this long without a further byte is given up, so that the next
 // block is read from its own length byte.
-constexpr int kGiveUpBlockMs = 200;
+constexpr int giveUpBlockMs = 200;
 }  // namespace
 
 Emulator::Emulator(Identity identity, LogSink sink) : sink_(std::move(sink)), device_(identity) {
@@ -68,7 +70,7 @@ void Emulator::serve() {
     BlockAssembler assembler;
     for (;;) {
         pollfd fds[2] = {{line_.masterFd(), POLLIN, 0}, {stopEvent_, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, assembler.inBlock() ? kGiveUpBlockMs : -1);
+        const int ready = ::poll(fds, 2, assembler.inBlock() ? giveUpBlockMs : -1);
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0 || fds[1].revents != 0) return;
         if (ready == 0) {
@@ -135,7 +137,8 @@ void Emulator::sendReply(const std::vector<std::uint8_t>& payload, const Behavio
         break;
     case Fault::LengthByteZero: {
         std::vector<std::uint8_t> filled = payload;
-        while (filled.size() < kMaxBlockPayload) filled.push_back(static_cast<std::uint8_t>(filled.size()));
+        while (filled.size() < maxBlockPayload)
+            filled.push_back(static_cast<std::uint8_t>(filled.size()));
         writeToLine(encodeBlock(filled));
         break;
     }

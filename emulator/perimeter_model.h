@@ -42,10 +42,10 @@ struct SimulatedPatient {
 
 // Faults of a reply, to be combined.
 enum ReplyFault : unsigned {
-    kBusy = 1,               // command code 0xFF
-    kWrongType = 2,          // device type + 1
-    kWrongSerialNumber = 4,  // serial number + 1
-    kWrongCommand = 8,       // command code + 1
+    busyReply = 1,               // command code 0xFF
+    wrongTypeReply = 2,          // device type + 1
+    wrongSerialNumberReply = 4,  // serial number + 1
+    wrongCommandReply = 8,       // command code + 1
 };
 
 struct Reply {
@@ -56,8 +56,8 @@ struct Reply {
 class PerimeterModel {
 public:
     // A missed stimulus is answered with this time, after as long: the instrument gives up waiting.
-    static constexpr unsigned kMissMs = 1000;
-    static constexpr std::size_t kEveryReply = std::numeric_limits<std::size_t>::max();
+    static constexpr unsigned missMs = 1000;
+    static constexpr std::size_t everyReply = std::numeric_limits<std::size_t>::max();
 
     explicit PerimeterModel(Identity identity) : identity_(identity) {}
 
@@ -73,7 +73,7 @@ public:
     // Spoils the next count replies (all of them by default) with the faults, and cuts them to
     // truncatedTo payload bytes when given; no faults and no length answer properly again.
     void spoilReplies(unsigned faults, std::optional<std::size_t> truncatedTo = std::nullopt,
-                      std::size_t count = kEveryReply);
+                      std::size_t count = everyReply);
 
     const Parameters& parameters() const { return parameters_; }
 

@@ -1,3 +1,4 @@
+// Implements pty_line.h with posix_openpt; the slave side is made raw at once.
 #include "emulator/pty_line.h"
 
 #include <fcntl.h>
@@ -16,13 +17,13 @@ namespace {
 [[noreturn]] void fail(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 std::int32_t baudOf(speed_t speed) {
-    static constexpr std::pair<speed_t, std::int32_t> kSpeeds[] = {
+    static constexpr std::pair<speed_t, std::int32_t> speeds[] = {
         {B0, 0},         {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
         {B200, 200},     {B300, 300},     {B600, 600},       {B1200, 1200},     {B1800, 1800},     {B2400, 2400},
         {B4800, 4800},   {B9600, 9600},   {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
         {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
     };
-    for (const auto& [code, baud] : kSpeeds)
+    for (const auto& [code, baud] : speeds)
         if (code == speed) return baud;
     return -1;
 }

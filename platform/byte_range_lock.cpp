@@ -1,3 +1,5 @@
+// Implements byte_range_lock.h on open-file-description locks (F_OFD_SETLK), after checking the
+// regions held through this process.
 #include "platform/byte_range_lock.h"
 
 #include "platform/file_error_code.h"

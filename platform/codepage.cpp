@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-constexpr std::array<char16_t, 128> kCp1251High = {
+constexpr std::array<char16_t, 128> cp1251High = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -26,7 +26,7 @@ constexpr std::array<char16_t, 128> kCp1251High = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-constexpr std::array<char16_t, 128> kCp866High = {
+constexpr std::array<char16_t, 128> cp866High = {
     0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
     0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
     0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
@@ -46,7 +46,7 @@ constexpr std::array<char16_t, 128> kCp866High = {
 };
 
 // Upper and lower case of every 1251 byte; bytes without a case partner in 1251 map to themselves.
-constexpr std::array<unsigned char, 256> kCp1251Upper = {
+constexpr std::array<unsigned char, 256> cp1251UpperTable = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F,
     0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F,
@@ -65,7 +65,7 @@ constexpr std::array<unsigned char, 256> kCp1251Upper = {
     0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF,
 };
 
-constexpr std::array<unsigned char, 256> kCp1251Lower = {
+constexpr std::array<unsigned char, 256> cp1251LowerTable = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
     0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F,
     0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E, 0x2F,
@@ -129,8 +129,8 @@ char32_t nextCodePoint(std::string_view s, size_t& pos) {
         }
         cp = (cp << 6) | (c & 0x3F);
     }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    static constexpr char32_t overlongBelow[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < overlongBelow[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
         ++pos;
         return 0xFFFD;
     }
@@ -167,28 +167,46 @@ std::string mapBytes(std::string_view bytes, unsigned char (*map)(unsigned char)
 
 }  // namespace
 
-char16_t cp1251ToUnicode(unsigned char byte) { return toUnicode(kCp1251High, byte); }
-char16_t cp866ToUnicode(unsigned char byte) { return toUnicode(kCp866High, byte); }
+char16_t cp1251ToUnicode(unsigned char byte) {
+    return toUnicode(cp1251High, byte);
+}
+char16_t cp866ToUnicode(unsigned char byte) {
+    return toUnicode(cp866High, byte);
+}
 
-std::string cp1251ToUtf8(std::string_view bytes) { return fromBytes(kCp1251High, bytes); }
-std::string utf8ToCp1251(std::string_view utf8) { return toBytes(kCp1251High, utf8); }
-std::string cp866ToUtf8(std::string_view bytes) { return fromBytes(kCp866High, bytes); }
-std::string utf8ToCp866(std::string_view utf8) { return toBytes(kCp866High, utf8); }
+std::string cp1251ToUtf8(std::string_view bytes) {
+    return fromBytes(cp1251High, bytes);
+}
+std::string utf8ToCp1251(std::string_view utf8) {
+    return toBytes(cp1251High, utf8);
+}
+std::string cp866ToUtf8(std::string_view bytes) {
+    return fromBytes(cp866High, bytes);
+}
+std::string utf8ToCp866(std::string_view utf8) {
+    return toBytes(cp866High, utf8);
+}
 
 std::string oemToAnsi(std::string_view cp866) {
     std::string out(cp866);
-    for (char& c : out) c = char(encodeOne(kCp1251High, cp866ToUnicode(static_cast<unsigned char>(c))));
+    for (char& c : out)
+        c = char(encodeOne(cp1251High, cp866ToUnicode(static_cast<unsigned char>(c))));
     return out;
 }
 
 std::string ansiToOem(std::string_view cp1251) {
     std::string out(cp1251);
-    for (char& c : out) c = char(encodeOne(kCp866High, cp1251ToUnicode(static_cast<unsigned char>(c))));
+    for (char& c : out)
+        c = char(encodeOne(cp866High, cp1251ToUnicode(static_cast<unsigned char>(c))));
     return out;
 }
 
-unsigned char cp1251Upper(unsigned char byte) { return kCp1251Upper[byte]; }
-unsigned char cp1251Lower(unsigned char byte) { return kCp1251Lower[byte]; }
+unsigned char cp1251Upper(unsigned char byte) {
+    return cp1251UpperTable[byte];
+}
+unsigned char cp1251Lower(unsigned char byte) {
+    return cp1251LowerTable[byte];
+}
 std::string cp1251UpperText(std::string_view bytes) { return mapBytes(bytes, cp1251Upper); }
 std::string cp1251LowerText(std::string_view bytes) { return mapBytes(bytes, cp1251Lower); }
 

@@ -1,3 +1,4 @@
+// Implements disk_file.h: share modes as flock locks, reads and writes with pread and pwrite.
 #include "platform/disk_file.h"
 
 #include "platform/file_error_code.h"

@@ -1,3 +1,4 @@
+// Implements event_pump.h; the idle wait is a poll on the given descriptor.
 #include "platform/event_pump.h"
 
 #include <poll.h>

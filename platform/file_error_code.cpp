@@ -1,3 +1,4 @@
+// Implements file_error_code.h: the table from errno values to file error codes.
 #include "platform/file_error_code.h"
 
 #include <sys/stat.h>

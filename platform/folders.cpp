@@ -1,3 +1,4 @@
+// Implements folders.h; the program's own file comes from /proc/self/exe.
 #include "platform/folders.h"
 
 #include "platform/io_error.h"

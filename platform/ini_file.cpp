@@ -1,3 +1,5 @@
+// Implements ini_file.h: the file kept as lines, how sections and keys are found among them, and
+// the replacement of the whole file on each write.
 #include "platform/ini_file.h"
 
 #include "platform/codepage.h"
@@ -21,12 +23,12 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kBlanks = " \t";
+constexpr const char* blanks = " \t";
 
 std::string trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(kBlanks);
+    const size_t first = s.find_first_not_of(blanks);
     if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
 // Case-blind comparison: Cyrillic folds through the 1251 case table, anything else by its ASCII case.
@@ -125,7 +127,7 @@ Place find(const std::vector<std::string>& lines, const std::string& section, co
 
 std::string quoteIfNeeded(const std::string& value) {
     if (value.empty()) return value;
-    const bool blankAtEdge = std::strchr(kBlanks, value.front()) || std::strchr(kBlanks, value.back());
+    const bool blankAtEdge = std::strchr(blanks, value.front()) || std::strchr(blanks, value.back());
     const bool quoted = value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'');
     return blankAtEdge || quoted ? '"' + value + '"' : value;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Modal message boxes behind a hook: the window layer shows them with Qt, tests answer and record
-// them. Without a hook a box is written to standard error and answered with OK, No or Cancel, so nothing
+// them. Without a hook a box is written to standard error and given the unattended answer, so nothing
 // ever waits for a person.
 
 #include <functional>
@@ -23,5 +23,8 @@ using MessageBoxHook = std::function<int(MessageKind kind, const std::string& te
 
 void setMessageBoxHook(MessageBoxHook hook);
 int messageBox(MessageKind kind, const std::string& text, MessageButtons buttons);
+
+// The answer of a box that nobody is there to answer: OK, No to a question, Cancel to OK and Cancel.
+int unattendedAnswer(MessageButtons buttons);
 
 }  // namespace platform

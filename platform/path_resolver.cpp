@@ -1,3 +1,4 @@
+// Implements path_resolver.h by reading the folders along the path.
 #include "platform/path_resolver.h"
 
 #include "platform/codepage.h"

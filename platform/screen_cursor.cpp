@@ -1,3 +1,4 @@
+// Implements screen_cursor.h.
 #include "platform/screen_cursor.h"
 
 #include <utility>

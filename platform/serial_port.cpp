@@ -1,3 +1,5 @@
+// Implements serial_port.h: the codes of the line settings as termios flags, and exclusive opening
+// through flock.
 #include "platform/serial_port.h"
 
 #include "platform/tick.h"
@@ -17,20 +19,20 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t kWriteWaitMs = 1000;
+constexpr std::uint32_t writeWaitMs = 1000;
 
 speed_t speedCode(std::int32_t baud) {
     struct Speed {
         std::int32_t baud;
         speed_t code;
     };
-    static constexpr Speed kSpeeds[] = {
+    static constexpr Speed speeds[] = {
         {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
         {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
         {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
         {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
     };
-    for (const auto& s : kSpeeds)
+    for (const auto& s : speeds)
         if (s.baud == baud) return s.code;
     return B0;
 }
@@ -44,16 +46,16 @@ bool encodeSpeed(std::int32_t baud, termios& tio) {
 }
 
 bool encodeByteSize(std::uint8_t byteSize, termios& tio) {
-    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    static constexpr tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
     if (byteSize < 5 || byteSize > 8) return false;
-    tio.c_cflag = (tio.c_cflag & ~CSIZE) | kSizes[byteSize - 5];
+    tio.c_cflag = (tio.c_cflag & ~CSIZE) | sizes[byteSize - 5];
     return true;
 }
 
 bool encodeParity(std::uint8_t parity, termios& tio) {
-    static constexpr tcflag_t kParities[] = {0, PARENB | PARODD, PARENB, PARENB | CMSPAR | PARODD, PARENB | CMSPAR};
+    static constexpr tcflag_t parities[] = {0, PARENB | PARODD, PARENB, PARENB | CMSPAR | PARODD, PARENB | CMSPAR};
     if (parity > 4) return false;
-    tio.c_cflag = (tio.c_cflag & ~(PARENB | PARODD | CMSPAR)) | kParities[parity];
+    tio.c_cflag = (tio.c_cflag & ~(PARENB | PARODD | CMSPAR)) | parities[parity];
     return true;
 }
 
@@ -161,9 +163,10 @@ std::size_t SerialPort::write(const std::uint8_t* data, std::size_t length) {
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) break;
         const std::uint32_t elapsed = tickCount() - start;
-        if (elapsed >= kWriteWaitMs) break;
+        if (elapsed >= writeWaitMs)
+            break;
         pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, static_cast<int>(kWriteWaitMs - elapsed));
+        ::poll(&p, 1, static_cast<int>(writeWaitMs - elapsed));
     }
     return done;
 }

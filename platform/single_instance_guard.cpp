@@ -1,3 +1,4 @@
+// Implements single_instance_guard.h.
 #include "platform/single_instance_guard.h"
 
 #include <fcntl.h>

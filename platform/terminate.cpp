@@ -1,3 +1,4 @@
+// Implements terminate.h.
 #include "platform/terminate.h"
 
 #include <utility>

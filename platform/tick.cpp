@@ -1,3 +1,4 @@
+// Implements tick.h on std::chrono::steady_clock.
 #include "platform/tick.h"
 
 #include <chrono>

@@ -205,7 +205,7 @@ void TDozidorDataSet::InternalOpen() {
     infoOffset_ = static_cast<std::uint16_t>(info);
     bookmarkOffset_ = static_cast<std::uint16_t>(info + infoBookmark);
     bufferSize_ = static_cast<std::uint16_t>(info + infoSize);
-    BookmarkSize = BookmarkBytes;
+    bookmarkSize_ = BookmarkBytes;
     InternalFirst();
     if (!indexFiles_.empty()) {
         indexDefs_.Updated = false;

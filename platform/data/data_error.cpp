@@ -1,3 +1,4 @@
+// Raising the framework's database error, with a name filled into its message.
 #include "platform/data/data_error.h"
 
 void DatabaseError(const std::string& message) { throw EDatabaseError(message); }

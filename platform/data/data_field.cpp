@@ -1,3 +1,5 @@
+// Field definitions and the field classes: each converts between its native form (data_field.h)
+// and texts, numbers and Variants.
 #include "platform/data/data_field.h"
 
 #include <algorithm>
@@ -264,7 +266,8 @@ void TIntegerField::SetAsString(const std::string& value) {
     }
     std::int64_t number = 0;
     if (!parseInteger(value, number)) DatabaseErrorFmt(data_error::invalidIntegerValue, value);
-    if (number < MinValue || number > MaxValue) DatabaseErrorFmt(data_error::integerOutOfRange, trimmed(value));
+    if (number < minValue_ || number > maxValue_)
+        DatabaseErrorFmt(data_error::integerOutOfRange, trimmed(value));
     SetAsInteger(std::int32_t(number));
 }
 
@@ -274,7 +277,8 @@ std::int32_t TIntegerField::AsInteger() {
 }
 
 void TIntegerField::SetAsInteger(std::int32_t value) {
-    if (value < MinValue || value > MaxValue) DatabaseErrorFmt(data_error::integerOutOfRange, std::to_string(value));
+    if (value < minValue_ || value > maxValue_)
+        DatabaseErrorFmt(data_error::integerOutOfRange, std::to_string(value));
     SetData(&value);
 }
 
@@ -282,7 +286,8 @@ double TIntegerField::AsFloat() { return AsInteger(); }
 
 void TIntegerField::SetAsFloat(double value) {
     const double rounded = std::nearbyint(value);
-    if (!(rounded >= MinValue && rounded <= MaxValue)) DatabaseErrorFmt(data_error::integerOutOfRange, VarToStr(value));
+    if (!(rounded >= minValue_ && rounded <= maxValue_))
+        DatabaseErrorFmt(data_error::integerOutOfRange, VarToStr(value));
     SetAsInteger(std::int32_t(rounded));
 }
 
@@ -292,8 +297,8 @@ Variant TIntegerField::Value() {
 }
 
 TSmallintField::TSmallintField(std::string fieldName) : TIntegerField(ftSmallint, std::move(fieldName)) {
-    MinValue = INT16_MIN;
-    MaxValue = INT16_MAX;
+    minValue_ = INT16_MIN;
+    maxValue_ = INT16_MAX;
 }
 
 std::int32_t TSmallintField::AsInteger() {
@@ -302,7 +307,8 @@ std::int32_t TSmallintField::AsInteger() {
 }
 
 void TSmallintField::SetAsInteger(std::int32_t value) {
-    if (value < MinValue || value > MaxValue) DatabaseErrorFmt(data_error::integerOutOfRange, std::to_string(value));
+    if (value < minValue_ || value > maxValue_)
+        DatabaseErrorFmt(data_error::integerOutOfRange, std::to_string(value));
     const auto small = std::int16_t(value);
     SetData(&small);
 }

@@ -189,8 +189,8 @@ public:
 
 protected:
     TIntegerField(TFieldType dataType, std::string fieldName);
-    std::int32_t MinValue = INT32_MIN;
-    std::int32_t MaxValue = INT32_MAX;
+    std::int32_t minValue_ = INT32_MIN;
+    std::int32_t maxValue_ = INT32_MAX;
 };
 
 class TSmallintField : public TIntegerField {

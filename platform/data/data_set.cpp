@@ -1,3 +1,5 @@
+// TDataSet: states, the record-buffer window and its scrolling, editing, bookmarks, events and
+// fields, on the operations the derived data set supplies.
 #include "platform/data/data_set.h"
 
 #include <algorithm>
@@ -525,7 +527,7 @@ bool TDataSet::BookmarkAvailable() {
 
 TBookmark TDataSet::GetBookmark() {
     if (!BookmarkAvailable()) return {};
-    TBookmark bookmark(static_cast<std::size_t>(BookmarkSize));
+    TBookmark bookmark(static_cast<std::size_t>(bookmarkSize_));
     GetBookmarkData(ActiveBuffer(), bookmark.data());
     return bookmark;
 }
@@ -534,7 +536,8 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     if (bookmark.empty()) return;
     CheckBrowseMode();
     // A bookmark of another size cannot be this data set's; reading it would run past its end.
-    if (bookmark.size() != std::size_t(BookmarkSize)) DatabaseError("Bookmark is invalid");
+    if (bookmark.size() != std::size_t(bookmarkSize_))
+        DatabaseError("Bookmark is invalid");
     DoBeforeScroll();
     // A refused bookmark may have moved the derived cursor all the same.
     CursorPosChanged();
@@ -633,11 +636,6 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field) {
     field->dataSet_ = this;
     fields_.push_back(std::move(field));
     return *fields_.back();
-}
-
-void TDataSet::RemoveField(TField& field) {
-    CheckInactive();
-    std::erase_if(fields_, [&](const auto& owned) { return owned.get() == &field; });
 }
 
 void TDataSet::CreateFields() {

@@ -121,7 +121,6 @@ public:
     F& AddField(Args&&... args) {
         return static_cast<F&>(AddField(std::make_unique<F>(std::forward<Args>(args)...)));
     }
-    void RemoveField(TField& field);
     // The native value of a field in the buffer the state chooses; false when it has none.
     virtual bool GetFieldData(TField& field, void* buffer) = 0;
     // nullptr clears the value.
@@ -221,7 +220,7 @@ protected:
 
     // ---- services for a derived data set ----
     // Bytes of a bookmark; set by the derived data set when it opens.
-    int BookmarkSize = 0;
+    int bookmarkSize_ = 0;
     // Fields made from the definitions at open (the data set had none of its own).
     bool DefaultFields() const { return defaultFields_; }
     void CreateFields();

@@ -1,3 +1,5 @@
+// How data-set events reach the sources and their links, and how each link keeps its window of rows
+// inside the rows the data set has buffered.
 #include "platform/data/data_source.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Variant texts and the framework's date conversions, through std::chrono's civil calendar.
 #include "platform/data/data_types.h"
 
 #include <chrono>
@@ -6,7 +7,7 @@
 
 namespace {
 // 30 December 1899 counted from the epoch of std::chrono::sys_days.
-constexpr int kDateTimeEpochInSysDays = -25569;
+constexpr int dateTimeEpochInSysDays = -25569;
 }  // namespace
 
 std::string VarToStr(const Variant& value) {
@@ -38,13 +39,13 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
     const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
     if (!date.ok()) return false;
-    value = double(sys_days(date).time_since_epoch().count() - kDateTimeEpochInSysDays);
+    value = double(sys_days(date).time_since_epoch().count() - dateTimeEpochInSysDays);
     return true;
 }
 
 void DecodeDate(TDateTime value, int& year, int& month, int& day) {
     using namespace std::chrono;
-    const year_month_day date{sys_days(days(std::int64_t(std::floor(value)) + kDateTimeEpochInSysDays))};
+    const year_month_day date{sys_days(days(std::int64_t(std::floor(value)) + dateTimeEpochInSysDays))};
     year = int(date.year());
     month = int(unsigned(date.month()));
     day = int(unsigned(date.day()));

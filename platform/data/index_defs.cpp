@@ -1,3 +1,4 @@
+// Implements index_defs.h.
 #include "platform/data/index_defs.h"
 
 #include <strings.h>

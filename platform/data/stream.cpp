@@ -1,3 +1,4 @@
+// The size and whole-content reads that TStream builds on Read and Seek.
 #include "platform/data/stream.h"
 
 std::int32_t TStream::Size() {

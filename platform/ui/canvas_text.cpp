@@ -1,3 +1,4 @@
+// Implements canvas_text.h with the metrics of the painter's font.
 #include "platform/ui/canvas_text.h"
 
 #include <QFontMetrics>

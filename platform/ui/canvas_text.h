@@ -1,4 +1,6 @@
 #pragma once
+// Text on the charts and the protocol page, placed and measured as the drawing code of the windows
+// was written for: from its top-left corner, in pixels.
 
 #include <QPainter>
 #include <QString>

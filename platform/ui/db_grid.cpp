@@ -1,3 +1,5 @@
+// TDBGrid: its data link, the table model over the link's window of rows, the delegate of the cell
+// editor, and the scroll bar that stands for the data set's position.
 #include "platform/ui/db_grid.h"
 
 #include <QAbstractTableModel>

@@ -1,3 +1,4 @@
+// Implements dialog_buttons.h.
 #include "platform/ui/dialog_buttons.h"
 
 #include "platform/ui/help.h"

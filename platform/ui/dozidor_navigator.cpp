@@ -1,3 +1,4 @@
+// TDozidorNavigator: its buttons, when each is enabled, and what each does to the data set.
 #include "platform/ui/dozidor_navigator.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,8 @@ private:
 
 namespace {
 // Drawn with characters the DejaVu fonts carry.
-const char* const kCaptions[dozidorNavigateBtnCount] = {"|◀", "◀", "▶", "▶|", "+", "⧉", "✎", "−", "✓", "✕", "?", "↻"};
+const char* const buttonCaptions[dozidorNavigateBtnCount] = {"|◀", "◀", "▶", "▶|", "+", "⧉",
+                                                             "✎",  "−", "✓", "✕",  "?", "↻"};
 }  // namespace
 
 TDozidorNavigator::TDozidorNavigator(QWidget* parent) : QWidget(parent), link_(std::make_unique<Link>(*this)) {
@@ -30,7 +32,7 @@ TDozidorNavigator::TDozidorNavigator(QWidget* parent) : QWidget(parent), link_(s
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int i = 0; i < dozidorNavigateBtnCount; ++i) {
-        auto* button = new QPushButton(QString::fromUtf8(kCaptions[i]), this);
+        auto* button = new QPushButton(QString::fromUtf8(buttonCaptions[i]), this);
         button->setFocusPolicy(Qt::NoFocus);
         button->setMinimumWidth(25);
         layout->addWidget(button);

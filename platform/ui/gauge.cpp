@@ -1,3 +1,5 @@
+// Implements gauge.h; the percentage is drawn with XOR, so that it reads on the filled part and on
+// the empty part alike.
 #include "platform/ui/gauge.h"
 
 #include <QPainter>

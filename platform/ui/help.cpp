@@ -1,3 +1,4 @@
+// Implements help.h.
 #include "platform/ui/help.h"
 
 #include "platform/message_box.h"

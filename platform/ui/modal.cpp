@@ -1,3 +1,4 @@
+// Implements modal.h.
 #include "platform/ui/modal.h"
 
 #include <QDialog>

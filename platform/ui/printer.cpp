@@ -1,3 +1,4 @@
+// Implements printer.h with QPrinterInfo.
 #include "platform/ui/printer.h"
 
 #include <QPrinterInfo>

@@ -1,4 +1,5 @@
 #pragma once
+// The printer that the protocol page is printed on.
 
 #include <QPrinter>
 

@@ -1,3 +1,5 @@
+// Implements program_window.h: the program through QProcess, the window through XCB (its title
+// from _NET_WM_NAME, else WM_NAME), closed with a WM_DELETE_WINDOW request.
 #include "platform/ui/program_window.h"
 
 #include <QProcess>

@@ -1,4 +1,6 @@
 #pragma once
+// Another program's window, as the examination programs handle the video window: started by file
+// name, closed by its title.
 
 #include <QString>
 

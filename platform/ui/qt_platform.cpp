@@ -1,3 +1,5 @@
+// Implements qt_platform.h: a QMessageBox for each kind of box, and the hooks that reach Qt's event
+// loop and cursor.
 #include "platform/ui/qt_platform.h"
 
 #include "platform/event_pump.h"
@@ -20,13 +22,13 @@ int showMessageBox(MessageKind kind, const std::string& text, MessageButtons but
         QMessageBox::Icon icon;
         const char* caption;
     };
-    static const Look kLooks[] = {
+    static const Look looks[] = {
         {QMessageBox::Critical, "Ошибка"},
         {QMessageBox::Information, "Информация"},
         {QMessageBox::Question, "Подтверждение"},
         {QMessageBox::Warning, "Warning"},
     };
-    const Look& look = kLooks[static_cast<int>(kind)];
+    const Look& look = looks[static_cast<int>(kind)];
     const QMessageBox::StandardButtons shown = buttons == MessageButtons::YesNo      ? QMessageBox::Yes | QMessageBox::No
                                                : buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                                                      : QMessageBox::Ok;

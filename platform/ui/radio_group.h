@@ -1,4 +1,6 @@
 #pragma once
+// RadioGroup: a framed group of radio buttons of which one (or none) is chosen, read and set by its
+// index.
 
 #include <QGroupBox>
 #include <QStringList>
@@ -7,7 +9,6 @@ class QButtonGroup;
 
 namespace platform::ui {
 
-// A framed group of radio buttons of which one (or none) is chosen, read and set by its index.
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
@@ -22,7 +23,7 @@ signals:
     void clicked(int index);
 
 private:
-    QButtonGroup* FButtons;
+    QButtonGroup* buttons_;
 };
 
 }  // namespace platform::ui

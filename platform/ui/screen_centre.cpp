@@ -1,3 +1,4 @@
+// Implements screen_centre.h on the primary screen's available area.
 #include "platform/ui/screen_centre.h"
 
 #include <QGuiApplication>

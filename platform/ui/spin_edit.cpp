@@ -1,3 +1,4 @@
+// Implements spin_edit.h; no limits means the range of an int either way.
 #include "platform/ui/spin_edit.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+// Implements string_grid.h on a QTableWidget without headers, scroll bars, editing or selection.
 #include "platform/ui/string_grid.h"
 
 #include <QHeaderView>
@@ -5,7 +6,7 @@
 namespace platform::ui {
 
 StringGrid::StringGrid(int cols, int rows, int fixedCols, QWidget* parent)
-    : QTableWidget(rows, cols, parent), FFixedCols(fixedCols) {
+    : QTableWidget(rows, cols, parent), fixedCols_(fixedCols) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(1);
@@ -31,7 +32,7 @@ void StringGrid::setCell(int col, int row, const QString& text) {
     QTableWidgetItem* it = item(row, col);
     if (!it) {
         it = new QTableWidgetItem;
-        if (col < FFixedCols)
+        if (col < fixedCols_)
             it->setBackground(palette().button());
         setItem(row, col, it);
     }

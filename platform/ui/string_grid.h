@@ -1,11 +1,11 @@
 #pragma once
+// StringGrid: a grid of text cells addressed as (column, row), with fixed columns shaded, set sizes
+// and no scroll bars: the parameter and result tables of the examination windows.
 
 #include <QTableWidget>
 
 namespace platform::ui {
 
-// A grid of text cells addressed as (column, row), with fixed columns shaded, set sizes and no scroll
-// bars: the parameter and result tables of the examination windows.
 class StringGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     QSize sizeHint() const override;
 
 private:
-    int FFixedCols;
+    int fixedCols_;
 };
 
 }  // namespace platform::ui

@@ -1,3 +1,4 @@
+// The emulator's block encoding and assembly, the 256-byte block with length byte 0 included.
 #include "emulator/block_frame.h"
 
 #include <gtest/gtest.h>

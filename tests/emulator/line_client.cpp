@@ -1,3 +1,4 @@
+// Implements line_client.h with termios and poll.
 #include "tests/emulator/line_client.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The perimeter model without a line: the simulated patient, the reaction mode, spoilt replies and
+// the decoding of commands for the log.
 #include "emulator/perimeter_model.h"
 
 #include <gtest/gtest.h>
@@ -7,21 +9,21 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-const Bytes kReactionParameters = {3, 1, 0, 4, 3, 1, 50, 30};
-const Bytes kStimulus = {3, 1, 0, 6, 192, 6};
+const Bytes reactionParameters = {3, 1, 0, 4, 3, 1, 50, 30};
+const Bytes stimulus = {3, 1, 0, 6, 192, 6};
 
 TEST(PerimeterModel, SimulatedPatientReactsInItsRangeAndMissesItsShare) {
     PerimeterModel model({});
-    model.answer(kReactionParameters, 4800);
+    model.answer(reactionParameters, 4800);
     model.setPatient({200, 450, 0.25, 42});
     int misses = 0;
     for (int i = 0; i < 1000; ++i) {
-        const auto reply = model.answer(kStimulus, 4800);
+        const auto reply = model.answer(stimulus, 4800);
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->payload.size(), 6u);
         const unsigned time = reply->payload[4] + 256u * reply->payload[5];
         EXPECT_EQ(reply->delayMs, time) << "answers when the patient reacts";
-        if (time == PerimeterModel::kMissMs) {
+        if (time == PerimeterModel::missMs) {
             ++misses;
             continue;
         }
@@ -37,18 +39,18 @@ TEST(PerimeterModel, OnlyTheReactionModeAnswersAStimulusWithATime) {
     model.setReactionTimes({120});
     for (std::uint8_t mode : {0, 1, 2}) {
         model.answer({3, 1, 0, 4, mode, 1, 50, 30}, 4800);
-        const auto reply = model.answer(kStimulus, 4800);
+        const auto reply = model.answer(stimulus, 4800);
         EXPECT_EQ(reply->payload, (Bytes{3, 1, 0, 6})) << int(mode);
         EXPECT_EQ(reply->delayMs, 0u);
     }
-    model.answer(kReactionParameters, 4800);
+    model.answer(reactionParameters, 4800);
     EXPECT_EQ(model.parameters().fixationBrightness, 50);
-    EXPECT_EQ(model.answer(kStimulus, 4800)->payload, (Bytes{3, 1, 0, 6, 120, 0}));
+    EXPECT_EQ(model.answer(stimulus, 4800)->payload, (Bytes{3, 1, 0, 6, 120, 0}));
 }
 
 TEST(PerimeterModel, SpoilsAsManyRepliesAsToldThenAnswersProperly) {
     PerimeterModel model({});
-    model.spoilReplies(emulator::kBusy | emulator::kWrongType, std::nullopt, 2);
+    model.spoilReplies(emulator::busyReply | emulator::wrongTypeReply, std::nullopt, 2);
     const Bytes status = {3, 1, 0, 1};
     EXPECT_EQ(model.answer(status, 4800)->payload, (Bytes{4, 1, 0, 0xFF, 0}));
     EXPECT_EQ(model.answer(status, 4800)->payload, (Bytes{4, 1, 0, 0xFF, 0}));

@@ -17,10 +17,10 @@
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 using testing_support::failureText;
-using emulator::kBusy;
-using emulator::kWrongCommand;
-using emulator::kWrongSerialNumber;
-using emulator::kWrongType;
+using emulator::busyReply;
+using emulator::wrongCommandReply;
+using emulator::wrongSerialNumberReply;
+using emulator::wrongTypeReply;
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
 
     void configure(const std::function<void(emulator::PerimeterModel&)>& change) { emulator_.configure(change); }
     void spoilReplies(unsigned faults, std::optional<std::size_t> truncatedTo = std::nullopt,
-                      std::size_t count = emulator::PerimeterModel::kEveryReply) {
+                      std::size_t count = emulator::PerimeterModel::everyReply) {
         configure([&](emulator::PerimeterModel& model) { model.spoilReplies(faults, truncatedTo, count); });
     }
     std::vector<emulator::ReceivedBlock> log() const { return emulator_.receivedBlocks(); }
@@ -72,17 +72,17 @@ TEST_F(PerimeterOnEmulator, ReplyChecksInTheirOrderAndTexts) {
         std::optional<std::size_t> truncatedTo;
         std::string text;
     } cases[] = {
-        {"wrong type", kWrongType, {}, typeText},
-        {"wrong type and command", kWrongType | kWrongCommand, {}, typeText},
-        {"wrong type, busy", kBusy | kWrongType, {}, typeText},
-        {"wrong serial number", kWrongSerialNumber, {}, serialText},
-        {"wrong serial number, busy", kBusy | kWrongSerialNumber, {}, serialText},
-        {"busy", kBusy, {}, busyText},
-        {"busy beats wrong command", kBusy | kWrongCommand, {}, busyText},
-        {"wrong command", kWrongCommand, {}, commandText},
+        {"wrong type", wrongTypeReply, {}, typeText},
+        {"wrong type and command", wrongTypeReply | wrongCommandReply, {}, typeText},
+        {"wrong type, busy", busyReply | wrongTypeReply, {}, typeText},
+        {"wrong serial number", wrongSerialNumberReply, {}, serialText},
+        {"wrong serial number, busy", busyReply | wrongSerialNumberReply, {}, serialText},
+        {"busy", busyReply, {}, busyText},
+        {"busy beats wrong command", busyReply | wrongCommandReply, {}, busyText},
+        {"wrong command", wrongCommandReply, {}, commandText},
         {"no header at all", 0, 0, incompleteText},
         {"header cut short", 0, 3, incompleteText},
-        {"short and busy", kBusy, 3, incompleteText},
+        {"short and busy", busyReply, 3, incompleteText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +96,7 @@ TEST_F(PerimeterOnEmulator, ReplyChecksInTheirOrderAndTexts) {
 }
 
 TEST_F(PerimeterOnEmulator, AFailedTryIsRepeatedWithTheSameBytes) {
-    spoilReplies(kBusy, std::nullopt, 2);
+    spoilReplies(busyReply, std::nullopt, 2);
     configure([](emulator::PerimeterModel& model) { model.setStatus(0x01); });
     EXPECT_TRUE(Perimeter->GetStatus());
     const auto blocks = log();
@@ -244,7 +244,7 @@ TEST_F(PerimeterOnEmulator, StatusBitsAndReactionTimes) {
     for (int i = 0; i < 8; ++i) {
         const auto start = std::chrono::steady_clock::now();
         Perimeter->Stimulus();
-        if (Perimeter->Response == emulator::PerimeterModel::kMissMs) {
+        if (Perimeter->Response == emulator::PerimeterModel::missMs) {
             EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
         } else {
             EXPECT_GE(Perimeter->Response, 150);
@@ -301,9 +301,9 @@ TEST_F(PerimeterOnEmulator, IdentifyStopsAtTheFirstSpeedThatAnswers) {
 
 TEST_F(PerimeterOnEmulator, IdentifyFailures) {
     std::int32_t found = 0;
-    spoilReplies(kBusy);
+    spoilReplies(busyReply);
     EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), busyText);
-    spoilReplies(kWrongCommand);
+    spoilReplies(wrongCommandReply);
     EXPECT_EQ(failureText([&] { Perimeter->Identify(found); }), commandText);
     spoilReplies(0);
     emulator_.setBehaviour({emulator::Fault::Silent});
@@ -357,14 +357,14 @@ TEST_F(PerimeterOnEmulator, DialogWrappersAskConfirmAndShowFailures) {
          {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", "Устройство инициализировано."}, 9},
         {"initialise refused", &TDevBase::InitializeDialog, {platform::mrNo}, 0,
          {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?"}, 0},
-        {"initialise failing", &TDevBase::InitializeDialog, {platform::mrYes}, kBusy,
+        {"initialise failing", &TDevBase::InitializeDialog, {platform::mrYes}, busyReply,
          {"Вы действительно хотите ИНИЦИАЛИЗИРОВАТЬ устройствo?", busyText}, 9},
         {"stop process", &TDevBase::StopProcessDialog, {platform::mrYes}, 0,
          {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?"}, 254},
-        {"stop process failing", &TDevBase::StopProcessDialog, {platform::mrYes}, kWrongType,
+        {"stop process failing", &TDevBase::StopProcessDialog, {platform::mrYes}, wrongTypeReply,
          {"Вы действительно хотите ПРЕРВАТЬ ход выполнения процесса?", typeText}, 254},
         {"send params", &TDevBase::SendParamsDialog, {}, 0, {"Параметры переданы устройству"}, 4},
-        {"send params failing", &TDevBase::SendParamsDialog, {}, kWrongCommand, {commandText}, 4},
+        {"send params failing", &TDevBase::SendParamsDialog, {}, wrongCommandReply, {commandText}, 4},
         // clang-format on
     };
     for (const auto& c : cases) {
@@ -385,7 +385,7 @@ TEST_F(PerimeterOnEmulator, DialogWrappersAskConfirmAndShowFailures) {
 }
 
 TEST_F(PerimeterOnEmulator, Command8IsTriedOnceAndCommand40FailsRatherThanReturnFalse) {
-    spoilReplies(kWrongCommand);
+    spoilReplies(wrongCommandReply);
     std::size_t before = log().size();
     EXPECT_EQ(failureText([] { Perimeter->Command8(); }), commandText);
     EXPECT_EQ(log().size() - before, 1u);

@@ -1,3 +1,5 @@
+// The code pages: known characters, round trips of every byte, unmappable and malformed input, the
+// fixed case mapping and UTF-8 validity.
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,9 @@
+// The settings file: case-blind lookup, integers, values that round-trip, the lines it keeps, writers
+// that share a file, old 1251 files and the atomic replacement.
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/io_error.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +19,7 @@ namespace {
 class IniFileTest : public ::testing::Test {
 protected:
     void put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
-    std::string contents() const {
-        std::ifstream in(path_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string contents() const { return testing_support::fileContents(path_); }
 
     testing_support::TemporaryFolder folder_;
     std::string path_ = folder_.file("Varnex.ini");

@@ -1,3 +1,4 @@
+// Paths whose letter case differs from the files on disk.
 #include "platform/path_resolver.h"
 
 #include "tests/support/temporary_folder.h"

@@ -1,3 +1,5 @@
+// The serial port on a pseudo-terminal: device names, exclusive opening, the line settings and raw
+// bytes.
 #include "platform/serial_port.h"
 #include "tests/support/pseudo_terminal.h"
 

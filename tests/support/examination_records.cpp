@@ -1,3 +1,4 @@
+// Implements examination_records.h; records go in through the engine's data set.
 #include "tests/support/examination_records.h"
 
 #include "platform/codepage.h"

@@ -1,3 +1,4 @@
+// Implements failure_text.h for failures derived from std::runtime_error.
 #include "tests/support/failure_text.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Implements hex_text.h.
 #include "tests/support/hex_text.h"
 
 #include <cstdio>

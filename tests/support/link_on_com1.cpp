@@ -1,3 +1,4 @@
+// Implements link_on_com1.h.
 #include "tests/support/link_on_com1.h"
 
 #include "instrument/rs_block.h"

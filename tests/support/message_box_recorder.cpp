@@ -1,3 +1,4 @@
+// Implements message_box_recorder.h.
 #include "tests/support/message_box_recorder.h"
 
 namespace testing_support {
@@ -10,8 +11,7 @@ MessageBoxRecorder::MessageBoxRecorder() {
             answers.pop_front();
             return answer;
         }
-        if (buttons == platform::MessageButtons::OkCancel) return platform::mrCancel;
-        return buttons == platform::MessageButtons::Ok ? platform::mrOk : platform::mrNo;
+        return platform::unattendedAnswer(buttons);
     });
 }
 

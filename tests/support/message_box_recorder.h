@@ -21,7 +21,7 @@ public:
     ~MessageBoxRecorder();
 
     std::vector<Box> boxes;
-    std::deque<int> answers;  // taken in order; OK, No for a question or Cancel, once they run out
+    std::deque<int> answers;  // taken in order; then each box gets platform::unattendedAnswer
 
     std::vector<std::string> texts() const;
 };

@@ -1,3 +1,4 @@
+// Implements program_window_fixture.h; the program's folder is the test executable's.
 #include "tests/support/program_window_fixture.h"
 
 #include "platform/folders.h"
@@ -9,29 +10,29 @@
 namespace testing_support {
 
 namespace {
-const QString kSettingsFile = QStringLiteral("Varnex.ini");
+const QString settingsFile = QStringLiteral("Varnex.ini");
 }  // namespace
 
 EmptyProgramFolder::EmptyProgramFolder() {
-    QFile::remove(programFile(kSettingsFile));
+    QFile::remove(programFile(settingsFile));
     QDir(programFile(QStringLiteral("DBase"))).removeRecursively();
     platform::clearTerminateRequest();
 }
 
-ProgramWindowFixture::ProgramWindowFixture() : Com1(1, Device.devicePath()) {}
+ProgramWindowFixture::ProgramWindowFixture() : com1(1, device.devicePath()) {}
 
 QString programFile(const QString& name) {
     return QString::fromStdString(platform::programFolder()) + QLatin1Char('/') + name;
 }
 
 QString readProgramSettings() {
-    QFile f(programFile(kSettingsFile));
+    QFile f(programFile(settingsFile));
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());
 }
 
 bool writeProgramSettings(const QString& text) {
-    QFile f(programFile(kSettingsFile));
+    QFile f(programFile(settingsFile));
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) == text.toUtf8().size();
 }
 

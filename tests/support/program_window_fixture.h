@@ -19,9 +19,9 @@ class ProgramWindowFixture : private EmptyProgramFolder {
 public:
     ProgramWindowFixture();
 
-    emulator::Emulator Device;
-    ComPortVariable Com1;
-    MessageBoxRecorder Boxes;
+    emulator::Emulator device;
+    ComPortVariable com1;
+    MessageBoxRecorder boxes;
 };
 
 // A file in the program's folder.

@@ -1,3 +1,4 @@
+// Implements pseudo_terminal.h with openpty.
 #include "tests/support/pseudo_terminal.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Implements run_program.h with posix_spawnp, and wait4 for the peak resident size.
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>

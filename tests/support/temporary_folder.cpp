@@ -1,3 +1,4 @@
+// Implements temporary_folder.h with mkdtemp.
 #include "tests/support/temporary_folder.h"
 
 #include <cstdlib>

@@ -1,9 +1,11 @@
+// Implements temporary_settings.h with mkstemp.
 #include "tests/support/temporary_settings.h"
+
+#include "tests/support/file_contents.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -25,8 +27,7 @@ platform::IniFile TemporarySettings::with(const std::string& text) const {
 }
 
 std::string TemporarySettings::contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return fileContents(path_);
 }
 
 }  // namespace testing_support

@@ -49,7 +49,7 @@ private slots:
         w.FResults.record(2, 3, 45);
         w.FUnsaved = true;
         w.miWriteDBClick();
-        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
         auto table = testing_support::openExaminationTable("Tamsel.DBF");
         table->Last();
         QCOMPARE(table->MemoSize("Res"), 660);
@@ -72,7 +72,7 @@ private slots:
             testing_support::appendExamination(*table, "Сидоров", "2026.02.03", memo);
         }
         w.miShowDBClick();
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QCOMPARE(w.FPatientName, QStringLiteral("Сидоров"));
         QCOMPARE(w.FResults.result(1, 1), std::nullopt);
         QCOMPARE(w.FResults.result(1, 2), 60);

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.SBPrint->click();
         qunsetenv("VARNEX_PRINT_PDF");
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(10000));
@@ -193,77 +193,77 @@ private slots:
             },
             [&] { return w.FreqBtn->isVisible(); },
             [&] {
-                from = fixture_->Device.receivedBlocks().size();
+                from = fixture_->device.receivedBlocks().size();
                 buttonTexts << w.FreqBtn->text();
                 w.FreqBtn->click();
                 return true;
             },
-            [&] { return fixture_->Device.receivedBlocks().size() == from + 1; },
+            [&] { return fixture_->device.receivedBlocks().size() == from + 1; },
             [&] {
                 buttonTexts << w.FreqBtn->text();
                 w.FreqSE->stepUp();
                 return true;
             },
-            [&] { return fixture_->Device.receivedBlocks().size() == from + 2; },
+            [&] { return fixture_->device.receivedBlocks().size() == from + 2; },
             [&] {
                 w.FreqSE->stepUp();
                 return true;
             },
-            [&] { return fixture_->Device.receivedBlocks().size() == from + 3; },
+            [&] { return fixture_->device.receivedBlocks().size() == from + 3; },
             [&] {
                 w.FreqSE->stepUp();
                 return true;
             },
-            [&] { return fixture_->Device.receivedBlocks().size() == from + 4; },
+            [&] { return fixture_->device.receivedBlocks().size() == from + 4; },
             [&] {
                 w.grab().save(QStringLiteral("tamsel_window_flickering.png"));
-                fixture_->Boxes.answers.push_back(platform::mrNo);
+                fixture_->boxes.answers.push_back(platform::mrNo);
                 click(26, 1);  // light 213, still on
                 return true;
             },
-            [&] { return fixture_->Device.receivedBlocks().size() == from + 5; },
+            [&] { return fixture_->device.receivedBlocks().size() == from + 5; },
             [&] {
                 w.FreqBtn->click();  // off
                 return true;
             },
-            [&] { return fixture_->Device.receivedBlocks().size() == from + 6; },
+            [&] { return fixture_->device.receivedBlocks().size() == from + 6; },
             [&] {
                 w.FreqSE->stepUp();  // 34 while off: nothing goes out
                 w.FreqSE->stepDown();
-                fixture_->Boxes.answers.push_back(platform::mrYes);
+                fixture_->boxes.answers.push_back(platform::mrYes);
                 click(1, 6);
                 return true;
             },
             [&] { return w.FResults.result(26, 1).has_value(); },
             [&] {
-                fixture_->Boxes.answers.push_back(platform::mrNo);
+                fixture_->boxes.answers.push_back(platform::mrNo);
                 click(26, 1);
                 return true;
             },
-            [&] { return fixture_->Boxes.boxes.size() == 3; },
+            [&] { return fixture_->boxes.boxes.size() == 3; },
             [&] {
-                fixture_->Boxes.answers.push_back(platform::mrNo);  // at (26, 1), which holds 33
+                fixture_->boxes.answers.push_back(platform::mrNo);  // at (26, 1), which holds 33
                 w.FreqSE->setValue(37);
                 click(1, 6);
                 return true;
             },
-            [&] { return fixture_->Boxes.boxes.size() == 4; },
+            [&] { return fixture_->boxes.boxes.size() == 4; },
             [&] {
                 keptByNo = w.FResults.result(26, 1);
-                fixture_->Boxes.answers.push_back(platform::mrNo);
+                fixture_->boxes.answers.push_back(platform::mrNo);
                 click(26, 1);
                 return true;
             },
-            [&] { return fixture_->Boxes.boxes.size() == 5; },
+            [&] { return fixture_->boxes.boxes.size() == 5; },
             [&] {
-                fixture_->Boxes.answers.push_back(platform::mrYes);
+                fixture_->boxes.answers.push_back(platform::mrYes);
                 w.FreqSE->setValue(41);
                 click(1, 6);
                 return true;
             },
-            [&] { return fixture_->Boxes.boxes.size() == 6; },
+            [&] { return fixture_->boxes.boxes.size() == 6; },
             [&] {
-                fixture_->Boxes.answers.push_back(platform::mrYes);
+                fixture_->boxes.answers.push_back(platform::mrYes);
                 w.SBStart->click();  // Stop at (1, 6)
                 return true;
             },
@@ -271,15 +271,15 @@ private slots:
         w.SBStart->click();
         QVERIFY(script.finished());
         QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Включить"), QStringLiteral("Выключить")}));
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(7));
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(7));
         QCOMPARE(keptByNo, 33);  // "Нет" left the recorded cell as it was
-        for (const auto& b : fixture_->Boxes.boxes)
+        for (const auto& b : fixture_->boxes.boxes)
             QCOMPARE(b.text, std::string("Зафиксировать результат?"));
         QCOMPARE(w.FResults.result(26, 1), 41);  // "Да" at a revisit replaced 33
         QCOMPARE(w.FResults.result(1, 6), 41);
         QVERIFY(w.FUnsaved);
         QVERIFY(w.FreqBtn->isHidden());
-        const Commands sent = commandsSince(fixture_->Device, from);
+        const Commands sent = commandsSince(fixture_->device, from);
         QCOMPARE(
             sent,
             (Commands{{6, 3, 63, 30}, {6, 3, 63, 31}, {6, 3, 63, 32}, {6, 3, 63, 33}, {6, 213, 63, 33}, {7}, {4, 0}}));
@@ -297,8 +297,8 @@ private slots:
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        QVERIFY(fixture_->Boxes.boxes.empty());
-        QCOMPARE(fixture_->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));
+        QVERIFY(fixture_->boxes.boxes.empty());
+        QCOMPARE(fixture_->device.receivedBlocks().back().bytes[5], std::uint8_t(0));
         // A run that ended by Stop is stamped, the time in eight characters.
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d$")).match(w.FExamDate).hasMatch(),
                  qPrintable(w.FExamDate));
@@ -316,24 +316,24 @@ private slots:
             },
             [&] { return w.FreqBtn->isVisible(); },
             [&] {
-                fixture_->Boxes.answers.push_back(platform::mrYes);
+                fixture_->boxes.answers.push_back(platform::mrYes);
                 click(1, 6);
                 return true;
             },
             [&] { return w.FResults.result(13, 2).has_value(); },
             [&] {
-                fixture_->Device.setBehaviour({emulator::Fault::Silent});
+                fixture_->device.setBehaviour({emulator::Fault::Silent});
                 w.FreqBtn->click();
                 return true;
             },
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        QCOMPARE(fixture_->Boxes.boxes.back().kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->boxes.boxes.back().kind, platform::MessageKind::Error);
         QCOMPARE(w.FResults.result(13, 2), 30);
         QVERIFY(w.FExamDate.isEmpty());
         QVERIFY(!w.FRunning && w.FreqBtn->isHidden());
-        QCOMPARE(fixture_->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+        QCOMPARE(fixture_->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
     }
 
     // The spin edit's text can be typed; the frequency stays a whole number of hertz in 1..60: a
@@ -368,9 +368,9 @@ private slots:
         QCOMPARE(int(w.FNumPoint), 2);
         // No control shows the sound switch, but the instrument gets it with the parameters.
         platform::ui::setModalHook([](QDialog&) { return int(QDialog::Rejected); });
-        const std::size_t from = fixture_->Device.receivedBlocks().size();
+        const std::size_t from = fixture_->device.receivedBlocks().size();
         w.SBStart->click();
-        const Commands sent = commandsSince(fixture_->Device, from);
+        const Commands sent = commandsSince(fixture_->device, from);
         QVERIFY(!sent.empty());
         QCOMPARE(sent.front(), (std::vector<std::uint8_t>{4, 2, 2 + 0x80, 100, 0}));
     }

@@ -13,16 +13,16 @@ using ::testing::ElementsAre;
 namespace {
 
 struct Fields : ::testing::Test {
-    MemoryDataSet people{PeopleSchema()};
+    MemoryDataSet people{peopleSchema()};
     void SetUp() override {
-        AddPeople(people, 3);
+        addPeople(people, 3);
         people.Open();
         people.Edit();
     }
-    TField& F(const char* name) { return people.FieldByName(name); }
+    TField& fieldNamed(const char* name) { return people.FieldByName(name); }
 };
 
-std::string Failure(const std::function<void()>& action) {
+std::string failureOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const EDatabaseError& error) {
@@ -53,9 +53,9 @@ TEST_F(Fields, TextsConvertByFieldType) {
         {"BORN", "", ""},
     };
     for (const auto& c : cases) {
-        F(c.field).SetAsString(c.written);
-        EXPECT_EQ(F(c.field).AsString(), c.read) << c.field << " <- " << c.written;
-        EXPECT_EQ(F(c.field).IsNull(), c.read.empty()) << c.field;
+        fieldNamed(c.field).SetAsString(c.written);
+        EXPECT_EQ(fieldNamed(c.field).AsString(), c.read) << c.field << " <- " << c.written;
+        EXPECT_EQ(fieldNamed(c.field).IsNull(), c.read.empty()) << c.field;
     }
 }
 
@@ -75,31 +75,31 @@ TEST_F(Fields, BadTextsAreRefusedAndLeaveTheValue) {
         {"BORN", "01.257.2024", "'01.257.2024' is not a valid date"},
     };
     for (const auto& c : cases) {
-        const std::string before = F(c.field).AsString();
-        EXPECT_EQ(Failure([&] { F(c.field).SetAsString(c.written); }), c.message) << c.field;
-        EXPECT_EQ(F(c.field).AsString(), before) << c.field;
+        const std::string before = fieldNamed(c.field).AsString();
+        EXPECT_EQ(failureOf([&] { fieldNamed(c.field).SetAsString(c.written); }), c.message) << c.field;
+        EXPECT_EQ(fieldNamed(c.field).AsString(), before) << c.field;
     }
-    EXPECT_EQ(Failure([&] { F("AGE").SetAsInteger(70000); }), "'70000' is outside the range of the field");
-    EXPECT_EQ(Failure([&] { F("SEX").AsDateTime(); }), "Cannot access field 'SEX' as type DateTime");
+    EXPECT_EQ(failureOf([&] { fieldNamed("AGE").SetAsInteger(70000); }), "'70000' is outside the range of the field");
+    EXPECT_EQ(failureOf([&] { fieldNamed("SEX").AsDateTime(); }), "Cannot access field 'SEX' as type DateTime");
 }
 
 TEST_F(Fields, ValuesAndClear) {
-    F("AGE").SetValue(7);
-    F("RATE").SetValue(0.5);
-    F("SEX").SetValue(false);
-    F("NAME").SetValue(std::string("V"));
-    EXPECT_EQ(F("AGE").Value(), Variant(std::int32_t(7)));
-    EXPECT_EQ(F("RATE").AsInteger(), 0);  // 0.5 rounds to the even neighbour
-    EXPECT_EQ(F("AGE").AsFloat(), 7.0);
-    EXPECT_EQ(F("SEX").Value(), Variant(false));
-    EXPECT_EQ(F("NAME").Value(), Variant(std::string("V")));
+    fieldNamed("AGE").SetValue(7);
+    fieldNamed("RATE").SetValue(0.5);
+    fieldNamed("SEX").SetValue(false);
+    fieldNamed("NAME").SetValue(std::string("V"));
+    EXPECT_EQ(fieldNamed("AGE").Value(), Variant(std::int32_t(7)));
+    EXPECT_EQ(fieldNamed("RATE").AsInteger(), 0);  // 0.5 rounds to the even neighbour
+    EXPECT_EQ(fieldNamed("AGE").AsFloat(), 7.0);
+    EXPECT_EQ(fieldNamed("SEX").Value(), Variant(false));
+    EXPECT_EQ(fieldNamed("NAME").Value(), Variant(std::string("V")));
     for (const char* name : {"NAME", "AGE", "COUNT", "SEX", "RATE", "BORN"}) {
-        F(name).Clear();
-        EXPECT_TRUE(F(name).IsNull()) << name;
-        EXPECT_TRUE(VarIsNull(F(name).Value())) << name;
+        fieldNamed(name).Clear();
+        EXPECT_TRUE(fieldNamed(name).IsNull()) << name;
+        EXPECT_TRUE(VarIsNull(fieldNamed(name).Value())) << name;
     }
-    F("AGE").SetValue(Variant{});
-    EXPECT_EQ(F("AGE").AsInteger(), 0);
+    fieldNamed("AGE").SetValue(Variant{});
+    EXPECT_EQ(fieldNamed("AGE").AsInteger(), 0);
 }
 
 // The native date is the day number from 1 January of the year 1; TDateTime counts from 30.12.1899.
@@ -111,12 +111,12 @@ TEST_F(Fields, DatesTravelAsDayNumbers) {
     for (const auto& c : cases) {
         TDateTime date = 0;
         ASSERT_TRUE(TryEncodeDate(c.y, c.m, c.d, date));
-        F("BORN").SetAsDateTime(date);
+        fieldNamed("BORN").SetAsDateTime(date);
         people.Post();
         std::int32_t stored = 0;
-        std::memcpy(&stored, people.StoredBytes(0, "BORN").data(), 4);
+        std::memcpy(&stored, people.storedBytes(0, "BORN").data(), 4);
         EXPECT_EQ(stored, c.days) << c.y;
-        EXPECT_EQ(F("BORN").AsDateTime(), date);
+        EXPECT_EQ(fieldNamed("BORN").AsDateTime(), date);
         people.Edit();
     }
     TDateTime date = 0;
@@ -133,61 +133,62 @@ TEST(DateTimeField, TextShowsTheTimeOfDay) {
     TDateTime day = 0;
     TryEncodeDate(2023, 12, 31, day);
     EXPECT_NEAR(stamps.FieldByName("AT").AsDateTime(), day + (86400 - 2) / 86400.0, 1e-9);
-    EXPECT_EQ(Failure([&] { stamps.FieldByName("AT").SetAsString("31.12.2023 24:00:00"); }),
+    EXPECT_EQ(failureOf([&] { stamps.FieldByName("AT").SetAsString("31.12.2023 24:00:00"); }),
               "'31.12.2023 24:00:00' is not a valid date");
 }
 
 // Strings are held in the table's code page and read back in the data set's.
 TEST_F(Fields, TextIsTranslatedToTheTableCodePageAndBack) {
     const std::string ansi = platform::utf8ToCp1251("Иванов Ёж №5");
-    F("NAME").SetAsString(ansi);
+    fieldNamed("NAME").SetAsString(ansi);
     people.Post();
-    EXPECT_EQ(people.StoredBytes(0, "NAME").substr(0, ansi.size()), platform::ansiToOem(ansi));
-    EXPECT_EQ(F("NAME").AsString(), ansi);
-    F("NAME").Transliterate = false;
-    EXPECT_EQ(F("NAME").AsString(), platform::ansiToOem(ansi));
+    EXPECT_EQ(people.storedBytes(0, "NAME").substr(0, ansi.size()), platform::ansiToOem(ansi));
+    EXPECT_EQ(fieldNamed("NAME").AsString(), ansi);
+    fieldNamed("NAME").Transliterate = false;
+    EXPECT_EQ(fieldNamed("NAME").AsString(), platform::ansiToOem(ansi));
 }
 
 TEST_F(Fields, GetTextEventShapesWhatControlsShow) {
-    F("SEX").OnGetText = [](TField& field, std::string& text, bool displayText) {
+    fieldNamed("SEX").OnGetText = [](TField& field, std::string& text, bool displayText) {
         text = displayText ? (field.AsBoolean() ? "Male" : "Female") : field.AsString();
     };
-    F("SEX").SetAsBoolean(true);
-    EXPECT_EQ(F("SEX").DisplayText(), "Male");
-    EXPECT_EQ(F("SEX").Text(), "True");
-    F("NAME").OnSetText = [](TField& field, const std::string& text) { field.SetAsString("<" + text + ">"); };
-    F("NAME").SetText("x");
-    EXPECT_EQ(F("NAME").AsString(), "<x>");
+    fieldNamed("SEX").SetAsBoolean(true);
+    EXPECT_EQ(fieldNamed("SEX").DisplayText(), "Male");
+    EXPECT_EQ(fieldNamed("SEX").Text(), "True");
+    fieldNamed("NAME").OnSetText = [](TField& field, const std::string& text) { field.SetAsString("<" + text + ">"); };
+    fieldNamed("NAME").SetText("x");
+    EXPECT_EQ(fieldNamed("NAME").AsString(), "<x>");
 }
 
 TEST_F(Fields, ValidateSeesTheProposedValueAndMayRefuseIt) {
     std::vector<int> seen;
-    F("AGE").OnValidate = [&](TField& field) {
+    fieldNamed("AGE").OnValidate = [&](TField& field) {
         seen.push_back(field.AsInteger());
-        if (field.AsInteger() < 0) DatabaseError("Age below zero");
+        if (field.AsInteger() < 0)
+            DatabaseError("Age below zero");
     };
-    F("AGE").SetAsInteger(50);
-    EXPECT_EQ(Failure([&] { F("AGE").SetAsInteger(-1); }), "Age below zero");
-    EXPECT_EQ(F("AGE").AsInteger(), 50);
+    fieldNamed("AGE").SetAsInteger(50);
+    EXPECT_EQ(failureOf([&] { fieldNamed("AGE").SetAsInteger(-1); }), "Age below zero");
+    EXPECT_EQ(fieldNamed("AGE").AsInteger(), 50);
     EXPECT_THAT(seen, ElementsAre(50, -1));
 }
 
 TEST_F(Fields, OnChangeAndReadOnlyFields) {
     int changes = 0;
-    F("COUNT").OnChange = [&](TField&) { ++changes; };
-    F("COUNT").SetAsInteger(1);
-    F("COUNT").Clear();
+    fieldNamed("COUNT").OnChange = [&](TField&) { ++changes; };
+    fieldNamed("COUNT").SetAsInteger(1);
+    fieldNamed("COUNT").Clear();
     EXPECT_EQ(changes, 2);
-    F("COUNT").ReadOnly = true;
-    EXPECT_FALSE(F("COUNT").CanModify());
-    EXPECT_EQ(Failure([&] { F("COUNT").SetAsInteger(5); }), "Field 'COUNT' cannot be modified");
-    F("COUNT").DisplayLabel = "Count";
-    EXPECT_EQ(Failure([&] { F("COUNT").SetAsInteger(5); }), "Field 'Count' cannot be modified");
+    fieldNamed("COUNT").ReadOnly = true;
+    EXPECT_FALSE(fieldNamed("COUNT").CanModify());
+    EXPECT_EQ(failureOf([&] { fieldNamed("COUNT").SetAsInteger(5); }), "Field 'COUNT' cannot be modified");
+    fieldNamed("COUNT").DisplayLabel = "Count";
+    EXPECT_EQ(failureOf([&] { fieldNamed("COUNT").SetAsInteger(5); }), "Field 'Count' cannot be modified");
 }
 
 TEST(PersistentFields, BindToTheDefinitionsByName) {
-    MemoryDataSet people{PeopleSchema()};
-    AddPeople(people, 2);
+    MemoryDataSet people{peopleSchema()};
+    addPeople(people, 2);
     auto& age = people.AddField<TSmallintField>("age");
     auto& name = people.AddField<TStringField>("NAME", 20);
     people.Open();
@@ -197,7 +198,7 @@ TEST(PersistentFields, BindToTheDefinitionsByName) {
     EXPECT_EQ(name.AsString(), "P01");
     EXPECT_EQ(&people.FieldByName("Age"), &age);
     EXPECT_EQ(people.GetFieldList("name; AGE"), (std::vector<TField*>{&name, &age}));
-    EXPECT_EQ(Failure([&] { people.FieldByName("MISSING"); }), "Field 'MISSING' not found");
+    EXPECT_EQ(failureOf([&] { people.FieldByName("MISSING"); }), "Field 'MISSING' not found");
     people.Close();
     EXPECT_EQ(people.FieldCount(), 2);  // persistent fields stay
 
@@ -210,18 +211,18 @@ TEST(PersistentFields, BindToTheDefinitionsByName) {
         {[](MemoryDataSet& d) { d.AddField<TStringField>("GHOST", 10); }, "Field 'GHOST' not found"},
     };
     for (const auto& c : cases) {
-        MemoryDataSet table{PeopleSchema()};
+        MemoryDataSet table{peopleSchema()};
         c.add(table);
-        EXPECT_EQ(Failure([&] { table.Open(); }), c.message);
+        EXPECT_EQ(failureOf([&] { table.Open(); }), c.message);
         EXPECT_EQ(table.State(), dsInactive);
     }
-    EXPECT_EQ(Failure([&] { people.AddField<TStringField>("name", 20); }), "Duplicate field name 'name'");
+    EXPECT_EQ(failureOf([&] { people.AddField<TStringField>("name", 20); }), "Duplicate field name 'name'");
 }
 
 // Calculated fields live after the record image, each as a presence byte and its native value.
 TEST(CalculatedFields, AreComputedForEveryFetchedRecordAndOnChange) {
-    MemoryDataSet people{PeopleSchema()};
-    AddPeople(people, 3);
+    MemoryDataSet people{peopleSchema()};
+    addPeople(people, 3);
     auto& name = people.AddField<TStringField>("NAME", 20);
     auto& age = people.AddField<TSmallintField>("AGE");
     auto& label = people.AddField<TStringField>("LABEL", 30);
@@ -235,7 +236,7 @@ TEST(CalculatedFields, AreComputedForEveryFetchedRecordAndOnChange) {
         twice.SetAsInteger(age.AsInteger() * 2);
     };
     people.Open();
-    EXPECT_EQ(people.CalcFieldsBytes(), (1 + 31) + (1 + 4));
+    EXPECT_EQ(people.calcFieldsBytes(), (1 + 31) + (1 + 4));
     EXPECT_EQ(label.Offset(), 0);
     EXPECT_EQ(twice.Offset(), 32);
     EXPECT_EQ(label.FieldNo(), -1);
@@ -257,11 +258,11 @@ TEST(CalculatedFields, AreComputedForEveryFetchedRecordAndOnChange) {
 
 TEST(LookupFields, ShowTheMatchingRecordOfAnotherDataSet) {
     MemoryDataSet kinds{{{"CODE", ftInteger}, {"TITLE", ftString, 12}}};
-    kinds.AddStored({"1", "first"});
-    kinds.AddStored({"2", "second"});
+    kinds.addStored({"1", "first"});
+    kinds.addStored({"2", "second"});
     MemoryDataSet items{{{"NAME", ftString, 8}, {"KIND", ftInteger}}};
-    items.AddStored({"a", "2"});
-    items.AddStored({"b", "3"});
+    items.addStored({"a", "2"});
+    items.addStored({"b", "3"});
     items.AddField<TStringField>("NAME", 8);
     items.AddField<TIntegerField>("KIND");
     auto& title = items.AddField<TStringField>("KINDTITLE", 12);
@@ -278,21 +279,21 @@ TEST(LookupFields, ShowTheMatchingRecordOfAnotherDataSet) {
 }
 
 TEST(MemoFields, ContentsGoThroughTheBlobStream) {
-    MemoryDataSet people{PeopleSchema()};
-    AddPeople(people, 2);
+    MemoryDataSet people{peopleSchema()};
+    addPeople(people, 2);
     people.Open();
     TField& note = people.FieldByName("NOTE");
     EXPECT_TRUE(note.IsNull());
     EXPECT_EQ(note.DisplayText(), "(memo)");
     EXPECT_EQ(note.AsString(), "");
-    EXPECT_EQ(Failure([&] { note.SetAsString("x"); }), "Dataset not in edit or insert mode");
+    EXPECT_EQ(failureOf([&] { note.SetAsString("x"); }), "Dataset not in edit or insert mode");
 
     const std::string ansi = platform::utf8ToCp1251("Диагноз: норма");
     people.Edit();
     note.SetAsString(ansi);
     EXPECT_TRUE(note.Modified);
     people.Post();
-    EXPECT_EQ(people.Memos.back(), platform::ansiToOem(ansi));
+    EXPECT_EQ(people.memos.back(), platform::ansiToOem(ansi));
     EXPECT_EQ(note.AsString(), ansi);
     EXPECT_EQ(note.DisplayText(), "(MEMO)");
     EXPECT_EQ(note.Value(), Variant(ansi));

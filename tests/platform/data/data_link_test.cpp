@@ -15,18 +15,18 @@ using ::testing::Not;
 namespace {
 
 struct Linked : ::testing::Test {
-    MemoryDataSet people{PeopleSchema()};
+    MemoryDataSet people{peopleSchema()};
     TDataSource source{&people};
-    void SetUp() override { AddPeople(people, 20); }
-    std::string Name() { return people.FieldByName("NAME").AsString(); }
+    void SetUp() override { addPeople(people, 20); }
+    std::string currentName() { return people.FieldByName("NAME").AsString(); }
 };
 
 // A detail data set that follows a master source.
 class DetailDataSet : public MemoryDataSet {
 public:
-    DetailDataSet() : MemoryDataSet(PeopleSchema()) {}
-    TDataSource* Master = nullptr;
-    TDataSource* GetDataSource() override { return Master; }
+    DetailDataSet() : MemoryDataSet(peopleSchema()) {}
+    TDataSource* master = nullptr;
+    TDataSource* GetDataSource() override { return master; }
 };
 
 }  // namespace
@@ -34,18 +34,18 @@ public:
 TEST_F(Linked, WindowFollowsTheActiveRecord) {
     RecordingLink grid{source, 5};
     people.Open();
-    EXPECT_THAT(grid.Window(), ElementsAre("P01", "P02", "P03", "P04", "P05"));
+    EXPECT_THAT(grid.window(), ElementsAre("P01", "P02", "P03", "P04", "P05"));
     EXPECT_EQ(grid.ActiveRecord(), 0);
     people.MoveBy(6);
-    EXPECT_THAT(grid.Window(), ElementsAre("P03", "P04", "P05", "P06", "P07"));
+    EXPECT_THAT(grid.window(), ElementsAre("P03", "P04", "P05", "P06", "P07"));
     EXPECT_EQ(grid.ActiveRecord(), 4);
     people.MoveBy(-5);
-    EXPECT_THAT(grid.Window(), ElementsAre("P02", "P03", "P04", "P05", "P06"));
+    EXPECT_THAT(grid.window(), ElementsAre("P02", "P03", "P04", "P05", "P06"));
     EXPECT_EQ(grid.ActiveRecord(), 0);
     people.Last();
-    EXPECT_THAT(grid.Window(), ElementsAre("P16", "P17", "P18", "P19", "P20"));
+    EXPECT_THAT(grid.window(), ElementsAre("P16", "P17", "P18", "P19", "P20"));
     EXPECT_EQ(grid.ActiveRecord(), 4);
-    EXPECT_EQ(Name(), "P20");  // reading the window puts the active record back
+    EXPECT_EQ(currentName(), "P20");  // reading the window puts the active record back
 }
 
 TEST_F(Linked, SmallerLinkSeesTheActiveRowOfALargerWindow) {
@@ -54,9 +54,9 @@ TEST_F(Linked, SmallerLinkSeesTheActiveRowOfALargerWindow) {
     people.Open();
     for (int step : {3, 4, -2, 9, -8}) {
         people.MoveBy(step);
-        EXPECT_THAT(single.Window(), ElementsAre(Name()));
+        EXPECT_THAT(single.window(), ElementsAre(currentName()));
         EXPECT_EQ(single.ActiveRecord(), 0);
-        EXPECT_EQ(grid.Window().at(std::size_t(grid.ActiveRecord())), Name());
+        EXPECT_EQ(grid.window().at(std::size_t(grid.ActiveRecord())), currentName());
     }
 }
 
@@ -69,14 +69,14 @@ TEST_F(Linked, LinkHearsStateRecordAndScrollEvents) {
     people.FieldByName("AGE").SetAsInteger(1);
     people.Post();
     people.Close();
-    EXPECT_THAT(grid.Heard, ElementsAre("active", "scrolled 0", "scrolled 1", "editing", "record ",
-                                        "record AGE", "update data", "not editing", "changed", "inactive"));
+    EXPECT_THAT(grid.heard, ElementsAre("active", "scrolled 0", "scrolled 1", "editing", "record ", "record AGE",
+                                        "update data", "not editing", "changed", "inactive"));
 }
 
 TEST_F(Linked, DisabledControlsHearOneChangeWhenEnabled) {
     RecordingLink grid{source, 3};
     people.Open();
-    grid.Heard.clear();
+    grid.heard.clear();
     people.DisableControls();
     people.DisableControls();
     people.Next();
@@ -84,19 +84,19 @@ TEST_F(Linked, DisabledControlsHearOneChangeWhenEnabled) {
     people.Edit();
     people.Post();
     people.EnableControls();
-    EXPECT_THAT(grid.Heard, IsEmpty());
+    EXPECT_THAT(grid.heard, IsEmpty());
     EXPECT_TRUE(people.ControlsDisabled());
     people.EnableControls();
     EXPECT_FALSE(people.ControlsDisabled());
-    EXPECT_THAT(grid.Heard, ElementsAre("changed"));
-    EXPECT_THAT(grid.Window(), ElementsAre("P18", "P19", "P20"));
+    EXPECT_THAT(grid.heard, ElementsAre("changed"));
+    EXPECT_THAT(grid.window(), ElementsAre("P18", "P19", "P20"));
 
     // A state left different while disabled is told too.
-    grid.Heard.clear();
+    grid.heard.clear();
     people.DisableControls();
     people.Edit();
     people.EnableControls();
-    EXPECT_THAT(grid.Heard, ElementsAre("editing", "changed"));
+    EXPECT_THAT(grid.heard, ElementsAre("editing", "changed"));
 }
 
 TEST_F(Linked, SourceTellsItsOwnEventsAndGatesEditing) {
@@ -129,18 +129,18 @@ TEST_F(Linked, BufferCountGrowsTheWindowAndShrinkingKeepsTheActiveRecord) {
     RecordingLink grid{source, 2};
     people.Open();
     grid.SetBufferCount(6);
-    EXPECT_THAT(grid.Window(), ElementsAre("P01", "P02", "P03", "P04", "P05", "P06"));
+    EXPECT_THAT(grid.window(), ElementsAre("P01", "P02", "P03", "P04", "P05", "P06"));
     people.MoveBy(4);
     EXPECT_EQ(grid.ActiveRecord(), 4);
     grid.SetBufferCount(2);
-    EXPECT_EQ(Name(), "P05");
+    EXPECT_EQ(currentName(), "P05");
     EXPECT_EQ(grid.RecordCount(), 2);
-    EXPECT_EQ(grid.Window().at(std::size_t(grid.ActiveRecord())), "P05");
+    EXPECT_EQ(grid.window().at(std::size_t(grid.ActiveRecord())), "P05");
     people.Next();
-    EXPECT_EQ(Name(), "P06");
+    EXPECT_EQ(currentName(), "P06");
     people.Prior();
     people.Prior();
-    EXPECT_EQ(Name(), "P04");
+    EXPECT_EQ(currentName(), "P04");
 
     // A link that goes lets the data set keep fewer buffers; the largest link decides.
     {
@@ -148,14 +148,14 @@ TEST_F(Linked, BufferCountGrowsTheWindowAndShrinkingKeepsTheActiveRecord) {
         EXPECT_EQ(wide.RecordCount(), 8);
     }
     EXPECT_EQ(grid.RecordCount(), 2);
-    EXPECT_EQ(Name(), "P04");
+    EXPECT_EQ(currentName(), "P04");
 }
 
 TEST(CircularLinks, AreRefused) {
     DetailDataSet detail;
-    MemoryDataSet master{PeopleSchema()};
+    MemoryDataSet master{peopleSchema()};
     TDataSource masterSource{&master};
-    detail.Master = &masterSource;
+    detail.master = &masterSource;
     TDataSource detailSource{&detail};
     EXPECT_TRUE(detail.IsLinkedTo(&detailSource));
     EXPECT_FALSE(detail.IsLinkedTo(&masterSource));
@@ -177,7 +177,7 @@ TEST_F(Linked, MasterLinkFollowsTheMastersRecordAndFields) {
     link.OnMasterDisable = [&] { heard.push_back("disable"); };
     link.SetFieldNames("NAME");
     link.SetDataSource(&source);
-    detail.Master = &source;
+    detail.master = &source;
     detail.Open();
     people.Open();
     people.Next();
@@ -200,35 +200,35 @@ TEST_F(Linked, MasterLinkFollowsTheMastersRecordAndFields) {
 TEST(IndexDefinitions, UpdateAskTheDataSetOnceAndFindByName) {
     class Indexed : public MemoryDataSet {
     public:
-        Indexed() : MemoryDataSet(PeopleSchema()) {}
-        TIndexDefs Defs{*this};
-        int Updates = 0;
+        Indexed() : MemoryDataSet(peopleSchema()) {}
+        TIndexDefs defs{*this};
+        int updates = 0;
         void UpdateIndexDefs() override {
-            ++Updates;
-            Defs.Clear();
-            Defs.Add("BYNAME", "NAME", 0);
-            Defs.Add("EXPR", "UPPER(NAME)+AGE", ixExpression);
+            ++updates;
+            defs.Clear();
+            defs.Add("BYNAME", "NAME", 0);
+            defs.Add("EXPR", "UPPER(NAME)+AGE", ixExpression);
         }
     } table;
-    table.Defs.Update();
-    table.Defs.Update();
-    EXPECT_EQ(table.Updates, 1);
-    EXPECT_EQ(table.Defs.Count(), 2);
-    EXPECT_EQ(table.Defs.Find("byname").Fields, "NAME");
-    EXPECT_EQ(table.Defs.Find("Expr").Options, ixExpression);
-    EXPECT_EQ(table.Defs.IndexOf("none"), -1);
-    EXPECT_THROW(table.Defs.Find("none"), EDatabaseError);
+    table.defs.Update();
+    table.defs.Update();
+    EXPECT_EQ(table.updates, 1);
+    EXPECT_EQ(table.defs.Count(), 2);
+    EXPECT_EQ(table.defs.Find("byname").Fields, "NAME");
+    EXPECT_EQ(table.defs.Find("Expr").Options, ixExpression);
+    EXPECT_EQ(table.defs.IndexOf("none"), -1);
+    EXPECT_THROW(table.defs.Find("none"), EDatabaseError);
     TIndexDefs copy{table};
-    copy.Assign(table.Defs);
+    copy.Assign(table.defs);
     EXPECT_EQ(copy.Count(), 2);
     EXPECT_EQ(copy[1].Name, "EXPR");
-    table.Defs.Updated = false;
-    table.Defs.Update();
-    EXPECT_EQ(table.Updates, 2);
+    table.defs.Updated = false;
+    table.defs.Update();
+    EXPECT_EQ(table.updates, 2);
 }
 
 TEST(FieldDefinitions, FollowTheDataSetAndRefuseDuplicates) {
-    MemoryDataSet people{PeopleSchema()};
+    MemoryDataSet people{peopleSchema()};
     EXPECT_EQ(people.FieldDefs().Count(), 0);
     people.FieldDefs().Update();
     EXPECT_EQ(people.FieldDefs().Count(), 7);
@@ -242,8 +242,8 @@ TEST(DataSources, OutliveTheirDataSet) {
     TDataSource source;
     RecordingLink link{source, 4};
     {
-        MemoryDataSet people{PeopleSchema()};
-        AddPeople(people, 2);
+        MemoryDataSet people{peopleSchema()};
+        addPeople(people, 2);
         source.SetDataSet(&people);
         people.Open();
         EXPECT_TRUE(link.Active());

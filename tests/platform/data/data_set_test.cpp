@@ -16,21 +16,22 @@ using ::testing::HasSubstr;
 namespace {
 
 struct People : ::testing::Test {
-    MemoryDataSet people{PeopleSchema()};
+    MemoryDataSet people{peopleSchema()};
     TDataSource source{&people};
 
-    std::string Name() { return people.FieldByName("NAME").AsString(); }
-    std::vector<std::string> Names(int from, int to) {
+    std::string currentName() { return people.FieldByName("NAME").AsString(); }
+    std::vector<std::string> personNames(int from, int to) {
         std::vector<std::string> names;
-        for (int i = from; i <= to; ++i) names.push_back(PersonName(i));
+        for (int i = from; i <= to; ++i)
+            names.push_back(personName(i));
         return names;
     }
-    bool Called(const std::string& call) const {
-        return std::find(people.Calls.begin(), people.Calls.end(), call) != people.Calls.end();
+    bool called(const std::string& call) const {
+        return std::find(people.calls.begin(), people.calls.end(), call) != people.calls.end();
     }
 };
 
-void ExpectDatabaseError(const std::function<void()>& action, const std::string& message) {
+void expectDatabaseError(const std::function<void()>& action, const std::string& message) {
     try {
         action();
         ADD_FAILURE() << "no error, expected: " << message;
@@ -42,7 +43,7 @@ void ExpectDatabaseError(const std::function<void()>& action, const std::string&
 }  // namespace
 
 TEST_F(People, OpenMakesDefaultFieldsAndStandsOnTheFirstRecord) {
-    AddPeople(people, 3);
+    addPeople(people, 3);
     people.Open();
     EXPECT_EQ(people.State(), dsBrowse);
     ASSERT_EQ(people.FieldCount(), 7);
@@ -54,9 +55,9 @@ TEST_F(People, OpenMakesDefaultFieldsAndStandsOnTheFirstRecord) {
     EXPECT_EQ(people.FieldByName("name").Size(), 20);
     EXPECT_TRUE(people.Bof());
     EXPECT_FALSE(people.Eof());
-    EXPECT_EQ(Name(), "P01");
+    EXPECT_EQ(currentName(), "P01");
     EXPECT_EQ(people.RecNo(), 1);
-    EXPECT_EQ(people.RecordSize(), people.ImageSize());
+    EXPECT_EQ(people.RecordSize(), people.imageSize());
 
     people.Close();
     EXPECT_EQ(people.State(), dsInactive);
@@ -68,9 +69,10 @@ TEST_F(People, ClosedDataSetRefusesCursorWork) {
     for (const auto& action : std::vector<std::function<void()>>{
              [&] { people.First(); }, [&] { people.Next(); }, [&] { people.Edit(); }, [&] { people.Delete(); },
              [&] { people.RecordCount(); }, [&] { people.CheckBrowseMode(); }})
-        ExpectDatabaseError(action, "Cannot perform this operation on a closed dataset");
+        expectDatabaseError(action, "Cannot perform this operation on a closed dataset");
     people.Open();
-    ExpectDatabaseError([&] { people.AddField<TStringField>("EXTRA", 5); }, "Cannot perform this operation on an open dataset");
+    expectDatabaseError([&] { people.AddField<TStringField>("EXTRA", 5); },
+                        "Cannot perform this operation on an open dataset");
 }
 
 TEST_F(People, EmptyDataSetIsAtBothEnds) {
@@ -82,17 +84,17 @@ TEST_F(People, EmptyDataSetIsAtBothEnds) {
     EXPECT_EQ(people.MoveBy(-1), 0);
     EXPECT_EQ(people.ActiveBuffer(), nullptr);
     EXPECT_TRUE(people.FieldByName("NAME").IsNull());
-    EXPECT_EQ(Name(), "");
+    EXPECT_EQ(currentName(), "");
     EXPECT_TRUE(people.GetBookmark().empty());
-    ExpectDatabaseError([&] { people.Delete(); }, "Cannot perform this operation on an empty dataset");
+    expectDatabaseError([&] { people.Delete(); }, "Cannot perform this operation on an empty dataset");
 }
 
 // Every record is seen once, in order, forwards and backwards, whatever the window size.
 TEST_F(People, WalksEveryRecordWithAnyWindowSize) {
     for (int records : {1, 2, 7, 25}) {
         for (int window : {1, 2, 5, 10}) {
-            MemoryDataSet table{PeopleSchema()};
-            AddPeople(table, records);
+            MemoryDataSet table{peopleSchema()};
+            addPeople(table, records);
             TDataSource tableSource{&table};
             RecordingLink link{tableSource, window};
             table.Open();
@@ -102,42 +104,42 @@ TEST_F(People, WalksEveryRecordWithAnyWindowSize) {
             for (table.First(); !table.Eof(); table.Next()) {
                 forward.push_back(table.FieldByName("NAME").AsString());
                 EXPECT_EQ(table.RecNo(), int(forward.size()));
-                const std::vector<std::string> rows = link.Window();
+                const std::vector<std::string> rows = link.window();
                 EXPECT_EQ(int(rows.size()), std::min(records, window));
                 EXPECT_EQ(rows.at(std::size_t(link.ActiveRecord())), forward.back());
                 for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_LT(rows[r - 1], rows[r]);
             }
             for (table.Last(); !table.Bof(); table.Prior()) backward.push_back(table.FieldByName("NAME").AsString());
-            EXPECT_EQ(forward, Names(1, records));
+            EXPECT_EQ(forward, personNames(1, records));
             std::reverse(backward.begin(), backward.end());
-            EXPECT_EQ(backward, Names(1, records));
+            EXPECT_EQ(backward, personNames(1, records));
         }
     }
 }
 
 TEST_F(People, MoveByReportsHowFarItWent) {
-    AddPeople(people, 10);
+    addPeople(people, 10);
     RecordingLink link{source, 3};
     people.Open();
     EXPECT_EQ(people.MoveBy(4), 4);
     EXPECT_EQ(people.RecNo(), 5);
     EXPECT_EQ(people.MoveBy(100), 5);
     EXPECT_TRUE(people.Eof());
-    EXPECT_EQ(Name(), "P10");
+    EXPECT_EQ(currentName(), "P10");
     EXPECT_EQ(people.MoveBy(1), 0);
     EXPECT_EQ(people.MoveBy(-100), -9);
     EXPECT_TRUE(people.Bof());
-    EXPECT_EQ(Name(), "P01");
+    EXPECT_EQ(currentName(), "P01");
     people.Last();
     EXPECT_TRUE(people.Eof());
     EXPECT_FALSE(people.Bof());
-    EXPECT_THAT(link.Window(), ElementsAre("P08", "P09", "P10"));
+    EXPECT_THAT(link.window(), ElementsAre("P08", "P09", "P10"));
     people.SetRecNo(4);
-    EXPECT_EQ(Name(), "P04");
+    EXPECT_EQ(currentName(), "P04");
 }
 
 TEST_F(People, BookmarksReturnToTheirRecordInTheMiddleOfTheWindow) {
-    AddPeople(people, 20);
+    addPeople(people, 20);
     RecordingLink link{source, 5};
     people.Open();
     people.MoveBy(6);
@@ -146,9 +148,9 @@ TEST_F(People, BookmarksReturnToTheirRecordInTheMiddleOfTheWindow) {
     people.First();
     const TBookmark first = people.GetBookmark();
     people.GotoBookmark(seventh);
-    EXPECT_EQ(Name(), "P07");
+    EXPECT_EQ(currentName(), "P07");
     EXPECT_EQ(link.ActiveRecord(), 2);
-    EXPECT_THAT(link.Window(), ElementsAre("P05", "P06", "P07", "P08", "P09"));
+    EXPECT_THAT(link.window(), ElementsAre("P05", "P06", "P07", "P08", "P09"));
 
     EXPECT_EQ(people.CompareBookmarks(first, seventh), -1);
     EXPECT_EQ(people.CompareBookmarks(seventh, first), 1);
@@ -161,38 +163,38 @@ TEST_F(People, BookmarksReturnToTheirRecordInTheMiddleOfTheWindow) {
     people.First();
     people.Delete();
     people.GotoBookmark(seventh);
-    EXPECT_EQ(Name(), "P07");
+    EXPECT_EQ(currentName(), "P07");
     EXPECT_EQ(people.RecNo(), 6);
-    ExpectDatabaseError([&] { people.GotoBookmark(TBookmark{1, 2}); }, "Bookmark is invalid");
-    ExpectDatabaseError([&] { people.GotoBookmark(first); }, "Bookmark is invalid for table");
+    expectDatabaseError([&] { people.GotoBookmark(TBookmark{1, 2}); }, "Bookmark is invalid");
+    expectDatabaseError([&] { people.GotoBookmark(first); }, "Bookmark is invalid for table");
 }
 
 // A bookmark of a record that another user has removed is refused; the rows fetched afterwards still
 // follow on from the window.
 TEST_F(People, RefusedBookmarkLeavesTheFollowingRowsInOrder) {
-    AddPeople(people, 6);
+    addPeople(people, 6);
     RecordingLink link{source, 3};
     people.Open();
     people.MoveBy(4);
     const TBookmark fifth = people.GetBookmark();
     people.First();
-    people.Records.erase(people.Records.begin() + 4);
-    ExpectDatabaseError([&] { people.GotoBookmark(fifth); }, "Bookmark is invalid for table");
+    people.records.erase(people.records.begin() + 4);
+    expectDatabaseError([&] { people.GotoBookmark(fifth); }, "Bookmark is invalid for table");
     people.MoveBy(3);
-    EXPECT_EQ(Name(), "P04");
-    EXPECT_THAT(link.Window(), ElementsAre("P02", "P03", "P04"));
+    EXPECT_EQ(currentName(), "P04");
+    EXPECT_THAT(link.window(), ElementsAre("P02", "P03", "P04"));
 
     // The same when the cursor cannot return to the active row's record.
     people.First();
-    people.Records.erase(people.Records.begin());
-    ExpectDatabaseError([&] { people.Delete(); }, "Bookmark is invalid for table");
+    people.records.erase(people.records.begin());
+    expectDatabaseError([&] { people.Delete(); }, "Bookmark is invalid for table");
     people.MoveBy(3);
-    EXPECT_EQ(Name(), "P04");
-    EXPECT_THAT(link.Window(), ElementsAre("P02", "P03", "P04"));
+    EXPECT_EQ(currentName(), "P04");
+    EXPECT_THAT(link.window(), ElementsAre("P02", "P03", "P04"));
 }
 
 TEST_F(People, EditAndPostWriteTheRecordCancelKeepsIt) {
-    AddPeople(people, 5);
+    addPeople(people, 5);
     people.Open();
     people.Next();
     people.Edit();
@@ -202,141 +204,144 @@ TEST_F(People, EditAndPostWriteTheRecordCancelKeepsIt) {
     EXPECT_TRUE(people.Modified());
     people.Post();
     EXPECT_EQ(people.State(), dsBrowse);
-    EXPECT_TRUE(Called("InternalPost edit"));
-    EXPECT_EQ(people.StoredBytes(1, "NAME"), std::string("Changed") + std::string(13, ' '));
-    EXPECT_EQ(Name(), "Changed");
+    EXPECT_TRUE(called("InternalPost edit"));
+    EXPECT_EQ(people.storedBytes(1, "NAME"), std::string("Changed") + std::string(13, ' '));
+    EXPECT_EQ(currentName(), "Changed");
 
     people.Edit();
     people.FieldByName("NAME").SetAsString("Dropped");
     people.Cancel();
-    EXPECT_EQ(Name(), "Changed");
-    EXPECT_TRUE(Called("InternalCancel"));
-    ExpectDatabaseError([&] { people.Post(); }, "Dataset not in edit or insert mode");
-    ExpectDatabaseError([&] { people.FieldByName("NAME").SetAsString("x"); }, "Dataset not in edit or insert mode");
+    EXPECT_EQ(currentName(), "Changed");
+    EXPECT_TRUE(called("InternalCancel"));
+    expectDatabaseError([&] { people.Post(); }, "Dataset not in edit or insert mode");
+    expectDatabaseError([&] { people.FieldByName("NAME").SetAsString("x"); }, "Dataset not in edit or insert mode");
 }
 
 // Moving away from an edit posts it when something changed and cancels it when nothing did.
 TEST_F(People, ScrollingEndsAnEdit) {
-    AddPeople(people, 5);
+    addPeople(people, 5);
     people.Open();
     people.Edit();
     people.FieldByName("AGE").SetAsInteger(99);
     people.Next();
     EXPECT_EQ(people.State(), dsBrowse);
-    EXPECT_EQ(Name(), "P02");
+    EXPECT_EQ(currentName(), "P02");
     people.Prior();
     EXPECT_EQ(people.FieldByName("AGE").AsInteger(), 99);
 
-    people.Calls.clear();
+    people.calls.clear();
     people.Edit();
     people.Next();
-    EXPECT_TRUE(Called("InternalCancel"));
-    EXPECT_FALSE(Called("InternalPost edit"));
+    EXPECT_TRUE(called("InternalCancel"));
+    EXPECT_FALSE(called("InternalPost edit"));
 }
 
 TEST_F(People, InsertStandsBeforeTheActiveRecordAndCancelReturnsToIt) {
-    AddPeople(people, 8);
+    addPeople(people, 8);
     RecordingLink link{source, 5};
     people.Open();
     people.MoveBy(2);
     people.Insert();
     EXPECT_EQ(people.State(), dsInsert);
     EXPECT_TRUE(people.FieldByName("NAME").IsNull());
-    EXPECT_THAT(link.Window(), ElementsAre("P01", "P02", "", "P03", "P04"));
+    EXPECT_THAT(link.window(), ElementsAre("P01", "P02", "", "P03", "P04"));
     EXPECT_EQ(link.ActiveRecord(), 2);
     people.Cancel();
-    EXPECT_EQ(Name(), "P03");
-    EXPECT_EQ(people.Records.size(), 8u);
+    EXPECT_EQ(currentName(), "P03");
+    EXPECT_EQ(people.records.size(), 8u);
 }
 
 // In a full window the row after the new one drops out, and comes back when the insert ends.
 TEST_F(People, InsertIntoAFullWindowAndPost) {
-    AddPeople(people, 8);
+    addPeople(people, 8);
     RecordingLink link{source, 3};
     people.Open();
     people.MoveBy(4);
-    EXPECT_THAT(link.Window(), ElementsAre("P03", "P04", "P05"));
+    EXPECT_THAT(link.window(), ElementsAre("P03", "P04", "P05"));
     people.Insert();
-    EXPECT_THAT(link.Window(), ElementsAre("P03", "P04", ""));
+    EXPECT_THAT(link.window(), ElementsAre("P03", "P04", ""));
     people.FieldByName("NAME").SetAsString("New");
     people.Post();
-    EXPECT_EQ(Name(), "New");
+    EXPECT_EQ(currentName(), "New");
     EXPECT_EQ(people.RecNo(), 9);
     EXPECT_EQ(link.ActiveRecord(), 2);
     people.Prior();
-    EXPECT_EQ(Name(), "P08");
+    EXPECT_EQ(currentName(), "P08");
 }
 
-// Records another user added appear on Refresh; the data set stays on its record.
+// records another user added appear on Refresh; the data set stays on its record.
 TEST_F(People, RefreshShowsRecordsAddedMeanwhile) {
-    AddPeople(people, 2);
+    addPeople(people, 2);
     RecordingLink link{source, 5};
     people.Open();
     people.Next();
-    people.AddStored({"Later"});
+    people.addStored({"Later"});
     EXPECT_EQ(link.RecordCount(), 2);
     people.Refresh();
-    EXPECT_EQ(Name(), "P02");
-    EXPECT_THAT(link.Window(), ElementsAre("P01", "P02", "Later"));
+    EXPECT_EQ(currentName(), "P02");
+    EXPECT_THAT(link.window(), ElementsAre("P01", "P02", "Later"));
 }
 
 TEST_F(People, AppendShowsTheNewRowAfterTheLastAndPostAddsIt) {
-    AddPeople(people, 10);
+    addPeople(people, 10);
     RecordingLink link{source, 4};
     people.Open();
     people.Append();
-    EXPECT_THAT(link.Window(), ElementsAre("P08", "P09", "P10", ""));
+    EXPECT_THAT(link.window(), ElementsAre("P08", "P09", "P10", ""));
     EXPECT_EQ(link.ActiveRecord(), 3);
     people.FieldByName("NAME").SetAsString("New");
     people.Post();
-    EXPECT_TRUE(Called("InternalPost insert"));
-    EXPECT_EQ(people.Records.size(), 11u);
-    EXPECT_EQ(Name(), "New");
+    EXPECT_TRUE(called("InternalPost insert"));
+    EXPECT_EQ(people.records.size(), 11u);
+    EXPECT_EQ(currentName(), "New");
     EXPECT_EQ(people.RecNo(), 11);
-    EXPECT_THAT(link.Window(), ElementsAre("P08", "P09", "P10", "New"));
+    EXPECT_THAT(link.window(), ElementsAre("P08", "P09", "P10", "New"));
 
     people.Append();
     people.Cancel();
-    EXPECT_EQ(Name(), "New");
-    EXPECT_EQ(people.Records.size(), 11u);
+    EXPECT_EQ(currentName(), "New");
+    EXPECT_EQ(people.records.size(), 11u);
 }
 
 TEST_F(People, AppendRecordAddsValuesInOneStepAndNullLeavesAField) {
-    AddPeople(people, 2);
+    addPeople(people, 2);
     people.Open();
-    people.Calls.clear();
+    people.calls.clear();
     people.AppendRecord({std::string("Z"), 5, Variant{}, true});
-    EXPECT_TRUE(Called("InternalAddRecord append"));
-    EXPECT_FALSE(Called("InternalPost insert"));
+    EXPECT_TRUE(called("InternalAddRecord append"));
+    EXPECT_FALSE(called("InternalPost insert"));
     EXPECT_EQ(people.State(), dsBrowse);
-    EXPECT_EQ(Name(), "Z");
+    EXPECT_EQ(currentName(), "Z");
     EXPECT_EQ(people.FieldByName("AGE").AsInteger(), 5);
     EXPECT_TRUE(people.FieldByName("COUNT").IsNull());
     EXPECT_TRUE(people.FieldByName("SEX").AsBoolean());
     people.InsertRecord({std::string("Y")});
-    EXPECT_TRUE(Called("InternalAddRecord insert"));
-    EXPECT_EQ(people.Records.size(), 4u);
+    EXPECT_TRUE(called("InternalAddRecord insert"));
+    EXPECT_EQ(people.records.size(), 4u);
 }
 
 // A value that a field refuses, or an add that fails, leaves no half-filled record behind that the
 // next scroll would post.
 TEST_F(People, FailedAppendRecordLeavesTheDataSetAsItWas) {
-    AddPeople(people, 3);
+    addPeople(people, 3);
     people.Open();
     people.Next();
     people.BeforePost = [](TDataSet&) { DatabaseError("refused"); };
-    ExpectDatabaseError([&] { people.InsertRecord({std::string("Y")}); }, "refused");
+    expectDatabaseError([&] { people.InsertRecord({std::string("Y")}); }, "refused");
     EXPECT_EQ(people.State(), dsBrowse);
-    EXPECT_EQ(Name(), "P02");
+    EXPECT_EQ(currentName(), "P02");
     people.BeforePost = nullptr;
-    ExpectDatabaseError([&] { people.AppendRecord({std::string("Z"), std::string("abc")}); },
-                        "'abc' is not a valid integer value");
+    expectDatabaseError(
+        [&] {
+            people.AppendRecord({std::string("Z"), std::string("abc")});
+        },
+        "'abc' is not a valid integer value");
     EXPECT_EQ(people.State(), dsBrowse);
-    EXPECT_EQ(Name(), "P03");  // where a cancelled append leaves it
+    EXPECT_EQ(currentName(), "P03");  // where a cancelled append leaves it
     people.First();
     people.Last();
-    EXPECT_EQ(Name(), "P03");
-    EXPECT_EQ(people.Records.size(), 3u);
+    EXPECT_EQ(currentName(), "P03");
+    EXPECT_EQ(people.records.size(), 3u);
 }
 
 TEST_F(People, EditOfAnEmptyDataSetInserts) {
@@ -345,18 +350,18 @@ TEST_F(People, EditOfAnEmptyDataSetInserts) {
     EXPECT_EQ(people.State(), dsInsert);
     people.FieldByName("NAME").SetAsString("Only");
     people.Post();
-    EXPECT_EQ(Name(), "Only");
+    EXPECT_EQ(currentName(), "Only");
     EXPECT_FALSE(people.IsEmpty());
 }
 
 TEST_F(People, DeleteMovesToTheNextRecordOrTheOneBeforeTheLast) {
-    AddPeople(people, 3);
+    addPeople(people, 3);
     people.Open();
     people.Next();
     people.Delete();
-    EXPECT_EQ(Name(), "P03");
+    EXPECT_EQ(currentName(), "P03");
     people.Delete();
-    EXPECT_EQ(Name(), "P01");
+    EXPECT_EQ(currentName(), "P01");
     people.Delete();
     EXPECT_TRUE(people.IsEmpty());
     EXPECT_TRUE(people.Eof());
@@ -364,22 +369,22 @@ TEST_F(People, DeleteMovesToTheNextRecordOrTheOneBeforeTheLast) {
     people.Append();
     people.Delete();
     EXPECT_EQ(people.State(), dsBrowse);
-    EXPECT_TRUE(people.Records.empty());
+    EXPECT_TRUE(people.records.empty());
 }
 
 TEST_F(People, ReadOnlyDataSetRefusesEveryChange) {
-    AddPeople(people, 2);
-    people.ReadOnly = true;
+    addPeople(people, 2);
+    people.readOnly = true;
     people.Open();
     for (const auto& action : std::vector<std::function<void()>>{
              [&] { people.Edit(); }, [&] { people.Insert(); }, [&] { people.Append(); }, [&] { people.Delete(); }})
-        ExpectDatabaseError(action, "Cannot modify a read-only dataset");
+        expectDatabaseError(action, "Cannot modify a read-only dataset");
     EXPECT_EQ(people.State(), dsBrowse);
-    EXPECT_EQ(people.Records.size(), 2u);
+    EXPECT_EQ(people.records.size(), 2u);
 }
 
 TEST_F(People, EventsComeInTheirOrder) {
-    AddPeople(people, 3);
+    addPeople(people, 3);
     std::vector<std::string> log;
     const auto note = [&](const char* name) { return [&log, name](TDataSet&) { log.push_back(name); }; };
     people.BeforeOpen = note("BeforeOpen");
@@ -420,13 +425,13 @@ TEST_F(People, EventsComeInTheirOrder) {
 }
 
 TEST_F(People, BeforeDeleteCanAbortSilently) {
-    AddPeople(people, 2);
+    addPeople(people, 2);
     people.BeforeDelete = [](TDataSet&) { Abort(); };
     people.Open();
     EXPECT_THROW(people.Delete(), EAbort);
-    EXPECT_EQ(people.Records.size(), 2u);
+    EXPECT_EQ(people.records.size(), 2u);
     EXPECT_EQ(people.State(), dsBrowse);
-    EXPECT_EQ(Name(), "P01");
+    EXPECT_EQ(currentName(), "P01");
 }
 
 TEST_F(People, NewRecordDefaultsDoNotCountAsChanges) {
@@ -439,11 +444,11 @@ TEST_F(People, NewRecordDefaultsDoNotCountAsChanges) {
 
 // A record another user holds: the error handler may fail, abort or retry the edit.
 TEST_F(People, EditErrorHandlerDecides) {
-    AddPeople(people, 1);
+    addPeople(people, 1);
     people.Open();
-    people.Locked.insert(people.Records[0].id);
+    people.locked.insert(people.records[0].id);
 
-    ExpectDatabaseError([&] { people.Edit(); }, "Record is locked by another user");
+    expectDatabaseError([&] { people.Edit(); }, "Record is locked by another user");
     EXPECT_EQ(people.State(), dsBrowse);
 
     people.OnEditError = [](TDataSet&, EDatabaseError&, TDataAction& action) { action = daAbort; };
@@ -454,7 +459,7 @@ TEST_F(People, EditErrorHandlerDecides) {
     people.OnEditError = [&](TDataSet&, EDatabaseError& error, TDataAction& action) {
         ++tries;
         EXPECT_THAT(error.what(), HasSubstr("locked"));
-        people.Locked.clear();
+        people.locked.clear();
         action = daRetry;
     };
     people.Edit();
@@ -465,21 +470,21 @@ TEST_F(People, EditErrorHandlerDecides) {
 // A refused edit has had the table read the record again; the rows fetched afterwards still follow on
 // from the window, not from where the refusal left the cursor.
 TEST_F(People, RefusedEditLeavesTheFollowingRowsInOrder) {
-    AddPeople(people, 6);
+    addPeople(people, 6);
     RecordingLink grid{source, 3};
     people.Open();
-    people.Locked.insert(people.Records[0].id);
-    ExpectDatabaseError([&] { people.Edit(); }, "Record is locked by another user");
+    people.locked.insert(people.records[0].id);
+    expectDatabaseError([&] { people.Edit(); }, "Record is locked by another user");
     EXPECT_EQ(people.State(), dsBrowse);
     people.MoveBy(3);
-    EXPECT_EQ(Name(), "P04");
-    EXPECT_THAT(grid.Window(), ElementsAre("P02", "P03", "P04"));
+    EXPECT_EQ(currentName(), "P04");
+    EXPECT_THAT(grid.window(), ElementsAre("P02", "P03", "P04"));
 }
 
 // A filter event reads the record under test in the filter state; the edit in progress keeps its
 // changes across such a temporary state.
 TEST_F(People, FilterSeesTheCandidateRecord) {
-    AddPeople(people, 6);
+    addPeople(people, 6);
     std::vector<TDataSetState> states;
     people.OnFilterRecord = [&](TDataSet& d, bool& accept) {
         states.push_back(d.State());
@@ -488,7 +493,8 @@ TEST_F(People, FilterSeesTheCandidateRecord) {
     people.SetFiltered(true);
     people.Open();
     std::vector<std::string> seen;
-    for (; !people.Eof(); people.Next()) seen.push_back(Name());
+    for (; !people.Eof(); people.Next())
+        seen.push_back(currentName());
     EXPECT_THAT(seen, ElementsAre("P02", "P04", "P06"));
     EXPECT_TRUE(std::all_of(states.begin(), states.end(), [](TDataSetState s) { return s == dsFilter; }));
     EXPECT_EQ(people.State(), dsBrowse);
@@ -500,11 +506,11 @@ TEST_F(People, FilterSeesTheCandidateRecord) {
     EXPECT_TRUE(people.Modified());
     people.Next();
     people.First();
-    EXPECT_EQ(Name(), "Kept");
+    EXPECT_EQ(currentName(), "Kept");
 }
 
 TEST_F(People, LocateAndLookupThroughTheDerivedSearch) {
-    AddPeople(people, 9);
+    addPeople(people, 9);
     people.Open();
     EXPECT_TRUE(people.Locate("NAME", std::string("p07"), loCaseInsensitive));
     EXPECT_EQ(people.RecNo(), 7);

@@ -1,3 +1,5 @@
+// Implements memory_data_set.h: the in-memory data set and its blob stream, the people table and
+// the recording link.
 #include "tests/platform/data/memory_data_set.h"
 
 #include <algorithm>
@@ -39,18 +41,18 @@ public:
         }
         std::int32_t index = 0;
         std::memcpy(&index, buffer_ + dataSet.FieldOffset(field.FieldNo()) + 1, 4);
-        data_ = dataSet.Memos[std::size_t(index)];
+        data_ = dataSet.memos[std::size_t(index)];
         if (field.Transliterate) data_ = platform::oemToAnsi(data_);
     }
     ~MemoryBlobStream() override {
         if (!modified_ || (dataSet_.State() != dsEdit && dataSet_.State() != dsInsert)) return;
-        dataSet_.Memos.push_back(field_.Transliterate ? platform::ansiToOem(data_) : data_);
-        const auto index = std::int32_t(dataSet_.Memos.size() - 1);
+        dataSet_.memos.push_back(field_.Transliterate ? platform::ansiToOem(data_) : data_);
+        const auto index = std::int32_t(dataSet_.memos.size() - 1);
         std::uint8_t* at = buffer_ + dataSet_.FieldOffset(field_.FieldNo());
         at[0] = 1;
         std::memcpy(at + 1, &index, 4);
         field_.Modified = true;
-        dataSet_.Calls.push_back("memo stored");
+        dataSet_.calls.push_back("memo stored");
     }
     std::int32_t Read(void* buffer, std::int32_t count) override {
         const auto n = std::clamp<std::int32_t>(std::int32_t(data_.size()) - position_, 0, count);
@@ -88,7 +90,7 @@ MemoryDataSet::MemoryDataSet(std::vector<MemoryColumn> schema) : schema_(std::mo
 
 MemoryDataSet::~MemoryDataSet() { Close(); }
 
-void MemoryDataSet::AddStored(const std::vector<std::string>& texts) {
+void MemoryDataSet::addStored(const std::vector<std::string>& texts) {
     Record record{nextId_++, std::vector<std::uint8_t>(std::size_t(imageSize_), 0)};
     for (std::size_t i = 0; i < schema_.size() && i < texts.size(); ++i) {
         const std::string& text = texts[i];
@@ -116,21 +118,21 @@ void MemoryDataSet::AddStored(const std::vector<std::string>& texts) {
         case ftDateTime: { const double v = std::stod(text); std::memcpy(at + 1, &v, 8); break; }
         case ftMemo:
         case ftBlob: {
-            Memos.push_back(schema_[i].type == ftMemo ? platform::ansiToOem(text) : text);
-            const auto index = std::int32_t(Memos.size() - 1);
+            memos.push_back(schema_[i].type == ftMemo ? platform::ansiToOem(text) : text);
+            const auto index = std::int32_t(memos.size() - 1);
             std::memcpy(at + 1, &index, 4);
             break;
         }
         case ftUnknown: break;
         }
     }
-    Records.push_back(std::move(record));
+    records.push_back(std::move(record));
 }
 
-std::string MemoryDataSet::StoredBytes(int record, const std::string& field) const {
+std::string MemoryDataSet::storedBytes(int record, const std::string& field) const {
     for (std::size_t i = 0; i < schema_.size(); ++i)
         if (strcasecmp(schema_[i].name.c_str(), field.c_str()) == 0) {
-            const auto* at = Records.at(std::size_t(record)).image.data() + offsets_[i] + 1;
+            const auto* at = records.at(std::size_t(record)).image.data() + offsets_[i] + 1;
             return std::string(reinterpret_cast<const char*>(at), std::size_t(nativeSize(schema_[i])));
         }
     return {};
@@ -138,16 +140,18 @@ std::string MemoryDataSet::StoredBytes(int record, const std::string& field) con
 
 // ---- layout ----
 
-std::int32_t MemoryDataSet::IdOf(TRecordBuffer buffer) const {
+std::int32_t MemoryDataSet::idOf(TRecordBuffer buffer) const {
     std::int32_t id = 0;
-    std::memcpy(&id, IdAt(buffer), 4);
+    std::memcpy(&id, idAt(buffer), 4);
     return id;
 }
 
-std::uint8_t& MemoryDataSet::FlagOf(TRecordBuffer buffer) const { return buffer[imageSize_ + CalcFieldsSize() + 4]; }
+std::uint8_t& MemoryDataSet::flagOf(TRecordBuffer buffer) const {
+    return buffer[imageSize_ + CalcFieldsSize() + 4];
+}
 
 TRecordBuffer MemoryDataSet::AllocRecordBuffer() {
-    Calls.push_back("AllocRecordBuffer");
+    calls.push_back("AllocRecordBuffer");
     return static_cast<TRecordBuffer>(std::calloc(std::size_t(bufferSize_), 1));
 }
 
@@ -156,13 +160,21 @@ void MemoryDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
     buffer = nullptr;
 }
 
-void MemoryDataSet::GetBookmarkData(TRecordBuffer buffer, std::uint8_t* bookmark) { std::memcpy(bookmark, IdAt(buffer), 4); }
+void MemoryDataSet::GetBookmarkData(TRecordBuffer buffer, std::uint8_t* bookmark) {
+    std::memcpy(bookmark, idAt(buffer), 4);
+}
 
-void MemoryDataSet::SetBookmarkData(TRecordBuffer buffer, const std::uint8_t* bookmark) { std::memcpy(IdAt(buffer), bookmark, 4); }
+void MemoryDataSet::SetBookmarkData(TRecordBuffer buffer, const std::uint8_t* bookmark) {
+    std::memcpy(idAt(buffer), bookmark, 4);
+}
 
-TBookmarkFlag MemoryDataSet::GetBookmarkFlag(TRecordBuffer buffer) { return TBookmarkFlag(FlagOf(buffer)); }
+TBookmarkFlag MemoryDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
+    return TBookmarkFlag(flagOf(buffer));
+}
 
-void MemoryDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) { FlagOf(buffer) = flag; }
+void MemoryDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) {
+    flagOf(buffer) = flag;
+}
 
 void MemoryDataSet::ClearCalcFields(TRecordBuffer buffer) { std::memset(buffer + imageSize_, 0, std::size_t(CalcFieldsSize())); }
 
@@ -177,18 +189,18 @@ int MemoryDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
 // ---- open and close ----
 
 void MemoryDataSet::InternalOpen() {
-    Calls.push_back("InternalOpen");
+    calls.push_back("InternalOpen");
     InternalInitFieldDefs();
     if (DefaultFields()) CreateFields();
     BindFields(true);
     bufferSize_ = imageSize_ + CalcFieldsSize() + 5;
-    BookmarkSize = 4;
+    bookmarkSize_ = 4;
     open_ = true;
     InternalFirst();
 }
 
 void MemoryDataSet::InternalClose() {
-    Calls.push_back("InternalClose");
+    calls.push_back("InternalClose");
     BindFields(false);
     if (DefaultFields()) DestroyFields();
     open_ = false;
@@ -201,16 +213,17 @@ void MemoryDataSet::InternalInitFieldDefs() {
 
 // ---- cursor ----
 
-int MemoryDataSet::IndexOfId(std::int32_t id) const {
-    for (std::size_t i = 0; i < Records.size(); ++i)
-        if (Records[i].id == id) return int(i);
+int MemoryDataSet::indexOfId(std::int32_t id) const {
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].id == id)
+            return int(i);
     return -1;
 }
 
-bool MemoryDataSet::Accepts(int index) {
+bool MemoryDataSet::accepts(int index) {
     if (!Filtered() || !OnFilterRecord) return true;
     std::vector<std::uint8_t> scratch(std::size_t(bufferSize_), 0);
-    std::memcpy(scratch.data(), Records[std::size_t(index)].image.data(), std::size_t(imageSize_));
+    std::memcpy(scratch.data(), records[std::size_t(index)].image.data(), std::size_t(imageSize_));
     filterBuffer_ = scratch.data();
     const TDataSetState saved = SetTempState(dsFilter);
     bool accept = true;
@@ -227,34 +240,36 @@ bool MemoryDataSet::Accepts(int index) {
 }
 
 void MemoryDataSet::InternalFirst() {
-    Calls.push_back("InternalFirst");
+    calls.push_back("InternalFirst");
     cursor_ = -1;
 }
 
 void MemoryDataSet::InternalLast() {
-    Calls.push_back("InternalLast");
-    cursor_ = int(Records.size());
+    calls.push_back("InternalLast");
+    cursor_ = int(records.size());
 }
 
 TGetResult MemoryDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
-    const int size = int(Records.size());
+    const int size = int(records.size());
     TGetResult result = grOK;
     if (mode == gmCurrent) {
-        if (cursor_ < 0 || cursor_ >= size || !Accepts(cursor_)) result = grError;
+        if (cursor_ < 0 || cursor_ >= size || !accepts(cursor_))
+            result = grError;
     } else {
         const int step = mode == gmNext ? 1 : -1;
         int at = std::clamp(cursor_, -1, size) + step;
-        while (at >= 0 && at < size && !Accepts(at)) at += step;
+        while (at >= 0 && at < size && !accepts(at))
+            at += step;
         cursor_ = std::clamp(at, -1, size);
         if (cursor_ < 0) result = grBOF;
         else if (cursor_ >= size) result = grEOF;
     }
     if (result == grError && doCheck) DatabaseError("Record request beyond range of table");
     if (result != grOK) return result;
-    const Record& record = Records[std::size_t(cursor_)];
+    const Record& record = records[std::size_t(cursor_)];
     std::memcpy(buffer, record.image.data(), std::size_t(imageSize_));
-    std::memcpy(IdAt(buffer), &record.id, 4);
-    FlagOf(buffer) = bfCurrent;
+    std::memcpy(idAt(buffer), &record.id, 4);
+    flagOf(buffer) = bfCurrent;
     GetCalcFields(buffer);
     return grOK;
 }
@@ -262,32 +277,33 @@ TGetResult MemoryDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
 void MemoryDataSet::InternalGotoBookmark(const std::uint8_t* bookmark) {
     std::int32_t id = 0;
     std::memcpy(&id, bookmark, 4);
-    const int index = IndexOfId(id);
+    const int index = indexOfId(id);
     // As a table's read of a record it no longer has: the cursor ends up after the last record.
-    cursor_ = index < 0 ? int(Records.size()) : index;
+    cursor_ = index < 0 ? int(records.size()) : index;
     if (index < 0) DatabaseError("Bookmark is invalid for table");
 }
 
 void MemoryDataSet::InternalSetToRecord(TRecordBuffer buffer) {
-    Calls.push_back("InternalSetToRecord");
-    InternalGotoBookmark(IdAt(buffer));
+    calls.push_back("InternalSetToRecord");
+    InternalGotoBookmark(idAt(buffer));
 }
 
 int MemoryDataSet::GetRecordCount() {
     CheckActive();
-    return int(Records.size());
+    return int(records.size());
 }
 
 int MemoryDataSet::GetRecNo() {
     CheckActive();
     TRecordBuffer buffer = State() == dsCalcFields ? CalcBuffer() : ActiveBuffer();
     if (!buffer || GetBookmarkFlag(buffer) != bfCurrent) return 0;
-    return IndexOfId(IdOf(buffer)) + 1;
+    return indexOfId(idOf(buffer)) + 1;
 }
 
 void MemoryDataSet::SetRecNo(int value) {
     CheckBrowseMode();
-    if (value < 1 || value > int(Records.size())) return;
+    if (value < 1 || value > int(records.size()))
+        return;
     DoBeforeScroll();
     cursor_ = value - 1;
     Resync(true, true);
@@ -302,47 +318,48 @@ void MemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
 
 void MemoryDataSet::InternalEdit() {
     // As a table does: the record is read again (the cursor goes to it), then locked.
-    const std::int32_t id = IdOf(ActiveBuffer());
-    const int index = IndexOfId(id);
+    const std::int32_t id = idOf(ActiveBuffer());
+    const int index = indexOfId(id);
     cursor_ = index;
-    std::memcpy(ActiveBuffer(), Records[std::size_t(index)].image.data(), std::size_t(imageSize_));
-    if (Locked.count(id)) DatabaseError("Record is locked by another user");
-    Calls.push_back("InternalEdit");
-    savedImage_ = Records[std::size_t(index)].image;
+    std::memcpy(ActiveBuffer(), records[std::size_t(index)].image.data(), std::size_t(imageSize_));
+    if (locked.count(id))
+        DatabaseError("Record is locked by another user");
+    calls.push_back("InternalEdit");
+    savedImage_ = records[std::size_t(index)].image;
 }
 
 void MemoryDataSet::InternalPost() {
     TRecordBuffer buffer = ActiveBuffer();
     if (State() == dsEdit) {
-        Calls.push_back("InternalPost edit");
-        const int index = IndexOfId(IdOf(buffer));
-        std::memcpy(Records[std::size_t(index)].image.data(), buffer, std::size_t(imageSize_));
+        calls.push_back("InternalPost edit");
+        const int index = indexOfId(idOf(buffer));
+        std::memcpy(records[std::size_t(index)].image.data(), buffer, std::size_t(imageSize_));
         cursor_ = index;
     } else {
-        Calls.push_back("InternalPost insert");
-        Records.push_back({nextId_++, std::vector<std::uint8_t>(buffer, buffer + imageSize_)});
-        cursor_ = int(Records.size()) - 1;
+        calls.push_back("InternalPost insert");
+        records.push_back({nextId_++, std::vector<std::uint8_t>(buffer, buffer + imageSize_)});
+        cursor_ = int(records.size()) - 1;
     }
     savedImage_.clear();
 }
 
 void MemoryDataSet::InternalAddRecord(TRecordBuffer buffer, bool append) {
-    Calls.push_back(append ? "InternalAddRecord append" : "InternalAddRecord insert");
-    Records.push_back({nextId_++, std::vector<std::uint8_t>(buffer, buffer + imageSize_)});
-    cursor_ = int(Records.size()) - 1;
+    calls.push_back(append ? "InternalAddRecord append" : "InternalAddRecord insert");
+    records.push_back({nextId_++, std::vector<std::uint8_t>(buffer, buffer + imageSize_)});
+    cursor_ = int(records.size()) - 1;
 }
 
 void MemoryDataSet::InternalCancel() {
-    Calls.push_back("InternalCancel");
+    calls.push_back("InternalCancel");
     savedImage_.clear();
 }
 
 void MemoryDataSet::InternalDelete() {
-    Calls.push_back("InternalDelete");
-    const int index = IndexOfId(IdOf(ActiveBuffer()));
-    Records.erase(Records.begin() + index);
+    calls.push_back("InternalDelete");
+    const int index = indexOfId(idOf(ActiveBuffer()));
+    records.erase(records.begin() + index);
     // The record after the deleted one, or the one before it when it was the last.
-    cursor_ = std::min(index, int(Records.size()) - 1);
+    cursor_ = std::min(index, int(records.size()) - 1);
 }
 
 // ---- fields ----
@@ -420,9 +437,9 @@ int MemoryDataSet::Translate(const char* source, char* dest, bool toOem) {
 
 // ---- searching ----
 
-std::string MemoryDataSet::FieldTextOf(int index, TField& field) {
+std::string MemoryDataSet::fieldTextOf(int index, TField& field) {
     std::vector<std::uint8_t> scratch(std::size_t(bufferSize_), 0);
-    std::memcpy(scratch.data(), Records[std::size_t(index)].image.data(), std::size_t(imageSize_));
+    std::memcpy(scratch.data(), records[std::size_t(index)].image.data(), std::size_t(imageSize_));
     filterBuffer_ = scratch.data();
     const TDataSetState saved = SetTempState(dsFilter);
     std::string text = field.AsString();
@@ -435,8 +452,8 @@ bool MemoryDataSet::Locate(const std::string& keyFields, const Variant& keyValue
     CheckBrowseMode();
     TField& field = FieldByName(keyFields);
     const std::string key = VarToStr(keyValues);
-    for (int i = 0; i < int(Records.size()); ++i) {
-        std::string text = FieldTextOf(i, field);
+    for (int i = 0; i < int(records.size()); ++i) {
+        std::string text = fieldTextOf(i, field);
         if (options & loPartialKey) text = text.substr(0, key.size());
         const bool match = options & loCaseInsensitive ? strcasecmp(text.c_str(), key.c_str()) == 0 : text == key;
         if (!match) continue;
@@ -452,25 +469,28 @@ bool MemoryDataSet::Locate(const std::string& keyFields, const Variant& keyValue
 Variant MemoryDataSet::Lookup(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields) {
     TField& key = FieldByName(keyFields);
     TField& result = FieldByName(resultFields);
-    for (int i = 0; i < int(Records.size()); ++i)
-        if (FieldTextOf(i, key) == VarToStr(keyValues)) return FieldTextOf(i, result);
+    for (int i = 0; i < int(records.size()); ++i)
+        if (fieldTextOf(i, key) == VarToStr(keyValues))
+            return fieldTextOf(i, result);
     return {};
 }
 
-std::vector<MemoryColumn> PeopleSchema() {
+std::vector<MemoryColumn> peopleSchema() {
     return {{"NAME", ftString, 20}, {"AGE", ftSmallint}, {"COUNT", ftInteger}, {"SEX", ftBoolean},
             {"RATE", ftFloat},      {"BORN", ftDate},    {"NOTE", ftMemo}};
 }
 
-std::string PersonName(int i) { return (i < 10 ? "P0" : "P") + std::to_string(i); }
-
-void AddPeople(MemoryDataSet& dataSet, int count) {
-    for (int i = 1; i <= count; ++i)
-        dataSet.AddStored({PersonName(i), std::to_string(20 + i), std::to_string(i * 100), i % 2 ? "T" : "F", "1.5",
-                           "20240101", ""});
+std::string personName(int i) {
+    return (i < 10 ? "P0" : "P") + std::to_string(i);
 }
 
-std::vector<std::string> RecordingLink::Window() {
+void addPeople(MemoryDataSet& dataSet, int count) {
+    for (int i = 1; i <= count; ++i)
+        dataSet.addStored(
+            {personName(i), std::to_string(20 + i), std::to_string(i * 100), i % 2 ? "T" : "F", "1.5", "20240101", ""});
+}
+
+std::vector<std::string> RecordingLink::window() {
     std::vector<std::string> names;
     const int active = ActiveRecord();
     for (int row = 0; row < RecordCount(); ++row) {

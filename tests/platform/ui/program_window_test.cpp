@@ -12,18 +12,18 @@
 #include <cstdlib>
 
 namespace {
-const QString kTitle = QStringLiteral("Varnex-300  ---> Видео");
+const QString videoTitle = QStringLiteral("Varnex-300  ---> Видео");
 }
 
 class ProgramWindowTest : public QObject {
     Q_OBJECT
 
-    QProcess FXvfb;
+    QProcess xvfb_;
 
     // Polls until a close request found the window, or gives up after a few seconds.
     static bool closeWhenShown() {
         for (int i = 0; i < 500; ++i) {
-            if (platform::ui::closeWindowByTitle(kTitle))
+            if (platform::ui::closeWindowByTitle(videoTitle))
                 return true;
             QTest::qWait(10);
         }
@@ -34,20 +34,20 @@ private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             QSKIP("Xvfb is not installed");
-        FXvfb.setStandardErrorFile(QProcess::nullDevice());  // its log would fill the pipe and stall it
-        FXvfb.start(QStringLiteral("Xvfb"),
+        xvfb_.setStandardErrorFile(QProcess::nullDevice());  // its log would fill the pipe and stall it
+        xvfb_.start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                      QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        QVERIFY(FXvfb.waitForStarted());
-        QVERIFY(FXvfb.waitForReadyRead(10000));
-        const QByteArray display = FXvfb.readLine().trimmed();
+        QVERIFY(xvfb_.waitForStarted());
+        QVERIFY(xvfb_.waitForReadyRead(10000));
+        const QByteArray display = xvfb_.readLine().trimmed();
         QVERIFY(!display.isEmpty());
         qputenv("DISPLAY", ":" + display);
     }
 
     void cleanupTestCase() {
-        FXvfb.terminate();
-        FXvfb.waitForFinished();
+        xvfb_.terminate();
+        xvfb_.waitForFinished();
     }
 
     void closesTheWindowWithThatTitle() {
@@ -55,7 +55,7 @@ private slots:
         video.start(QStringLiteral(VARNEX_VIDEO_PROGRAM));
         QVERIFY(video.waitForReadyRead(5000));
         QCOMPARE(video.readLine().trimmed(), QByteArray("ready"));
-        QVERIFY(platform::ui::closeWindowByTitle(kTitle));
+        QVERIFY(platform::ui::closeWindowByTitle(videoTitle));
         QTRY_COMPARE_WITH_TIMEOUT(video.state(), QProcess::NotRunning, 5000);
         QCOMPARE(video.exitCode(), 0);  // it ended because it was asked to close
     }
@@ -63,18 +63,18 @@ private slots:
     void startedProgramIsClosedByItsTitle() {
         platform::ui::startProgram(QStringLiteral(VARNEX_VIDEO_PROGRAM));
         QVERIFY(closeWhenShown());
-        QTRY_VERIFY_WITH_TIMEOUT(!platform::ui::closeWindowByTitle(kTitle), 5000);  // the window is gone
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::ui::closeWindowByTitle(videoTitle), 5000);  // the window is gone
     }
 
     void nothingToCloseWithoutSuchWindow() {
-        QVERIFY(!platform::ui::closeWindowByTitle(kTitle));
-        QVERIFY(!platform::ui::closeWindowByTitle(kTitle + QLatin1Char(' ')));  // the title must match exactly
+        QVERIFY(!platform::ui::closeWindowByTitle(videoTitle));
+        QVERIFY(!platform::ui::closeWindowByTitle(videoTitle + QLatin1Char(' ')));  // the title must match exactly
     }
 
     void nothingToCloseWithoutADisplay() {
         const QByteArray display = qgetenv("DISPLAY");
         qunsetenv("DISPLAY");
-        QVERIFY(!platform::ui::closeWindowByTitle(kTitle));
+        QVERIFY(!platform::ui::closeWindowByTitle(videoTitle));
         qputenv("DISPLAY", display);
     }
 
@@ -82,7 +82,7 @@ private slots:
         const QString missing = QDir::temp().filePath(QStringLiteral("no-such-video-program"));
         QVERIFY(!QFileInfo::exists(missing));
         QVERIFY_THROWS_NO_EXCEPTION(platform::ui::startProgram(missing));
-        QVERIFY(!platform::ui::closeWindowByTitle(kTitle));  // and nothing was shown in its place
+        QVERIFY(!platform::ui::closeWindowByTitle(videoTitle));  // and nothing was shown in its place
     }
 };
 

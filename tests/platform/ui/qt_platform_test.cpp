@@ -1,3 +1,5 @@
+// The Qt side of the hooks: message boxes with their Russian captions and buttons, the pump, the
+// terminate request; and the spin edit's limits.
 #include "platform/event_pump.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"

@@ -191,7 +191,7 @@ private slots:
         }
         form_.reset();
         start();
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QCOMPARE(openTable()->RecordCount(), 1);
     }
 
@@ -209,7 +209,7 @@ private slots:
         TMainForm& w = start();
         fillExamination(w);
         w.SBWriteDB->click();
-        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{"Запись в базу произведена."});
         QVERIFY(!w.FUnsaved);
         QVERIFY(!w.SBWriteDB->isEnabled());
 
@@ -257,8 +257,8 @@ private slots:
         QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
         QVERIFY(QDir(programFile(QStringLiteral("DBase"))).mkdir(QStringLiteral("REACT.DBF")));
         w.miWriteDBClick();
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(fixture_->boxes.boxes[0].kind, platform::MessageKind::Error);
         QVERIFY(w.FUnsaved);
         QVERIFY(!w.ResTable.Active());
     }
@@ -363,8 +363,8 @@ private slots:
         const std::string results = w.FResults.toMemo();
         browse_ = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
         w.miShowDBClick();
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(fixture_->boxes.boxes[0].kind, platform::MessageKind::Error);
         QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
         QCOMPARE(w.FResults.toMemo(), results);
@@ -399,7 +399,7 @@ private slots:
         QCOMPARE(w.FResults.result(1, 1), 300);  // the one whole cell
         QCOMPARE(w.FResults.result(1, 2), 600);  // two bytes of the second do not make a cell
         QCOMPARE(w.FResults.result(1, 3), 700);
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
     }
 
     void loadedParametersAreHeldToTheControls() {
@@ -463,7 +463,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         w.miShowDBClick();
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         const QStringList names{QStringLiteral("Андреев"), QStringLiteral("Борисов"), QStringLiteral("Васильев")};
         QCOMPARE(byName, names);
         QCOMPARE(byNameAgain, names);
@@ -481,7 +481,7 @@ private slots:
             for (const char* name : {"Первый", "Второй", "Третий"})
                 appendExamination(*table, name, "", std::nullopt);
         }
-        fixture_->Boxes.answers = {platform::mrNo, platform::mrYes};
+        fixture_->boxes.answers = {platform::mrNo, platform::mrYes};
         QStringList afterNo, afterYes;
         browse_ = [&](TReactShowDBDlg& d) {
             d.ResTable.First();
@@ -493,7 +493,7 @@ private slots:
             return int(QDialog::Rejected);
         };
         w.miShowDBClick();
-        QCOMPARE(fixture_->Boxes.texts(), (std::vector<std::string>{"Стереть запись?", "Стереть запись?"}));
+        QCOMPARE(fixture_->boxes.texts(), (std::vector<std::string>{"Стереть запись?", "Стереть запись?"}));
         QCOMPARE(afterNo.size(), qsizetype(3));
         QCOMPARE(afterYes, (QStringList{QStringLiteral("Первый"), QStringLiteral("Третий")}));
         // Gone from the file itself, as another reader sees it.
@@ -514,7 +514,7 @@ private slots:
         const int other = ::open(tablePath().c_str(), O_RDONLY);
         QVERIFY(other >= 0);
         QCOMPARE(::flock(other, LOCK_SH), 0);
-        fixture_->Boxes.answers = {platform::mrYes};
+        fixture_->boxes.answers = {platform::mrYes};
         bool open = true;
         browse_ = [&](TReactShowDBDlg& d) {
             d.ResTable.First();
@@ -525,14 +525,14 @@ private slots:
         };
         w.miShowDBClick();
         ::close(other);
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(2));
-        QCOMPARE(fixture_->Boxes.boxes[1].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(2));
+        QCOMPARE(fixture_->boxes.boxes[1].kind, platform::MessageKind::Error);
         QVERIFY(!open);
         QVERIFY(w.FPatientName.isEmpty());
         QVERIFY(table_test::toolDump("dbfread", tablePath()).rfind("count 3", 0) == 0);
         QCOMPARE(openTable()->RecordCount(), 3);  // one of them marked deleted
 
-        fixture_->Boxes.answers = {platform::mrYes};
+        fixture_->boxes.answers = {platform::mrYes};
         QStringList left;
         browse_ = [&](TReactShowDBDlg& d) {
             d.ResTable.Last();
@@ -559,7 +559,7 @@ private slots:
             return d.result();
         };
         w.miShowDBClick();
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QCOMPARE(w.FPatientName, QStringLiteral("Петрова"));
         auto table = openTable();
         table->First();
@@ -593,11 +593,11 @@ private slots:
         const std::string results = w.FResults.toMemo();
         browse_ = [](TReactShowDBDlg&) { return int(QDialog::Accepted); };
         w.miShowDBClick();
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
         w.miShowDBClick();
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));  // the table that is not there
-        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(1));  // the table that is not there
+        QCOMPARE(fixture_->boxes.boxes[0].kind, platform::MessageKind::Error);
         QCOMPARE(w.FPatientName, QStringLiteral("Петров Иван Сергеевич"));
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.26"));
         QCOMPARE(int(w.FAmpl), 11);
@@ -617,7 +617,7 @@ private slots:
             copyEnabled = d.C1B->isEnabled();
         };
         w.miExchangeDBClick();
-        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Это основная база данных!"});
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{"Это основная база данных!"});
         QVERIFY(!copyEnabled);
         QCOMPARE(path.toUpper(), programFile(QStringLiteral("DBase/React.DBF")).toUpper());
     }
@@ -631,7 +631,7 @@ private slots:
         QVERIFY(QFile::link(QString::fromStdString(tablePath()), programFile(QStringLiteral("Links/table.dbf"))));
         QVERIFY(!secondTableOpens(
             {programFile(QStringLiteral("Links/folder/React.DBF")), programFile(QStringLiteral("Links/table.dbf"))}));
-        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>(2, "Это основная база данных!"));
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>(2, "Это основная база данных!"));
     }
 
     // The copy takes the record image byte for byte, so a second table must have the main table's
@@ -666,7 +666,7 @@ private slots:
             d.M1B->click();
         };
         w.miExchangeDBClick();
-        QCOMPARE(fixture_->Boxes.texts(),
+        QCOMPARE(fixture_->boxes.texts(),
                  std::vector<std::string>(2, "Структура таблицы отличается от структуры основной базы данных!"));
         QVERIFY(!enabled);
         QVERIFY(shown.isEmpty());
@@ -686,8 +686,8 @@ private slots:
         QVERIFY(QFile::remove(QString::fromStdString(tablePath())));
         QVERIFY(!secondTableOpens(
             {programFile(QStringLiteral("Part/part1.dbf")), programFile(QStringLiteral("Part/new.dbf"))}));
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(3));
-        for (const auto& box : fixture_->Boxes.boxes)
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(3));
+        for (const auto& box : fixture_->boxes.boxes)
             QCOMPARE(box.kind, platform::MessageKind::Error);
         QVERIFY(!QFile::exists(programFile(QStringLiteral("Part/new.dbf"))));
     }
@@ -706,7 +706,7 @@ private slots:
             right = d.ResTable1.RecordCount();
         };
         w.miExchangeDBClick();
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QCOMPARE(left, 0);
         QCOMPARE(right, 0);
     }
@@ -746,7 +746,7 @@ private slots:
                 const QString part = QStringLiteral("Part%1%2").arg(leftOrder).arg(rightOrder);
                 QVERIFY(makeEmptyFolder(part));
                 chosenFiles_ << programFile(part + QStringLiteral("/part.dbf"));
-                fixture_->Boxes.answers = {platform::mrYes, platform::mrYes};
+                fixture_->boxes.answers = {platform::mrYes, platform::mrYes};
                 QStringList leftAfterMove, rightAfterMove, leftAtEnd, rightAtEnd;
                 exchange_ = [&](TReactExchDBDlg& d) {
                     d.SBOpen->click();
@@ -768,7 +768,7 @@ private slots:
                 };
                 w.miExchangeDBClick();
                 const QString order = QStringLiteral("orders %1, %2").arg(leftOrder).arg(rightOrder);
-                QVERIFY2(fixture_->Boxes.answers.empty(), qPrintable(order));
+                QVERIFY2(fixture_->boxes.answers.empty(), qPrintable(order));
                 QCOMPARE(leftAfterMove.size() + rightAfterMove.size(), all.size());
                 QStringList both = leftAfterMove + rightAfterMove;
                 both.sort();
@@ -794,7 +794,7 @@ private slots:
         QVERIFY(QFile(QString::fromStdString(examinationFile("React.DBT"))).resize(3 * 512));
         QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
         chosenFiles_ << programFile(QStringLiteral("Part/part.dbf"));
-        fixture_->Boxes.answers = {platform::mrYes};
+        fixture_->boxes.answers = {platform::mrYes};
         QStringList left, right;
         exchange_ = [&](TReactExchDBDlg& d) {
             d.SBOpen->click();
@@ -804,8 +804,8 @@ private slots:
             right = columnTexts(*d.DBGrid2, 3);
         };
         w.miExchangeDBClick();
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(2));  // the question, then the damaged memo
-        QCOMPARE(fixture_->Boxes.boxes[1].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(2));  // the question, then the damaged memo
+        QCOMPARE(fixture_->boxes.boxes[1].kind, platform::MessageKind::Error);
         QCOMPARE(right, QStringList{QStringLiteral("Первый")});
         QCOMPARE(left, (QStringList{QStringLiteral("Второй"), QStringLiteral("Третий")}));
         QVERIFY(table_test::toolDump("xbase", examinationFile("../Part/part.dbf")).rfind("count 1", 0) == 0);
@@ -824,7 +824,7 @@ private slots:
         QVERIFY(QDir(programFile(QString())).mkpath(QStringLiteral("Part")));
         const QString part = programFile(QStringLiteral("Part/part1.dbf"));
         chosenFiles_ << part;
-        fixture_->Boxes.answers = {platform::mrNo, platform::mrYes};
+        fixture_->boxes.answers = {platform::mrNo, platform::mrYes};
         QStringList marks, rightAfterCopy, rightMemos, leftAfterMove, rightAfterMove, marksUnmarked;
         int rightAfterNoMarks = -1, rightAtFirst = -1;
         exchange_ = [&](TReactExchDBDlg& d) {
@@ -862,7 +862,7 @@ private slots:
         QCOMPARE(marks, (QStringList{QStringLiteral("+"), QStringLiteral("+"), QStringLiteral(" ")}));
         QCOMPARE(rightAfterCopy, (QStringList{QStringLiteral("Борисов"), QStringLiteral("Цветков")}));
         QCOMPARE(rightMemos, (QStringList{QStringLiteral("Борисов=11"), QStringLiteral("Цветков=12")}));
-        QCOMPARE(fixture_->Boxes.texts(),
+        QCOMPARE(fixture_->boxes.texts(),
                  std::vector<std::string>(
                      2, "После копирования отмеченные строки в левой таблице будут удалены. Продолжить?"));
         QCOMPARE(leftAfterMove, QStringList{QStringLiteral("Андреев")});

@@ -97,7 +97,7 @@ private slots:
     void firstStartInAnEmptyFolder() {
         TMainForm& w = start();
         QVERIFY(QDir(programFile(QStringLiteral("DBase"))).exists());
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("10"));  // stimulus
         QCOMPARE(w.ParsSG->cell(1, 5), QStringLiteral("0"));   // background
         QCOMPARE(w.ParsSG->cell(1, 6), QStringLiteral("10"));  // fixation
@@ -118,7 +118,7 @@ private slots:
                                  "FlagVideoAuto=0", "BaudRate=4800", "Port=1"})
             QVERIFY2(ini.contains(QString::fromLatin1(line)), line);
         // Start-up put the instrument into idle mode: command 4 with the mode byte 0 alone.
-        const auto blocks = fixture_->Device.receivedBlocks();
+        const auto blocks = fixture_->device.receivedBlocks();
         QVERIFY(!blocks.empty());
         QCOMPARE(blocks.back().bytes, (std::vector<std::uint8_t>{7, 3, 1, 0, 4, 0, 0xF1}));
         w.setWindowState(Qt::WindowNoState);
@@ -370,14 +370,14 @@ private slots:
         TMainForm& w = start();
         w.FExamDate = QStringLiteral("2026.12.21");
         w.FResults.AddReactionTime(1, 1, 300);
-        fixture_->Boxes.answers.push_back(platform::mrNo);
+        fixture_->boxes.answers.push_back(platform::mrNo);
         w.SBNew->click();
-        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{"Стереть результаты текущего обследования?"});
         QVERIFY(dialogs_.isEmpty());
         QCOMPARE(w.FExamDate, QStringLiteral("2026.12.21"));
         QCOMPARE(w.FResults.result(1, 1), 300);
 
-        fixture_->Boxes.answers.push_back(platform::mrYes);
+        fixture_->boxes.answers.push_back(platform::mrYes);
         w.miNew->trigger();
         QCOMPARE(dialogs_, QStringList{QStringLiteral("Параметры управления")});
         QVERIFY(w.FExamDate.isEmpty());
@@ -399,7 +399,7 @@ private slots:
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 500);  // a page wide enough for the title lines
         w.SBPrint->click();
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(10000));
@@ -423,8 +423,8 @@ private slots:
             QSKIP("this machine has a default printer");
         TMainForm& w = start();
         w.miPrint->trigger();
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(fixture_->boxes.boxes[0].kind, platform::MessageKind::Error);
     }
 
     void clipboardHoldsThePage() {
@@ -449,8 +449,8 @@ private slots:
     void helpWithoutAHelpFileSaysSo() {
         TMainForm& w = start();
         w.miHelp->trigger();
-        QCOMPARE(fixture_->Boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
-        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Information);
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{"Файл справки Reaction.html не найден."});
+        QCOMPARE(fixture_->boxes.boxes[0].kind, platform::MessageKind::Information);
     }
 
     void videoProgramStartsWithTheWindowAndClosesByItsTitle() {
@@ -481,14 +481,14 @@ private slots:
 
     void aSilentInstrumentEndsTheRunWithTheFirstByteText() {
         TMainForm& w = start();
-        fixture_->Device.setBehaviour({emulator::Fault::Silent});
-        const std::size_t before = fixture_->Device.receivedBlocks().size();
+        fixture_->device.setBehaviour({emulator::Fault::Silent});
+        const std::size_t before = fixture_->device.receivedBlocks().size();
         w.SBStart->click();
-        QCOMPARE(fixture_->Boxes.texts(),
+        QCOMPARE(fixture_->boxes.texts(),
                  std::vector<std::string>{"RS232. Ошибка задержки приема первого байта. Проверьте правильность "
                                           "соединения PC и устройства."});
         QVERIFY(dialogs_.isEmpty());  // the instruction never came
-        const auto blocks = fixture_->Device.receivedBlocks();
+        const auto blocks = fixture_->device.receivedBlocks();
         QCOMPARE(blocks.size() - before, std::size_t(6));  // three tries of mode 3, three of mode 0
         QCOMPARE(blocks[before].bytes[5], std::uint8_t(3));
         QCOMPARE(blocks.back().bytes[5], std::uint8_t(0));
@@ -502,11 +502,11 @@ private slots:
         TMainForm& w = start();
         w.SBStart->click();
         QCOMPARE(dialogs_, QStringList{QStringLiteral("Инструкция по проведению обследования")});
-        QVERIFY(fixture_->Boxes.boxes.empty());
+        QVERIFY(fixture_->boxes.boxes.empty());
         QVERIFY(!w.FExamDate.isEmpty());
         QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
         QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
-        QCOMPARE(fixture_->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
+        QCOMPARE(fixture_->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
     }
     void aWholeExaminationOnTheWireAndOnTheScreen() {
         TMainForm& w = start();
@@ -514,9 +514,9 @@ private slots:
         w.show();
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 300);
-        fixture_->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
+        fixture_->device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({300, 400, 1200, 500, 250}); });
         answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });  // the instruction
-        const std::size_t from = fixture_->Device.receivedBlocks().size();
+        const std::size_t from = fixture_->device.receivedBlocks().size();
         // 0 degrees at 30 degrees (light 3), and the blind-spot point at 12.5 degrees (light 213).
         auto a = [&] { return w.chart.FPointXY30[1][6]; };
         auto b = [&] { return w.chart.FPointXY30[26][1]; };
@@ -558,7 +558,7 @@ private slots:
         QVERIFY(w.ResSG->isHidden());
         QCOMPARE(w.SBStart->text(), QStringLiteral("Старт"));
 
-        const auto blocks = commandBlocks(fixture_->Device, from);
+        const auto blocks = commandBlocks(fixture_->device, from);
         // Mode 3 with fixation 1, fixation brightness 100, background 0.
         QCOMPARE(std::vector<std::uint8_t>(blocks[0].bytes.begin() + 4, blocks[0].bytes.end() - 1),
                  (std::vector<std::uint8_t>{4, 3, 1, 100, 0}));
@@ -600,7 +600,7 @@ private slots:
     void aDeviceFailureInTheRunKeepsTheResults() {
         TMainForm& w = start();
         w.show();
-        fixture_->Device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
+        fixture_->device.configure([](emulator::PerimeterModel& m) { m.setReactionTimes({320}); });
         answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });
         RunScript script({
             [&] { return w.FRunning && dialogs_.size() == 1; },
@@ -611,28 +611,28 @@ private slots:
             [&] {
                 if (!w.FResults.result(13, 2))
                     return false;
-                fixture_->Device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
+                fixture_->device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
                 return true;
             },
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        QCOMPARE(fixture_->Boxes.boxes.size(), std::size_t(1));
-        QCOMPARE(fixture_->Boxes.boxes[0].kind, platform::MessageKind::Error);
-        QVERIFY(fixture_->Boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
+        QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(1));
+        QCOMPARE(fixture_->boxes.boxes[0].kind, platform::MessageKind::Error);
+        QVERIFY(fixture_->boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
         QCOMPARE(w.FResults.result(13, 2), 320);
         QVERIFY(w.FUnsaved);
         QVERIFY(w.FExamDate.isEmpty());
         QVERIFY(!w.FRunning && w.ResSG->isHidden());
-        QCOMPARE(fixture_->Device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+        QCOMPARE(fixture_->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
     }
 
     void statusBitOneGivesNoStimulus() {
         TMainForm& w = start();
         w.show();
-        fixture_->Device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
+        fixture_->device.configure([](emulator::PerimeterModel& m) { m.setStatus(0x02); });
         answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });
-        const std::size_t from = fixture_->Device.receivedBlocks().size();
+        const std::size_t from = fixture_->device.receivedBlocks().size();
         RunScript script({
             [&] { return w.FRunning && dialogs_.size() == 1; },
             [&] {
@@ -641,7 +641,7 @@ private slots:
             },
             [&] {
                 int statuses = 0;
-                for (const auto& b : commandBlocks(fixture_->Device, from))
+                for (const auto& b : commandBlocks(fixture_->device, from))
                     statuses += b.bytes[4] == 1;
                 return statuses >= 2;  // two rounds, each with its own pause
             },
@@ -652,7 +652,7 @@ private slots:
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        for (const auto& b : commandBlocks(fixture_->Device, from))
+        for (const auto& b : commandBlocks(fixture_->device, from))
             QVERIFY(b.bytes[4] != 6);
         QCOMPARE(w.FResults.result(7, 3), std::nullopt);
     }
