@@ -84,9 +84,13 @@ void Emulator::serve() {
             if (!pause(1)) return;
             continue;
         }
-        for (ssize_t i = 0; i < count; ++i)
-            if (auto block = assembler.add(buffer[i]))
-                takeBlock(std::move(*block), blockChecksumOK(*block) ? BlockStatus::Good : BlockStatus::BadChecksum);
+        for (ssize_t i = 0; i < count; ++i) {
+            if (auto block = assembler.add(buffer[i])) {
+                // Checked before the block is moved: the order of the arguments' evaluation is not fixed.
+                const BlockStatus status = blockChecksumOK(*block) ? BlockStatus::Good : BlockStatus::BadChecksum;
+                takeBlock(std::move(*block), status);
+            }
+        }
     }
 }
 
