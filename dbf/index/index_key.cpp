@@ -216,12 +216,6 @@ std::int32_t DZobjIndexKey::IndexOfChild(std::int32_t pageNo) const {
     return -1;
 }
 
-DZobjIndexKey& DZobjIndexKey::leafOfChain() {
-    DZobjIndexKey* page = this;
-    while (page->Child != nullptr) page = page->Child;
-    return *page;
-}
-
 template <typename Change>
 void DZobjIndexKey::inParent(Change change) {
     DZobjIndexKey* parent = Parent;

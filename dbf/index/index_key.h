@@ -109,7 +109,6 @@ public:
     bool AtLast = false;
 
 private:
-    DZobjIndexKey& leafOfChain();
     void copyToCurrentKey(std::int32_t index);
     // Runs the change on the parent with its Child link detached and its Current kept.
     template <typename Change>
