@@ -111,6 +111,10 @@ public:
 
 private:
     TdzExpValue& evaluateNegation(TdzExpValue& result, std::uint8_t& type);
+    // The operator applied to two operands of one kind; each leaves the result's type in NodeType.
+    void evaluateBoolean(TdzExpValue& result);
+    void evaluateNumber(TdzExpValue& result);
+    void evaluateText(TdzExpValue& result);
 
     TdzExpValue leftValue_;
     TdzExpValue rightValue_;
