@@ -92,7 +92,7 @@ void DZO_DiskFile::OpenFile() {
     std::int32_t code = fe::none;
     {
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> guard(list.Section);
+        std::lock_guard<std::recursive_mutex> guard(list.section);
         // Someone may have created the file under another spelling since this object was made.
         FileName = platform::resolvePath(FileName);
         if (DZO_DiskFile* other = FindOpenFile(FileName)) {
@@ -121,7 +121,7 @@ void DZO_DiskFile::CreateNew() {
     std::int32_t code;
     {
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> guard(list.Section);
+        std::lock_guard<std::recursive_mutex> guard(list.section);
         FileName = platform::resolvePath(FileName);
         code = FindOpenFile(FileName) ? fe::invalidAccessCode : platform::createEmptyFile(FileName);
     }
@@ -140,7 +140,7 @@ void DZO_DiskFile::CloseFile() {
         }
         LastError = 0;
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> listGuard(list.Section);
+        std::lock_guard<std::recursive_mutex> listGuard(list.section);
         list.RemoveFile(this);
         if (FindOpenFile(FileName) != nullptr) {
             // The others keep the handle; what this object wrote goes out now.
@@ -287,8 +287,10 @@ bool DZO_DiskFile::UnlockRegion() {
     return LastError == fe::none;
 }
 
-bool DZO_DiskFile::LockAll() { return Shared ? LockRegion(0, WholeFileLength) : true; }
+bool DZO_DiskFile::LockAll() {
+    return Shared ? LockRegion(0, wholeFileLength) : true;
+}
 
 bool DZO_DiskFile::HasSoleAccess() const {
-    return !Shared || (LockCount > 0 && LockStart == 0 && LockLength == WholeFileLength);
+    return !Shared || (LockCount > 0 && LockStart == 0 && LockLength == wholeFileLength);
 }

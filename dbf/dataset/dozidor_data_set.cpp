@@ -23,12 +23,12 @@ namespace {
 constexpr int infoRecordNumber = 0;
 constexpr int infoFlag = 4;
 constexpr int infoBookmark = 5;
-constexpr int infoSize = infoBookmark + TDozidorDataSet::BookmarkBytes;
+constexpr int infoSize = infoBookmark + TDozidorDataSet::bookmarkBytes;
 
 void writeBookmark(std::uint8_t* at, std::int32_t recordNumber) {
-    char text[TDozidorDataSet::BookmarkBytes + 1];
+    char text[TDozidorDataSet::bookmarkBytes + 1];
     std::snprintf(text, sizeof text, "%10d", static_cast<int>(recordNumber));
-    std::memcpy(at, text, TDozidorDataSet::BookmarkBytes);
+    std::memcpy(at, text, TDozidorDataSet::bookmarkBytes);
 }
 
 // The native date value of "yyyymmdd"; false for anything else or an impossible date.
@@ -137,11 +137,11 @@ void TDozidorDataSet::SetRecordNumber(TRecordBuffer buffer, std::int32_t number)
 }
 
 void TDozidorDataSet::GetBookmarkData(TRecordBuffer buffer, std::uint8_t* bookmark) {
-    std::memcpy(bookmark, BookmarkOf(buffer), BookmarkBytes);
+    std::memcpy(bookmark, BookmarkOf(buffer), bookmarkBytes);
 }
 
 void TDozidorDataSet::SetBookmarkData(TRecordBuffer buffer, const std::uint8_t* bookmark) {
-    std::memcpy(BookmarkOf(buffer), bookmark, BookmarkBytes);
+    std::memcpy(BookmarkOf(buffer), bookmark, bookmarkBytes);
 }
 
 TBookmarkFlag TDozidorDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
@@ -209,7 +209,7 @@ void TDozidorDataSet::InternalOpen() {
     infoOffset_ = static_cast<std::uint16_t>(info);
     bookmarkOffset_ = static_cast<std::uint16_t>(info + infoBookmark);
     bufferSize_ = static_cast<std::uint16_t>(info + infoSize);
-    BookmarkSize = BookmarkBytes;
+    BookmarkSize = bookmarkBytes;
     InternalFirst();
     if (!indexFiles_.empty()) {
         indexDefs_.Updated = false;
@@ -336,7 +336,8 @@ void TDozidorDataSet::SetRecNo(int value) {
 }
 
 void TDozidorDataSet::InternalGotoBookmark(const std::uint8_t* bookmark) {
-    const std::string text(reinterpret_cast<const char*>(bookmark), strnlen(reinterpret_cast<const char*>(bookmark), BookmarkBytes));
+    const std::string text(reinterpret_cast<const char*>(bookmark),
+                           strnlen(reinterpret_cast<const char*>(bookmark), bookmarkBytes));
     try {
         RestoreRecordBuffer();
         char* end = nullptr;

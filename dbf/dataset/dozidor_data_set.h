@@ -32,7 +32,7 @@ using TdzFormulaMake =
 
 class TDozidorDataSet : public TDataSet {
 public:
-    static constexpr int BookmarkBytes = 11;
+    static constexpr int bookmarkBytes = 11;
 
     TDozidorDataSet();
     ~TDozidorDataSet() override;

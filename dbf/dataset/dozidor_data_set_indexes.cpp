@@ -295,7 +295,7 @@ std::string TDozidorDataSet::BuildMasterKey() {
         TdzExpHandler part(handler_->ExpressionLink.get(), expression);
         TdzExpValue value;
         part.EvaluateRaw(value);
-        key = part.ResultType() == exp_type::text ? value.Text : floatToText(value.Number);
+        key = part.ResultType() == exp_type::text ? value.text : floatToText(value.number);
     } catch (...) {
         handler_->RecordBuffer = handler_->OwnRecordBuffer;
         throw;

@@ -108,7 +108,7 @@ TdzExpTextLit::TdzExpTextLit(std::string_view text) : TdzExpBaseObject(exp_node_
 }
 
 TdzExpValue& TdzExpTextLit::Evaluate(TdzExpValue& result, std::uint8_t& type) {
-    result.Text = LitText;
+    result.text = LitText;
     type = exp_type::text;
     return result;
 }
@@ -177,7 +177,7 @@ TdzExpBlnLit::TdzExpBlnLit(bool value) : TdzExpBaseObject(exp_node_kind::boolean
 }
 
 TdzExpValue& TdzExpBlnLit::Evaluate(TdzExpValue& result, std::uint8_t& type) {
-    result.Boolean = LitValue != 0;
+    result.boolean = LitValue != 0;
     type = exp_type::boolean;
     return result;
 }

@@ -71,7 +71,7 @@ public:
     TdzUserDefFunction& FunctionObj;
     std::vector<std::unique_ptr<TdzExpBaseObject>> ArgNodes;
     // Areas of this call for arguments a function needs beside the one in its result buffer.
-    TdzExpValue Scratch[2];
+    TdzExpValue scratch[2];
 
     std::string NodeName() const override { return std::string(FunctionObj.FunctionName()); }
     std::string AsText() const override;

@@ -48,11 +48,12 @@ DZobjCDXTag::DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, 
         HeaderPage = IndexFile->AllocPage();
         IndexFile->AllocPage();
         HeaderDirty = true;
-        HeaderValid = true;
+        headerValid = true;
     } else {
-        HeaderValid = ReadHeader();
+        headerValid = ReadHeader();
         // The unique and FOR bits live on in Unique and HasFor and return on write.
-        if (HeaderValid) Options = optionsAlways;
+        if (headerValid)
+            Options = optionsAlways;
     }
 }
 
@@ -410,7 +411,7 @@ DZobjCDXFile::~DZobjCDXFile() {
 
 void DZobjCDXFile::loadDirectory() {
     TagDirectory = std::make_unique<DZobjCDXTag>(this, FileBaseName(IndexName), 0);
-    if (!TagDirectory->HeaderValid) {
+    if (!TagDirectory->headerValid) {
         HeaderError = true;
         return;
     }
@@ -423,7 +424,8 @@ void DZobjCDXFile::loadDirectory() {
         name.UpperText(upperCaseOf(Owner));
         auto* tag = new DZobjCDXTag(this, name.AsString(), TagDirectory->CurrentKey.EntryLink);
         Tags.Add(tag);
-        if (!tag->HeaderValid) HeaderError = true;
+        if (!tag->headerValid)
+            HeaderError = true;
         TagDirectory->Position(positioning::next);
     }
 }

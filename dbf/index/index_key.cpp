@@ -61,7 +61,8 @@ int DZobjIndexKey::FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int
     while (result > 0 && Current < Count()) {
         const DZobjIndexKeyData& entry = Entry(Current);
         result = Owner->CompareKeys(key, entry, prefixResult);
-        if (result == 0 && recNo == AfterEqualKeys) result = 1;
+        if (result == 0 && recNo == afterEqualKeys)
+            result = 1;
         if (result == 0 && recNo != -1 && tieBreak) {
             if (recNo > entry.AuxRecNo) result = 1;
             else if (recNo < entry.AuxRecNo) result = -1;
@@ -199,7 +200,7 @@ bool DZobjIndexKey::LoadChild(std::int32_t pageNo) {
             ++levels;
             circle = circle || page->PageNo == pageNo;
         }
-        if (circle || levels > MaxLevels) {
+        if (circle || levels > maxLevels) {
             DZobjIndexFile& file = *Owner->IndexFile;
             file.ReportError(engine_error::notAnIndex, subcode::none, file.Disk ? file.Disk->FileName : file.IndexName);
             return false;
