@@ -1,3 +1,5 @@
+// DZO_DiskFile (disk_file.h) over the platform's file handles and byte-range locks. Positions are
+// signed 32-bit, so no transfer reaches beyond byte 2^31 - 1.
 #include "dbf/base/disk_file.h"
 
 #include "dbf/base/engine_errors.h"

@@ -1,3 +1,5 @@
+// TdzSort (key_sort.h): the digital tree, its flush into sorted runs, and the merge of the runs
+// through a heap. The node layout and its flags are stated in the header.
 #include "dbf/base/key_sort.h"
 
 #include "dbf/base/engine_errors.h"

@@ -1,3 +1,4 @@
+// The process-wide list of open engine files (open_file_list.h), guarded by its recursive section.
 #include "dbf/base/open_file_list.h"
 
 #include "dbf/base/disk_file.h"

@@ -1,3 +1,5 @@
+// TdzPageCollection (sort_run.h): appending prefix-compressed entries to the run's pages and
+// reading them back in order.
 #include "dbf/base/sort_run.h"
 
 #include <cstring>

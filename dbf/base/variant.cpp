@@ -1,3 +1,4 @@
+// TdzVariant (variant.h): setting, converting and comparing typed values in the byte buffer.
 #include "dbf/base/variant.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// TCreateDozidorDataSet (create_data_set.h): parsing the field lines and building the table with
+// the builder of the chosen table type.
 #include "dbf/dataset/create_data_set.h"
 
 #include "dbf/base/engine_errors.h"

@@ -1,3 +1,6 @@
+// TDozidorDataSet (dozidor_data_set.h): properties, opening and closing, record buffers and
+// bookmarks, editing, deleting and the field values; the index and whole-table services are in
+// dozidor_data_set_indexes.cpp.
 #include "dbf/dataset/dozidor_data_set.h"
 
 #include "dbf/base/engine_errors.h"

@@ -1,3 +1,5 @@
+// The functions that a formula callback defines (exp_formula.h): the "FIND" request that registers
+// one, and the "PARSE" request that evaluates each call.
 #include "dbf/expr/exp_formula.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Taking apart the arguments of the standard functions (exp_function_args.h).
 #include "dbf/expr/exp_function_args.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// TdzExpHandler (exp_handler.h): parsing an expression once and evaluating it, as a raw value or as
+// a variant for keys and conditions.
 #include "dbf/expr/exp_handler.h"
 
 #include "dbf/expr/exp_errors.h"

@@ -1,3 +1,5 @@
+// The expression nodes other than the operators (exp_nodes.h): containers, calls, field variables
+// and literals, and the fetching of function arguments; the operators are in exp_operator.cpp.
 #include "dbf/expr/exp_nodes.h"
 
 #include <array>

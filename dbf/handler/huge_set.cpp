@@ -1,3 +1,4 @@
+// TdzHugeSet (huge_set.h): changing and testing single bits, allocating pages as they are reached.
 #include "dbf/handler/huge_set.h"
 
 #include <stdexcept>

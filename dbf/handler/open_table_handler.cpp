@@ -1,3 +1,6 @@
+// DZO_dBHandler (open_table_handler.h): positioning and skipping, key searches and ranges, the
+// filter, the read-ahead buffer and the record events that keep the open indexes current; index
+// files, maintenance and the sequential search are in the other open_table_*.cpp files.
 #include "dbf/handler/open_table_handler.h"
 
 #include "dbf/handler/open_table_scopes.h"

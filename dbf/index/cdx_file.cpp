@@ -1,3 +1,5 @@
+// DZobjCDXTag and DZobjCDXFile (cdx_file.h): keys, nodes and their splits, the tag headers and the
+// directory of tag names. The byte layout is stated in cdx_format.h.
 #include "dbf/index/cdx_file.h"
 
 #include "dbf/base/byte_order.h"

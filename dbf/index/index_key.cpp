@@ -1,3 +1,5 @@
+// DZobjIndexKeyData and DZobjIndexKey (index_key.h): reading, searching, moving in and writing the
+// pages of the chain, with splits promoted into the parent.
 #include "dbf/index/index_key.h"
 
 #include "dbf/base/engine_errors.h"

@@ -1,3 +1,5 @@
+// DZobjIndexTag (index_tag.h): key and FOR evaluation on the record, keeping the tree in step with
+// record writes, searching and moving inside the key range.
 #include "dbf/index/index_tag.h"
 
 #include "dbf/expr/exp_value.h"

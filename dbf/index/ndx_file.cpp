@@ -1,3 +1,5 @@
+// DZobjNDXTag and DZobjNDXFile (ndx_file.h): key types, the header and the pages. The byte layout
+// is stated in ndx_format.h.
 #include "dbf/index/ndx_file.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,5 @@
+// DZobjNTXTag and DZobjNTXFile (ntx_file.h): number keys as text, the header, the pages and the
+// change counter. The byte layout is stated in ntx_format.h.
 #include "dbf/index/ntx_file.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,5 @@
+// DZobjMemo (memo_file.h): the header, reading and writing memos under the memo lock, and the dBASE
+// III blocks and end marks that the other kinds replace. The formats are stated in memo_format.h.
 #include "dbf/table/memo_file.h"
 
 #include "dbf/base/byte_order.h"

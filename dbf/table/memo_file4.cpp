@@ -1,3 +1,5 @@
+// DZobjMemo4 (memo_file4.h): the dBASE IV block heads and the chain of free runs that new memos
+// take first.
 #include "dbf/table/memo_file4.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,5 @@
+// DZO_dBaseDBF (table_file.h): opening and checking the header, positioning, reading, writing and
+// appending records, and the table locks. The layout is stated in table_format.h.
 #include "dbf/table/table_file.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,4 @@
+// The table's field variables and the table functions of expressions (table_functions.h).
 #include "dbf/table/table_functions.h"
 
 #include "dbf/expr/exp_nodes.h"

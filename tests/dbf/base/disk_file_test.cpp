@@ -1,3 +1,5 @@
+// The shared file layer: one handle per path, numbered errors and what remains when the hook
+// returns, region locks within the process and against another process.
 #include "dbf/base/disk_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The index test helpers (index_test_support.h): the table that keeps its indexes current, walks of
+// a tag, and the entries Perl's index_dump reads.
 #include "tests/dbf/index/index_test_support.h"
 
 #include "dbf/base/byte_order.h"

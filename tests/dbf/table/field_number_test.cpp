@@ -1,3 +1,4 @@
+// The numbers of N and F fields, and the splitting of ";"-separated name lists.
 #include "dbf/table/field_number.h"
 #include "dbf/base/name_list.h"
 

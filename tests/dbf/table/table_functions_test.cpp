@@ -1,3 +1,5 @@
+// Expressions over a table: its field variables and the table functions, names that are unknown,
+// and functions a formula callback defines.
 #include "dbf/expr/exp_handler.h"
 #include "dbf/expr/exp_nodes.h"
 #include "dbf/table/field_layer.h"
