@@ -19,20 +19,20 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kExchanges = 1000;
+constexpr int exchanges = 1000;
 // Stimulus off: its reply is its header alone, as long as the command.
-const std::vector<std::uint8_t> kEchoedCommand = {0x03, 0x01, 0x00, 0x07};
+const std::vector<std::uint8_t> echoedCommand = {0x03, 0x01, 0x00, 0x07};
 
 double microsecondsPerExchange(Clock::duration total) {
-    return std::chrono::duration<double, std::micro>(total).count() / kExchanges;
+    return std::chrono::duration<double, std::micro>(total).count() / exchanges;
 }
 
 // The peer: a bare client that writes the block and sleeps in poll until each reply byte is there.
 Clock::duration bareClientExchanges(const std::string& path) {
     emulator_test::LineClient client(path, B115200);
-    const auto block = emulator::encodeBlock(kEchoedCommand);
+    const auto block = emulator::encodeBlock(echoedCommand);
     const auto start = Clock::now();
-    for (int i = 0; i < kExchanges; ++i) {
+    for (int i = 0; i < exchanges; ++i) {
         client.send(block);
         if (client.receive(block.size(), std::chrono::seconds(2)).size() != block.size())
             throw std::runtime_error("no reply");
@@ -42,13 +42,14 @@ Clock::duration bareClientExchanges(const std::string& path) {
 
 void sendEchoedCommand(TRS_Block& block) {
     block.BeginBlock();
-    for (auto b : kEchoedCommand) block.AddByte(b);
+    for (auto b : echoedCommand)
+        block.AddByte(b);
     block.SendBlock();
 }
 
 Clock::duration blockExchanges(TRS_Block& block) {
     const auto start = Clock::now();
-    for (int i = 0; i < kExchanges; ++i) {
+    for (int i = 0; i < exchanges; ++i) {
         sendEchoedCommand(block);
         block.Receive();
     }
@@ -80,7 +81,7 @@ int main() {
     }
     const double throughBlock = microsecondsPerExchange(blockExchanges(block));
 
-    std::printf("%d block exchanges against the emulator on %s\n", kExchanges, perimeter.devicePath().c_str());
+    std::printf("%d block exchanges against the emulator on %s\n", exchanges, perimeter.devicePath().c_str());
     std::printf("  bare client (emulator reply and line): %8.1f us per exchange\n", bare);
     std::printf("  TRS_Block:                              %8.1f us per exchange\n", throughBlock);
     std::printf("  added by TRS_Block:                     %8.1f us per exchange   (goal: under 1000 us)\n",

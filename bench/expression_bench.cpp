@@ -31,7 +31,7 @@ public:
     bool ReadValue(TdzExpValue& result, std::uint8_t& type) override {
         switch (kind_) {
             case Kind::Name:
-                result.Text.assign(current_->name);
+                result.text.assign(current_->name);
                 type = exp_type::text;
                 break;
             case Kind::Birth:
@@ -98,7 +98,7 @@ int main() {
 
     const double keyRate = perSecond(records, current, [&] {
         key.EvaluateRaw(result);
-        keyBytes += result.Text.size();
+        keyBytes += result.text.size();
     });
     std::string handKey;
     const double handKeyRate = perSecond(records, current, [&] {
@@ -111,7 +111,7 @@ int main() {
     });
     const double filterRate = perSecond(records, current, [&] {
         filter.EvaluateRaw(result);
-        selected += result.Boolean;
+        selected += result.boolean;
     });
     const double handFilterRate = perSecond(records, current, [&] {
         selected += current->age > 30 && current->name.find("IV") != std::string::npos;

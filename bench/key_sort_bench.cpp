@@ -68,7 +68,7 @@ int main() {
     }
 
     const double keysMb = double(keyCount * keyLength) / 1e6;
-    const double pagesMb = double(TdzSort::MaxNodePages * TdzSort::NodePageSize) / 1e6;
+    const double pagesMb = double(TdzSort::defaultMaxNodePages * TdzSort::NodePageSize) / 1e6;
     std::printf("keys: %zu of %zu bytes (%.1f MB), node pages %.1f MB\n", keyCount, keyLength, keysMb, pagesMb);
     std::printf("TdzSort:   %10.0f keys/s  %6.3f s  peak memory growth %7.1f MB\n", keyCount / ours, ours,
                 oursKilobytes / 1e3);

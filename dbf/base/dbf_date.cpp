@@ -1,3 +1,5 @@
+// TdzDBFDate (dbf_date.h). Locale texts follow the engine settings' short date format; a two-digit
+// year falls within 50 years before and 49 after the current one.
 #include "dbf/base/dbf_date.h"
 
 #include <ctime>

@@ -1,3 +1,5 @@
+// DZO_DiskFile (disk_file.h) over the platform's file handles and byte-range locks. Positions are
+// signed 32-bit, so no transfer reaches beyond byte 2^31 - 1.
 #include "dbf/base/disk_file.h"
 
 #include "dbf/base/engine_errors.h"
@@ -92,7 +94,7 @@ void DZO_DiskFile::OpenFile() {
     std::int32_t code = fe::none;
     {
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> guard(list.Section);
+        std::lock_guard<std::recursive_mutex> guard(list.section);
         // Someone may have created the file under another spelling since this object was made.
         FileName = platform::resolvePath(FileName);
         if (DZO_DiskFile* other = FindOpenFile(FileName)) {
@@ -121,7 +123,7 @@ void DZO_DiskFile::CreateNew() {
     std::int32_t code;
     {
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> guard(list.Section);
+        std::lock_guard<std::recursive_mutex> guard(list.section);
         FileName = platform::resolvePath(FileName);
         code = FindOpenFile(FileName) ? fe::invalidAccessCode : platform::createEmptyFile(FileName);
     }
@@ -140,7 +142,7 @@ void DZO_DiskFile::CloseFile() {
         }
         LastError = 0;
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> listGuard(list.Section);
+        std::lock_guard<std::recursive_mutex> listGuard(list.section);
         list.RemoveFile(this);
         if (FindOpenFile(FileName) != nullptr) {
             // The others keep the handle; what this object wrote goes out now.
@@ -287,8 +289,10 @@ bool DZO_DiskFile::UnlockRegion() {
     return LastError == fe::none;
 }
 
-bool DZO_DiskFile::LockAll() { return Shared ? LockRegion(0, WholeFileLength) : true; }
+bool DZO_DiskFile::LockAll() {
+    return Shared ? LockRegion(0, wholeFileLength) : true;
+}
 
 bool DZO_DiskFile::HasSoleAccess() const {
-    return !Shared || (LockCount > 0 && LockStart == 0 && LockLength == WholeFileLength);
+    return !Shared || (LockCount > 0 && LockStart == 0 && LockLength == wholeFileLength);
 }

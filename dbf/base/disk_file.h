@@ -20,7 +20,7 @@
 class DZO_DiskFile {
 public:
     // The whole-file region of LockAll and HasSoleAccess.
-    static constexpr std::uint32_t WholeFileLength = 2147483647;
+    static constexpr std::uint32_t wholeFileLength = 2147483647;
 
     // Takes the full path of the name; opens nothing.
     DZO_DiskFile(std::string_view name, bool readWrite, bool shared);

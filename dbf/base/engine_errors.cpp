@@ -1,3 +1,5 @@
+// The numbered-error messages built from the table of code texts, the default hook, and the filling
+// of the fixed texts (engine_errors.h).
 #include "dbf/base/engine_errors.h"
 
 

@@ -1,3 +1,5 @@
+// Numbers to and from locale text (float_text.h). Reading rebuilds the text with "." for
+// std::from_chars, so the C locale never takes part.
 #include "dbf/base/float_text.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// TdzSort (key_sort.h): the digital tree, its flush into sorted runs, and the merge of the runs
+// through a heap. The node layout and its flags are stated in the header.
 #include "dbf/base/key_sort.h"
 
 #include "dbf/base/engine_errors.h"
@@ -30,10 +32,13 @@ std::uint8_t inlineByte(std::uint32_t next, int at) { return static_cast<std::ui
 
 TdzSort::TdzSort(std::int32_t keyLength, bool unique, bool ascending, const CollationTable* collation,
                  std::int32_t maxNodePages)
-    : Unique(unique), Ascending(ascending), KeyLength(keyLength), Collation(collation ? collation->data() : nullptr),
-      NodePageLimit(maxNodePages < 1 ? 1 : maxNodePages) {
+    : Unique(unique),
+      Ascending(ascending),
+      KeyLength(keyLength),
+      collation_(collation ? collation->data() : nullptr),
+      nodePageLimit_(maxNodePages < 1 ? 1 : maxNodePages) {
     if (keyLength > sort_entry::maxKeyLength) raiseSortError(engine_text::sortKeyTooLong);
-    NodePages.push_back(std::make_unique<Node[]>(NodesPerPage));
+    NodePages.push_back(std::make_unique<Node[]>(nodesPerPage));
 }
 
 TdzSort::~TdzSort() = default;
@@ -70,13 +75,14 @@ void TdzSort::AddKey(const TdzVariant& key, std::int32_t recNo) {
 }
 
 std::uint32_t TdzSort::allocateNode() {
-    if (NodeOffset == NodesPerPage) {
+    if (NodeOffset == nodesPerPage) {
         ++CurrentNodePage;
-        if (CurrentNodePage == NodePages.size()) NodePages.push_back(std::make_unique<Node[]>(NodesPerPage));
+        if (CurrentNodePage == NodePages.size())
+            NodePages.push_back(std::make_unique<Node[]>(nodesPerPage));
         NodeOffset = 0;
     }
     ++NodeCount;
-    const auto index = static_cast<std::uint32_t>(CurrentNodePage * NodesPerPage + NodeOffset + 1);
+    const auto index = static_cast<std::uint32_t>(CurrentNodePage * nodesPerPage + NodeOffset + 1);
     ++NodeOffset;
     node(index) = Node{};
     return index;
@@ -85,26 +91,26 @@ std::uint32_t TdzSort::allocateNode() {
 // The first inline byte becomes a node of its own below, keeping the rest and the child (or count);
 // the node's next field is then free for siblings.
 void TdzSort::unpackInline(Node& first) {
-    const int count = first.Flags & inlineMask;
+    const int count = first.flags & inlineMask;
     const std::uint32_t below = allocateNode();
     Node& moved = node(below);
-    moved.Character = inlineByte(first.Next, 0);
-    moved.Next = first.Next >> 8;
-    moved.Child = first.Child;
-    moved.Flags = static_cast<std::uint8_t>((first.Flags & kindMask) | (count - 1));
-    first.Child = below;
-    first.Next = 0;
-    first.Flags &= static_cast<std::uint8_t>(~inlineMask);
+    moved.character = inlineByte(first.next, 0);
+    moved.next = first.next >> 8;
+    moved.child = first.child;
+    moved.flags = static_cast<std::uint8_t>((first.flags & kindMask) | (count - 1));
+    first.child = below;
+    first.next = 0;
+    first.flags &= static_cast<std::uint8_t>(~inlineMask);
 }
 
 // Inserts EncodedKey: keyLength key bytes, then the end-of-key node, then the record-number bytes.
 void TdzSort::insert(std::uint8_t kind, int keyLength) {
     const int symbols = keyLength + 1 + sort_entry::recordBytes;
     // One insert takes at most one node per symbol and one more where it leaves a shared path.
-    if (CurrentNodePage + 1 == static_cast<std::size_t>(NodePageLimit) && NodeOffset + symbols + 1 > NodesPerPage) {
+    if (CurrentNodePage + 1 == static_cast<std::size_t>(nodePageLimit_) && NodeOffset + symbols + 1 > nodesPerPage) {
         flushTree();
     }
-    const std::uint8_t* collation = kind == sort_entry::textKind ? Collation : nullptr;
+    const std::uint8_t* collation = kind == sort_entry::textKind ? collation_ : nullptr;
     std::uint32_t parentIndex = 0;  // the root
     Node* parent = &Root;
     bool created = false;
@@ -112,8 +118,9 @@ void TdzSort::insert(std::uint8_t kind, int keyLength) {
         const bool isEnd = i == keyLength;
         const bool isRecord = i > keyLength;
         const std::uint8_t byte = isEnd ? 0 : EncodedKey[isRecord ? i - 1 : i];
-        const std::uint32_t first = parent->Child;
-        if (first != 0 && (node(first).Flags & inlineMask) != 0) unpackInline(node(first));
+        const std::uint32_t first = parent->child;
+        if (first != 0 && (node(first).flags & inlineMask) != 0)
+            unpackInline(node(first));
 
         // Siblings stand in the order of their rank: the end of the key first, then key bytes by
         // weight; record-number bytes by value.
@@ -123,8 +130,8 @@ void TdzSort::insert(std::uint8_t kind, int keyLength) {
         std::uint32_t at = first;
         int passed = 0;
         std::array<std::uint32_t, 257>* table = nullptr;
-        if (parent->Flags & fanOut) {
-            table = &FanOuts[FanOutOf.find(parentIndex)->second];
+        if (parent->flags & fanOut) {
+            table = &fanOuts_[fanOutOf_.find(parentIndex)->second];
             at = (*table)[wanted + 1];
             if (at == 0) {
                 // The nearest child that orders before, if any, to link the new one behind.
@@ -135,18 +142,18 @@ void TdzSort::insert(std::uint8_t kind, int keyLength) {
                 }
             }
         } else {
-            const auto rank = [&](const Node& n) { return n.Flags & endOfKey ? -1 : int(weights[n.Character]); };
+            const auto rank = [&](const Node& n) { return n.flags & endOfKey ? -1 : int(weights[n.character]); };
             int found = 0;
             if (Ascending) {
                 while (at != 0 && (found = rank(node(at))) < wanted) {
                     before = at;
-                    at = node(at).Next;
+                    at = node(at).next;
                     ++passed;
                 }
             } else {
                 while (at != 0 && (found = rank(node(at))) > wanted) {
                     before = at;
-                    at = node(at).Next;
+                    at = node(at).next;
                     ++passed;
                 }
             }
@@ -155,25 +162,25 @@ void TdzSort::insert(std::uint8_t kind, int keyLength) {
         if (at == 0) {
             at = allocateNode();
             Node& added = node(at);
-            added.Character = byte;
-            added.Flags = static_cast<std::uint8_t>(kind | (isEnd ? endOfKey : 0));
+            added.character = byte;
+            added.flags = static_cast<std::uint8_t>(kind | (isEnd ? endOfKey : 0));
             if (first == 0) {
                 // An only child takes the following bytes inline; key bytes never share a node with
                 // the end of the key, which must stay a node of its own to order before them.
                 int count = 0;
                 while (count < 4 && i + 1 < symbols && (i >= keyLength || i + 1 < keyLength)) {
                     ++i;
-                    added.Next |= std::uint32_t(EncodedKey[i > keyLength ? i - 1 : i]) << (8 * count);
+                    added.next |= std::uint32_t(EncodedKey[i > keyLength ? i - 1 : i]) << (8 * count);
                     ++count;
                 }
-                added.Flags |= static_cast<std::uint8_t>(count);
-                parent->Child = at;
+                added.flags |= static_cast<std::uint8_t>(count);
+                parent->child = at;
             } else if (before != 0) {
-                added.Next = node(before).Next;
-                node(before).Next = at;
+                added.next = node(before).next;
+                node(before).next = at;
             } else {
-                added.Next = parent->Child;
-                parent->Child = at;
+                added.next = parent->child;
+                parent->child = at;
             }
             if (table) (*table)[wanted + 1] = at;
             created = true;
@@ -182,23 +189,23 @@ void TdzSort::insert(std::uint8_t kind, int keyLength) {
         }
         // Searches through a wide level cost a pass over many scattered nodes; a table ends that.
         // Without a collation table every kind ranks by byte value, so one table serves all.
-        if (passed >= fanOutAfter && !Collation && FanOuts.size() < maxFanOuts) {
-            FanOutOf[parentIndex] = static_cast<std::uint32_t>(FanOuts.size());
-            std::array<std::uint32_t, 257>& fresh = FanOuts.emplace_back();
+        if (passed >= fanOutAfter && !collation_ && fanOuts_.size() < maxFanOuts) {
+            fanOutOf_[parentIndex] = static_cast<std::uint32_t>(fanOuts_.size());
+            std::array<std::uint32_t, 257>& fresh = fanOuts_.emplace_back();
             fresh.fill(0);
-            for (std::uint32_t child = parent->Child; child != 0; child = node(child).Next) {
+            for (std::uint32_t child = parent->child; child != 0; child = node(child).next) {
                 const Node& c = node(child);
-                fresh[c.Flags & endOfKey ? 0 : c.Character + 1] = child;
+                fresh[c.flags & endOfKey ? 0 : c.character + 1] = child;
             }
-            parent->Flags |= fanOut;
+            parent->flags |= fanOut;
         }
         parentIndex = at;
         parent = &node(at);
     }
     if (created) {
-        parent->Child = 1;
+        parent->child = 1;
     } else {
-        ++parent->Child;  // the same entry again: the leaf counts it
+        ++parent->child;  // the same entry again: the leaf counts it
     }
     ++KeyCount;
 }
@@ -211,26 +218,27 @@ void TdzSort::flushTree() {
     int depth = 0;
     int shared = 0;  // bytes the next entry has in common with the one written before
     int keyEnd = -1;  // entry bytes of the key above the current node, -1 above the end of a key
-    std::uint32_t at = Root.Child;
+    std::uint32_t at = Root.child;
     for (;;) {
         // Down the first children to a leaf (the last record-number byte), assembling the entry.
         for (;;) {
             const Node& x = node(at);
             WalkStack.push_back({at, depth, keyEnd});
-            if (x.Flags & endOfKey) {
+            if (x.flags & endOfKey) {
                 keyEnd = depth;
             } else {
-                WalkKey[depth++] = x.Character;
+                WalkKey[depth++] = x.character;
             }
-            for (int k = 0; k < (x.Flags & inlineMask); ++k) WalkKey[depth++] = inlineByte(x.Next, k);
+            for (int k = 0; k < (x.flags & inlineMask); ++k)
+                WalkKey[depth++] = inlineByte(x.next, k);
             if (keyEnd >= 0 && depth - keyEnd == sort_entry::recordBytes) {
-                for (std::uint32_t copy = 0; copy < x.Child; ++copy) {
-                    run.Append(static_cast<std::uint8_t>(x.Flags & kindMask), WalkKey.data(), depth, shared);
+                for (std::uint32_t copy = 0; copy < x.child; ++copy) {
+                    run.Append(static_cast<std::uint8_t>(x.flags & kindMask), WalkKey.data(), depth, shared);
                     shared = depth;
                 }
                 break;
             }
-            at = x.Child;
+            at = x.child;
         }
         // Up to the nearest node with a next sibling.
         at = 0;
@@ -241,16 +249,16 @@ void TdzSort::flushTree() {
             depth = frame.depth;
             keyEnd = frame.keyEnd;
             if (depth < shared) shared = depth;
-            if ((x.Flags & inlineMask) == 0 && x.Next != 0) {
-                at = x.Next;
+            if ((x.flags & inlineMask) == 0 && x.next != 0) {
+                at = x.next;
                 break;
             }
         }
         if (at == 0) break;
     }
     Root = Node{};
-    FanOuts.clear();
-    FanOutOf.clear();
+    fanOuts_.clear();
+    fanOutOf_.clear();
     CurrentNodePage = 0;
     NodeOffset = 0;
     NodeCount = 0;
@@ -259,22 +267,24 @@ void TdzSort::flushTree() {
 bool TdzSort::runBefore(std::uint32_t a, std::uint32_t b) const {
     const TdzPageCollection& ra = *Runs[a];
     const TdzPageCollection& rb = *Runs[b];
-    int order = sort_entry::compareEntries(ra.CurrentKind(), ra.CurrentEntry(), ra.CurrentLength(),
-                                           rb.CurrentEntry(), rb.CurrentLength(),
-                                           ra.CurrentKind() == rb.CurrentKind() ? Collation : nullptr);
+    int order =
+        sort_entry::compareEntries(ra.CurrentKind(), ra.CurrentEntry(), ra.CurrentLength(), rb.CurrentEntry(),
+                                   rb.CurrentLength(), ra.CurrentKind() == rb.CurrentKind() ? collation_ : nullptr);
     if (!Ascending) order = -order;
     return order < 0 || (order == 0 && a < b);
 }
 
 void TdzSort::siftDown(std::size_t at) {
-    const std::size_t count = Heap.size();
+    const std::size_t count = heap_.size();
     for (;;) {
         std::size_t best = at;
         const std::size_t left = 2 * at + 1;
-        if (left < count && runBefore(Heap[left], Heap[best])) best = left;
-        if (left + 1 < count && runBefore(Heap[left + 1], Heap[best])) best = left + 1;
+        if (left < count && runBefore(heap_[left], heap_[best]))
+            best = left;
+        if (left + 1 < count && runBefore(heap_[left + 1], heap_[best]))
+            best = left + 1;
         if (best == at) return;
-        std::swap(Heap[at], Heap[best]);
+        std::swap(heap_[at], heap_[best]);
         at = best;
     }
 }
@@ -284,21 +294,23 @@ void TdzSort::startRetrieval() {
     NodePages.clear();
     Accepting = false;
     for (std::uint32_t r = 0; r < Runs.size(); ++r) {
-        if (Runs[r]->Rewind()) Heap.push_back(r);
+        if (Runs[r]->Rewind())
+            heap_.push_back(r);
     }
-    for (std::size_t i = Heap.size() / 2; i-- > 0;) siftDown(i);
+    for (std::size_t i = heap_.size() / 2; i-- > 0;)
+        siftDown(i);
 }
 
 bool TdzSort::NextKey(TdzVariant& key, std::int32_t& recNo) {
     if (Accepting) startRetrieval();
-    while (!Heap.empty()) {
-        TdzPageCollection& run = *Runs[Heap.front()];
+    while (!heap_.empty()) {
+        TdzPageCollection& run = *Runs[heap_.front()];
         const std::uint8_t kind = run.CurrentKind();
         const std::uint8_t* entry = run.CurrentEntry();
         const int keyLength = run.CurrentLength() - sort_entry::recordBytes;
-        const bool repeat = Unique && LastKeyLength >= 0 && kind == LastKind &&
-                            sort_entry::compareKeys(kind, entry, keyLength, LastKey.data(), LastKeyLength,
-                                                    Collation) == 0;
+        const bool repeat =
+            Unique && lastKeyLength_ >= 0 && kind == lastKind_ &&
+            sort_entry::compareKeys(kind, entry, keyLength, LastKey.data(), lastKeyLength_, collation_) == 0;
         if (!repeat) {
             recNo = sort_entry::recordNumber(entry + keyLength);
             switch (kind) {
@@ -311,16 +323,17 @@ bool TdzSort::NextKey(TdzVariant& key, std::int32_t& recNo) {
             }
             if (Unique) {
                 std::memcpy(LastKey.data(), entry, static_cast<std::size_t>(keyLength));
-                LastKeyLength = keyLength;
-                LastKind = kind;
+                lastKeyLength_ = keyLength;
+                lastKind_ = kind;
             }
         }
         if (run.Advance()) {
             siftDown(0);
         } else {
-            Heap.front() = Heap.back();
-            Heap.pop_back();
-            if (!Heap.empty()) siftDown(0);
+            heap_.front() = heap_.back();
+            heap_.pop_back();
+            if (!heap_.empty())
+                siftDown(0);
         }
         if (!repeat) return true;
     }

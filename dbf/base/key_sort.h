@@ -27,13 +27,13 @@
 class TdzSort {
 public:
     static constexpr std::int32_t NodePageSize = 40960;
-    static constexpr std::int32_t MaxNodePages = 32;
+    static constexpr std::int32_t defaultMaxNodePages = 32;
 
     // A key length above 240 raises "Sort key length greater than 240 bytes". The collation table,
     // when there is one, must outlive the sorter. Fewer node pages than 32 make
     // shorter runs; index builds keep the default.
     TdzSort(std::int32_t keyLength, bool unique, bool ascending, const CollationTable* collation,
-            std::int32_t maxNodePages = MaxNodePages);
+            std::int32_t maxNodePages = defaultMaxNodePages);
     virtual ~TdzSort();
     TdzSort(const TdzSort&) = delete;
     TdzSort& operator=(const TdzSort&) = delete;
@@ -51,14 +51,14 @@ public:
 private:
 #pragma pack(push, 1)
     struct Node {
-        std::uint32_t Child;
-        std::uint32_t Next;
-        std::uint8_t Flags;
-        std::uint8_t Character;
+        std::uint32_t child;
+        std::uint32_t next;
+        std::uint8_t flags;
+        std::uint8_t character;
     };
 #pragma pack(pop)
     static_assert(sizeof(Node) == 10);
-    static constexpr std::int32_t NodesPerPage = NodePageSize / sizeof(Node);
+    static constexpr std::int32_t nodesPerPage = NodePageSize / sizeof(Node);
 
     struct WalkFrame {
         std::uint32_t node;
@@ -67,7 +67,7 @@ private:
     };
 
     Node& node(std::uint32_t index) {
-        return NodePages[(index - 1) / NodesPerPage][(index - 1) % NodesPerPage];
+        return NodePages[(index - 1) / nodesPerPage][(index - 1) % nodesPerPage];
     }
     std::uint32_t allocateNode();
     void unpackInline(Node& first);
@@ -77,8 +77,8 @@ private:
     bool runBefore(std::uint32_t a, std::uint32_t b) const;
     void siftDown(std::size_t at);
 
-    const std::uint8_t* const Collation;  // weights of text bytes, or none
-    const std::int32_t NodePageLimit;
+    const std::uint8_t* const collation_;  // weights of text bytes, or none
+    const std::int32_t nodePageLimit_;
     bool Accepting = true;
     std::vector<std::unique_ptr<Node[]>> NodePages;
     std::size_t CurrentNodePage = 0;
@@ -88,11 +88,11 @@ private:
     std::array<std::uint8_t, 256> EncodedKey{};
     std::array<std::uint8_t, 256> WalkKey{};
     std::vector<WalkFrame> WalkStack;
-    std::vector<std::array<std::uint32_t, 257>> FanOuts;  // slot 0 the end of the key, then by byte
-    std::unordered_map<std::uint32_t, std::uint32_t> FanOutOf;  // parent node (0 the root) to table
+    std::vector<std::array<std::uint32_t, 257>> fanOuts_;        // slot 0 the end of the key, then by byte
+    std::unordered_map<std::uint32_t, std::uint32_t> fanOutOf_;  // parent node (0 the root) to table
     std::vector<std::unique_ptr<TdzPageCollection>> Runs;
-    std::vector<std::uint32_t> Heap;  // runs not exhausted, the next one to give at the front
+    std::vector<std::uint32_t> heap_;  // runs not exhausted, the next one to give at the front
     std::array<std::uint8_t, 256> LastKey{};
-    int LastKeyLength = -1;  // -1 while no key was returned
-    std::uint8_t LastKind = 0;
+    int lastKeyLength_ = -1;  // -1 while no key was returned
+    std::uint8_t lastKind_ = 0;
 };

@@ -1,3 +1,4 @@
+// Splitting of ";"-separated name lists and of quoted file-name lists (name_list.h).
 #include "dbf/base/name_list.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Encoding and decoding of the key sorter's entries (sort_entry.h): numbers and dates become
+// big-endian bytes that order as the values do.
 #include "dbf/base/sort_entry.h"
 
 #include <bit>

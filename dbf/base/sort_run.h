@@ -15,7 +15,7 @@
 
 class TdzPageCollection {
 public:
-    static constexpr int RunPageSize = 16384;
+    static constexpr int runPageSize = 16384;
 
     // Writes the next entry; its first shared bytes equal those of the entry written before.
     void Append(std::uint8_t kind, const std::uint8_t* entry, int length, int shared);
@@ -25,17 +25,17 @@ public:
     // Reads the next entry, freeing each page once it is read; false when the run is exhausted.
     bool Advance();
 
-    std::uint8_t CurrentKind() const { return Kind; }
+    std::uint8_t CurrentKind() const { return kind_; }
     const std::uint8_t* CurrentEntry() const { return Current.data(); }
-    int CurrentLength() const { return Length; }
+    int CurrentLength() const { return length_; }
 
 private:
     bool readEntry();
 
     std::vector<std::unique_ptr<std::uint8_t[]>> RunPages;
-    std::size_t PageIndex = 0;
+    std::size_t pageIndex_ = 0;
     int Position = -1;  // write offset while writing, read offset while reading; -1 exhausted
     std::array<std::uint8_t, 256> Current{};
-    std::uint8_t Kind = 0;
-    int Length = 0;
+    std::uint8_t kind_ = 0;
+    int length_ = 0;
 };

@@ -1,3 +1,5 @@
+// The engine's file-name and fixed-text helpers (text_helpers.h). Case-blind comparison folds ASCII
+// letters only.
 #include "dbf/base/text_helpers.h"
 
 #include "platform/codepage.h"

@@ -1,3 +1,4 @@
+// TdzVariant (variant.h): setting, converting and comparing typed values in the byte buffer.
 #include "dbf/base/variant.h"
 
 #include <algorithm>
@@ -15,31 +16,31 @@ std::string FalseChars = "FfNn";
 
 TdzVariant::TdzVariant(std::uint16_t capacity) {
     if (capacity != 0) {
-        ValueBytes_ = std::make_unique<std::uint8_t[]>(capacity);
-        Capacity_ = capacity;
+        valueBytes_ = std::make_unique<std::uint8_t[]>(capacity);
+        capacity_ = capacity;
     }
 }
 
 void TdzVariant::Clear() {
-    ValueBytes_.reset();
-    Capacity_ = 0;
-    DataLength_ = 0;
-    ValueType_ = VariantType::None;
+    valueBytes_.reset();
+    capacity_ = 0;
+    dataLength_ = 0;
+    valueType_ = VariantType::None;
 }
 
 void TdzVariant::SetLength(std::int32_t n) {
     if (n < 0) {
         throw std::invalid_argument("TdzVariant::SetLength: negative length");
     }
-    if (n > Capacity_) {
+    if (n > capacity_) {
         auto grown = std::make_unique<std::uint8_t[]>(n);
-        if (Capacity_ > 0) {
-            std::memcpy(grown.get(), ValueBytes_.get(), Capacity_);
+        if (capacity_ > 0) {
+            std::memcpy(grown.get(), valueBytes_.get(), capacity_);
         }
-        ValueBytes_ = std::move(grown);
-        Capacity_ = n;
+        valueBytes_ = std::move(grown);
+        capacity_ = n;
     }
-    DataLength_ = n;
+    dataLength_ = n;
 }
 
 bool TdzVariant::Assign(const TdzVariant* source) {
@@ -47,13 +48,13 @@ bool TdzVariant::Assign(const TdzVariant* source) {
     if (source == nullptr) {
         return false;
     }
-    if (source->Capacity_ > 0) {
-        ValueBytes_ = std::make_unique<std::uint8_t[]>(source->Capacity_);
-        std::memcpy(ValueBytes_.get(), source->ValueBytes_.get(), source->Capacity_);
+    if (source->capacity_ > 0) {
+        valueBytes_ = std::make_unique<std::uint8_t[]>(source->capacity_);
+        std::memcpy(valueBytes_.get(), source->valueBytes_.get(), source->capacity_);
     }
-    Capacity_ = source->Capacity_;
-    DataLength_ = source->DataLength_;
-    ValueType_ = source->ValueType_;
+    capacity_ = source->capacity_;
+    dataLength_ = source->dataLength_;
+    valueType_ = source->valueType_;
     return true;
 }
 
@@ -61,9 +62,9 @@ void* TdzVariant::CopyTo(void* buffer, std::int32_t n) const {
     if (IsEmpty()) {
         return nullptr;
     }
-    const std::int32_t count = std::min(n, DataLength_);
+    const std::int32_t count = std::min(n, dataLength_);
     if (count > 0) {
-        std::memcpy(buffer, ValueBytes_.get(), count);
+        std::memcpy(buffer, valueBytes_.get(), count);
     }
     return buffer;
 }
@@ -71,9 +72,9 @@ void* TdzVariant::CopyTo(void* buffer, std::int32_t n) const {
 void TdzVariant::setBytes(const void* bytes, std::int32_t n, VariantType type) {
     SetLength(n);
     if (n > 0) {
-        std::memcpy(ValueBytes_.get(), bytes, n);
+        std::memcpy(valueBytes_.get(), bytes, n);
     }
-    ValueType_ = type;
+    valueType_ = type;
 }
 
 void TdzVariant::SetString(std::string_view text) {
@@ -105,29 +106,29 @@ void TdzVariant::AppendBinary(const void* bytes, std::int32_t n) {
     if (bytes == nullptr || n == 0) {
         return;
     }
-    const std::int32_t old = DataLength_;
+    const std::int32_t old = dataLength_;
     SetLength(old + n);
-    std::memcpy(ValueBytes_.get() + old, bytes, n);
-    ValueType_ = VariantType::Binary;
+    std::memcpy(valueBytes_.get() + old, bytes, n);
+    valueType_ = VariantType::Binary;
 }
 
 void TdzVariant::readPadded(void* out, std::size_t n) const {
     std::memset(out, 0, n);
-    std::memcpy(out, ValueBytes_.get(), std::min<std::size_t>(n, DataLength_));
+    std::memcpy(out, valueBytes_.get(), std::min<std::size_t>(n, dataLength_));
 }
 
 bool TdzVariant::AsBoolean() const {
     if (IsEmpty()) {
         return false;
     }
-    switch (ValueType_) {
+    switch (valueType_) {
         case VariantType::Text:
-            return TrueChars.find(static_cast<char>(ValueBytes_[0])) != std::string::npos;
+            return TrueChars.find(static_cast<char>(valueBytes_[0])) != std::string::npos;
         case VariantType::Number:
             return std::trunc(AsFloat()) != 0;
         case VariantType::Boolean:
         case VariantType::Binary:
-            return ValueBytes_[0] != 0;
+            return valueBytes_[0] != 0;
         case VariantType::None:
         case VariantType::Date:
             break;
@@ -139,7 +140,7 @@ double TdzVariant::AsFloat() const {
     if (IsEmpty()) {
         return 0;
     }
-    switch (ValueType_) {
+    switch (valueType_) {
         case VariantType::Text:
             return textToFloat(AsString());
         case VariantType::Number:
@@ -151,7 +152,7 @@ double TdzVariant::AsFloat() const {
         case VariantType::Date:
             return AsJulian();
         case VariantType::Boolean:
-            return ValueBytes_[0] != 0 ? 1.0 : 0.0;
+            return valueBytes_[0] != 0 ? 1.0 : 0.0;
         case VariantType::None:
             break;
     }
@@ -162,7 +163,7 @@ std::int32_t TdzVariant::AsJulian() const {
     if (IsEmpty()) {
         return 0;
     }
-    switch (ValueType_) {
+    switch (valueType_) {
         case VariantType::Text:
             return GlobalDBFDate.StringToJulian(AsString());
         case VariantType::Number: {
@@ -187,16 +188,16 @@ std::string TdzVariant::AsString() const {
     if (IsEmpty()) {
         return {};
     }
-    switch (ValueType_) {
+    switch (valueType_) {
         case VariantType::Text:
         case VariantType::Binary:
-            return std::string(reinterpret_cast<const char*>(ValueBytes_.get()), DataLength_);
+            return std::string(reinterpret_cast<const char*>(valueBytes_.get()), dataLength_);
         case VariantType::Number:
             return floatToText(AsFloat());
         case VariantType::Date:
             return GlobalDBFDate.JulianToDTOC(AsJulian());
         case VariantType::Boolean:
-            return (ValueBytes_[0] != 0 ? TrueChars : FalseChars).substr(0, 1);
+            return (valueBytes_[0] != 0 ? TrueChars : FalseChars).substr(0, 1);
         case VariantType::None:
             break;
     }
@@ -204,33 +205,33 @@ std::string TdzVariant::AsString() const {
 }
 
 void TdzVariant::UpperText(const CollationTable* table) {
-    if (ValueType_ != VariantType::Text) {
+    if (valueType_ != VariantType::Text) {
         return;
     }
     if (table == nullptr) {
-        UpperPChar(reinterpret_cast<char*>(ValueBytes_.get()), DataLength_);
+        UpperPChar(reinterpret_cast<char*>(valueBytes_.get()), dataLength_);
         return;
     }
-    for (std::int32_t i = 0; i < DataLength_; ++i) {
-        ValueBytes_[i] = (*table)[ValueBytes_[i]];
+    for (std::int32_t i = 0; i < dataLength_; ++i) {
+        valueBytes_[i] = (*table)[valueBytes_[i]];
     }
 }
 
 void TdzVariant::PadText(std::int32_t n) {
-    if (ValueType_ != VariantType::Text || n <= DataLength_) {
+    if (valueType_ != VariantType::Text || n <= dataLength_) {
         return;
     }
-    const std::int32_t old = DataLength_;
+    const std::int32_t old = dataLength_;
     SetLength(n);
-    std::memset(ValueBytes_.get() + old, ' ', n - old);
+    std::memset(valueBytes_.get() + old, ' ', n - old);
 }
 
 void TdzVariant::TrimText() {
-    if (ValueType_ != VariantType::Text) {
+    if (valueType_ != VariantType::Text) {
         return;
     }
-    while (DataLength_ > 0 && ValueBytes_[DataLength_ - 1] == ' ') {
-        --DataLength_;
+    while (dataLength_ > 0 && valueBytes_[dataLength_ - 1] == ' ') {
+        --dataLength_;
     }
 }
 
@@ -240,11 +241,11 @@ int TdzVariant::Compare(const TdzVariant* other, std::int32_t& position, int pre
         position = 0;
         return 1;
     }
-    VariantType type = ValueType_;
-    if (ValueType_ != other->ValueType_) {
-        if (ValueType_ == VariantType::Binary) {
-            type = other->ValueType_;
-        } else if (other->ValueType_ != VariantType::Binary) {
+    VariantType type = valueType_;
+    if (valueType_ != other->valueType_) {
+        if (valueType_ == VariantType::Binary) {
+            type = other->valueType_;
+        } else if (other->valueType_ != VariantType::Binary) {
             type = VariantType::None;
         }
     }
@@ -269,22 +270,22 @@ int TdzVariant::Compare(const TdzVariant* other, std::int32_t& position, int pre
             return a < b ? -1 : (a > b ? 1 : 0);
         }
         case VariantType::Boolean:
-            if (ValueBytes_[0] == other->ValueBytes_[0]) {
+            if (valueBytes_[0] == other->valueBytes_[0]) {
                 return 0;
             }
-            return ValueBytes_[0] != 0 ? 1 : -1;
+            return valueBytes_[0] != 0 ? 1 : -1;
         case VariantType::Text:
         case VariantType::Binary:
         case VariantType::None:
             break;
     }
     const CollationTable* table = type == VariantType::Text ? collation : nullptr;
-    const std::int32_t common = std::min(DataLength_, other->DataLength_);
+    const std::int32_t common = std::min(dataLength_, other->dataLength_);
     std::int32_t i = 0;
     int difference = 0;
     for (; i < common; ++i) {
-        int a = ValueBytes_[i];
-        int b = other->ValueBytes_[i];
+        int a = valueBytes_[i];
+        int b = other->valueBytes_[i];
         if (table) {
             a = (*table)[a];
             b = (*table)[b];
@@ -296,9 +297,9 @@ int TdzVariant::Compare(const TdzVariant* other, std::int32_t& position, int pre
     }
     position = i + 1;
     if (i == common) {
-        difference = DataLength_ - other->DataLength_;
+        difference = dataLength_ - other->dataLength_;
     }
-    if (type == VariantType::Text && difference < 0 && position > DataLength_) {
+    if (type == VariantType::Text && difference < 0 && position > dataLength_) {
         return prefixResult;
     }
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);

@@ -27,13 +27,13 @@ public:
     TdzVariant& operator=(const TdzVariant&) = delete;
 
     // The bytes of the value; null when nothing was ever stored. Capacity bytes are writable.
-    std::uint8_t* ValueBytes() { return ValueBytes_.get(); }
-    const std::uint8_t* ValueBytes() const { return ValueBytes_.get(); }
-    std::int32_t Capacity() const { return Capacity_; }
-    std::int32_t DataLength() const { return DataLength_; }
-    VariantType ValueType() const { return ValueType_; }
+    std::uint8_t* ValueBytes() { return valueBytes_.get(); }
+    const std::uint8_t* ValueBytes() const { return valueBytes_.get(); }
+    std::int32_t Capacity() const { return capacity_; }
+    std::int32_t DataLength() const { return dataLength_; }
+    VariantType ValueType() const { return valueType_; }
     // No bytes at all, whatever the type.
-    bool IsEmpty() const { return !ValueBytes_ || DataLength_ == 0; }
+    bool IsEmpty() const { return !valueBytes_ || dataLength_ == 0; }
 
     // Releases the buffer; empty and of type None.
     void Clear();
@@ -79,8 +79,8 @@ private:
     void readPadded(void* out, std::size_t n) const;
     void setBytes(const void* bytes, std::int32_t n, VariantType type);
 
-    std::unique_ptr<std::uint8_t[]> ValueBytes_;
-    std::int32_t Capacity_ = 0;
-    std::int32_t DataLength_ = 0;
-    VariantType ValueType_ = VariantType::None;
+    std::unique_ptr<std::uint8_t[]> valueBytes_;
+    std::int32_t capacity_ = 0;
+    std::int32_t dataLength_ = 0;
+    VariantType valueType_ = VariantType::None;
 };

@@ -1,3 +1,6 @@
+// THCBlobStream (blob_stream.h): loading a memo into memory, reading, writing and seeking in it,
+// and storing it back, translated between the OEM and ANSI code pages when the data set asks for
+// it.
 #include "dbf/dataset/blob_stream.h"
 
 #include "dbf/dataset/dozidor_data_set.h"

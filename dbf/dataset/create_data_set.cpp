@@ -1,7 +1,10 @@
+// TCreateDozidorDataSet (create_data_set.h): parsing the field lines and building the table with
+// the builder of the chosen table type.
 #include "dbf/dataset/create_data_set.h"
 
-#include "dbf/table/table_builder.h"
+#include "dbf/base/engine_errors.h"
 #include "dbf/base/text_helpers.h"
+#include "dbf/table/table_builder.h"
 #include "platform/codepage.h"
 #include "platform/data/data_error.h"
 #include "platform/disk_file.h"
@@ -12,8 +15,6 @@
 #include <set>
 
 namespace {
-
-constexpr const char* invalidFieldList = "Field list is invalid";
 
 // A non-empty run of decimal digits.
 std::optional<std::int32_t> number(const std::string& text) {
@@ -51,20 +52,24 @@ std::optional<TCreateDozidorDataSet::FieldLine> TCreateDozidorDataSet::ParseFiel
 }
 
 bool TCreateDozidorDataSet::CreateTable() {
-    if (!DBFTable) DatabaseError("A table is not assigned to this object");
-    if (DBFTable->Active()) DatabaseError("Cannot perform this operation on an open table");
+    if (!DBFTable)
+        DatabaseError(std::string(engine_text::tableNotAssigned));
+    if (DBFTable->Active())
+        DatabaseError(std::string(engine_text::tableIsOpen));
     const std::string path = DBFTable->DatabaseFolder() + AddDefaultExt(DBFTable->TableName(), ".DBF");
     if (platform::fileExists(platform::resolvePath(path)) && !AutoOverwrite &&
-        platform::messageBox(platform::MessageKind::Warning, "Table exists.  Do you want to overwrite?",
+        platform::messageBox(platform::MessageKind::Warning, std::string(engine_text::tableExistsOverwrite),
                              platform::MessageButtons::OkCancel) != platform::mrOk)
         return false;
-    if (CreateFields.empty()) DatabaseError(invalidFieldList);
+    if (CreateFields.empty())
+        DatabaseError(std::string(engine_text::fieldListInvalid));
 
     std::vector<FieldLine> fields;
     std::set<std::string> names;
     for (const std::string& text : CreateFields) {
         const auto field = ParseFieldLine(text);
-        if (!field || !names.insert(platform::cp1251UpperText(field->name)).second) DatabaseError(invalidFieldList);
+        if (!field || !names.insert(platform::cp1251UpperText(field->name)).second)
+            DatabaseError(std::string(engine_text::fieldListInvalid));
         fields.push_back(*field);
     }
 

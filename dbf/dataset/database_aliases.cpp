@@ -1,3 +1,5 @@
+// The alias list (database_aliases.h), loaded once from the "Alias" section of "dozidor.cfg" in the
+// folder DOZIDOR_CFG_DIR names, else /etc.
 #include "dbf/dataset/database_aliases.h"
 
 #include "platform/folders.h"

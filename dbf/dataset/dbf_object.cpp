@@ -1,3 +1,4 @@
+// DBFObject (dbf_object.h): the handler's reports and requests passed on to the owning data set.
 #include "dbf/dataset/dbf_object.h"
 
 #include "dbf/dataset/dozidor_data_set.h"

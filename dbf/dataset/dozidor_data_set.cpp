@@ -1,13 +1,17 @@
+// TDozidorDataSet (dozidor_data_set.h): properties, opening and closing, record buffers and
+// bookmarks, editing, deleting and the field values; the index and whole-table services are in
+// dozidor_data_set_indexes.cpp.
 #include "dbf/dataset/dozidor_data_set.h"
 
+#include "dbf/base/engine_errors.h"
+#include "dbf/base/text_helpers.h"
 #include "dbf/dataset/blob_stream.h"
 #include "dbf/dataset/database_aliases.h"
-#include "dbf/base/text_helpers.h"
 #include "platform/codepage.h"
 #include "platform/data/data_error.h"
+#include "platform/data/stream.h"
 #include "platform/disk_file.h"
 #include "platform/path_resolver.h"
-#include "platform/data/stream.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,12 +26,12 @@ namespace {
 constexpr int infoRecordNumber = 0;
 constexpr int infoFlag = 4;
 constexpr int infoBookmark = 5;
-constexpr int infoSize = infoBookmark + TDozidorDataSet::BookmarkBytes;
+constexpr int infoSize = infoBookmark + TDozidorDataSet::bookmarkBytes;
 
 void writeBookmark(std::uint8_t* at, std::int32_t recordNumber) {
-    char text[TDozidorDataSet::BookmarkBytes + 1];
+    char text[TDozidorDataSet::bookmarkBytes + 1];
     std::snprintf(text, sizeof text, "%10d", static_cast<int>(recordNumber));
-    std::memcpy(at, text, TDozidorDataSet::BookmarkBytes);
+    std::memcpy(at, text, TDozidorDataSet::bookmarkBytes);
 }
 
 // The native date value of "yyyymmdd"; false for anything else or an impossible date.
@@ -136,11 +140,11 @@ void TDozidorDataSet::SetRecordNumber(TRecordBuffer buffer, std::int32_t number)
 }
 
 void TDozidorDataSet::GetBookmarkData(TRecordBuffer buffer, std::uint8_t* bookmark) {
-    std::memcpy(bookmark, BookmarkOf(buffer), BookmarkBytes);
+    std::memcpy(bookmark, BookmarkOf(buffer), bookmarkBytes);
 }
 
 void TDozidorDataSet::SetBookmarkData(TRecordBuffer buffer, const std::uint8_t* bookmark) {
-    std::memcpy(BookmarkOf(buffer), bookmark, BookmarkBytes);
+    std::memcpy(BookmarkOf(buffer), bookmark, bookmarkBytes);
 }
 
 TBookmarkFlag TDozidorDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
@@ -178,14 +182,17 @@ TRecordBuffer TDozidorDataSet::ActiveRecordBuffer() {
 void TDozidorDataSet::CheckActive() {
     if (updatingIndexDefs_) return;
     TDataSet::CheckActive();
-    if (busyState_ == 1) DatabaseError("Table is busy building an index");
+    if (busyState_ == 1)
+        DatabaseError(std::string(engine_text::tableBusyIndexing));
 }
 
 std::unique_ptr<DBFObject> TDozidorDataSet::OpenTable(bool readWrite, bool shared) {
-    if (tableName_.empty()) DatabaseError("Table name missing");
+    if (tableName_.empty())
+        DatabaseError(std::string(engine_text::tableNameMissing));
     tableName_ = AddDefaultExt(tableName_, ".DBF");
     const std::string path = DatabaseFolder() + tableName_;
-    if (!platform::fileExists(platform::resolvePath(path))) DatabaseErrorFmt("Cannot find file %s", ExpandFilePath(platform::resolvePath(path)));
+    if (!platform::fileExists(platform::resolvePath(path)))
+        DatabaseError(formatEngineText(engine_text::cannotFindFile, {ExpandFilePath(platform::resolvePath(path))}));
     return std::make_unique<DBFObject>(path, encryptionKey_, readWrite, shared, this);
 }
 
@@ -205,7 +212,7 @@ void TDozidorDataSet::InternalOpen() {
     infoOffset_ = static_cast<std::uint16_t>(info);
     bookmarkOffset_ = static_cast<std::uint16_t>(info + infoBookmark);
     bufferSize_ = static_cast<std::uint16_t>(info + infoSize);
-    bookmarkSize_ = BookmarkBytes;
+    bookmarkSize_ = bookmarkBytes;
     InternalFirst();
     if (!indexFiles_.empty()) {
         indexDefs_.Updated = false;
@@ -292,7 +299,7 @@ TGetResult TDozidorDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool 
         GetCalcFields(buffer);
         writeBookmark(BookmarkOf(buffer), handler_->CurrentRecNo);
     } else if (result == grError && doCheck) {
-        DatabaseError("Record request beyond range of table");
+        DatabaseError(std::string(engine_text::recordBeyondRange));
     }
     return result;
 }
@@ -332,7 +339,8 @@ void TDozidorDataSet::SetRecNo(int value) {
 }
 
 void TDozidorDataSet::InternalGotoBookmark(const std::uint8_t* bookmark) {
-    const std::string text(reinterpret_cast<const char*>(bookmark), strnlen(reinterpret_cast<const char*>(bookmark), BookmarkBytes));
+    const std::string text(reinterpret_cast<const char*>(bookmark),
+                           strnlen(reinterpret_cast<const char*>(bookmark), bookmarkBytes));
     try {
         RestoreRecordBuffer();
         char* end = nullptr;
@@ -342,7 +350,7 @@ void TDozidorDataSet::InternalGotoBookmark(const std::uint8_t* bookmark) {
         handler_->ReadRecord(static_cast<std::int32_t>(number));
         if (handler_->AtEOF || handler_->AtBOF) throw std::out_of_range(text);
     } catch (const std::exception&) {
-        DatabaseError("Bookmark is invalid for table " + tableName_);
+        DatabaseError(std::string(engine_text::bookmarkInvalid) + tableName_);
     }
     beforeFirst_ = afterLast_ = false;
 }
@@ -376,7 +384,8 @@ void TDozidorDataSet::InternalEdit() {
     TRecordBuffer buffer = ActiveBuffer();
     RecordBufferLoan loan(*this, buffer);
     handler_->ReadRecord(RecordNumberOf(buffer));
-    if (!handler_->LockRecord()) DatabaseError("Record is locked by another user");
+    if (!handler_->LockRecord())
+        DatabaseError(std::string(engine_text::recordLockedByAnotherUser));
     editing_ = true;
 }
 
@@ -407,7 +416,7 @@ void TDozidorDataSet::InternalAddRecord(TRecordBuffer buffer, bool) {
     editing_ = false;
 }
 
-void TDozidorDataSet::ChangeDeletionMark(void (DZO_dBaseFld::*change)(), const char* failure) {
+void TDozidorDataSet::ChangeDeletionMark(void (DZO_dBaseFld::*change)(), std::string_view failure) {
     {
         RecordBufferLoan loan(*this, ActiveBuffer());
         handler_->DeletedVisible = true;
@@ -415,14 +424,14 @@ void TDozidorDataSet::ChangeDeletionMark(void (DZO_dBaseFld::*change)(), const c
             (handler_.get()->*change)();
         } catch (const std::exception&) {
             handler_->DeletedVisible = useDeleted_;
-            DatabaseError(failure);
+            DatabaseError(std::string(failure));
         }
     }
     handler_->DeletedVisible = useDeleted_;
 }
 
 void TDozidorDataSet::InternalDelete() {
-    ChangeDeletionMark(&DZO_dBaseFld::DeleteRecord, "Cannot delete the record");
+    ChangeDeletionMark(&DZO_dBaseFld::DeleteRecord, engine_text::cannotDeleteRecord);
     // Deleted in the middle of an edit: the edit ends here, and with it its record lock.
     if (editing_) {
         handler_->UnlockRegion();
@@ -434,7 +443,7 @@ void TDozidorDataSet::InternalDelete() {
 
 void TDozidorDataSet::UndeleteRecord() {
     CheckActive();
-    ChangeDeletionMark(&DZO_dBaseFld::UndeleteRecord, "Cannot recall the record");
+    ChangeDeletionMark(&DZO_dBaseFld::UndeleteRecord, engine_text::cannotRecallRecord);
 }
 
 void TDozidorDataSet::InternalRefresh() {

@@ -32,7 +32,7 @@ using TdzFormulaMake =
 
 class TDozidorDataSet : public TDataSet {
 public:
-    static constexpr int BookmarkBytes = 11;
+    static constexpr int bookmarkBytes = 11;
 
     TDozidorDataSet();
     ~TDozidorDataSet() override;
@@ -176,7 +176,7 @@ private:
     std::uint8_t* BookmarkOf(TRecordBuffer buffer) const { return buffer + bookmarkOffset_; }
     void ApplyFilter(const std::string& text, TFilterOptions options);
     // Deletes or recalls the active record with deleted records visible for the call.
-    void ChangeDeletionMark(void (DZO_dBaseFld::*change)(), const char* failure);
+    void ChangeDeletionMark(void (DZO_dBaseFld::*change)(), std::string_view failure);
     // Opens one index file of the list; "already open" is refused unless ignored.
     void OpenIndexFile(const std::string& name, bool ignoreAlreadyOpen);
     // What a changed index file list does: the data set is opened for it when closed.

@@ -1,14 +1,14 @@
 // The services of TDozidorDataSet that stand on the handler's index files and whole-table work:
 // the index file list and the master tag, index creation and information, master/detail ranges,
 // locating and looking up records, copying records and structures, and packing.
-#include "dbf/dataset/dozidor_data_set.h"
-
-#include "dbf/expr/exp_handler.h"
+#include "dbf/base/engine_errors.h"
 #include "dbf/base/float_text.h"
-#include "dbf/index/index_file.h"
-#include "dbf/index/index_tag.h"
 #include "dbf/base/name_list.h"
 #include "dbf/base/text_helpers.h"
+#include "dbf/dataset/dozidor_data_set.h"
+#include "dbf/expr/exp_handler.h"
+#include "dbf/index/index_file.h"
+#include "dbf/index/index_tag.h"
 #include "platform/data/data_error.h"
 #include "platform/data/data_field.h"
 #include "platform/disk_file.h"
@@ -87,12 +87,14 @@ std::string TDozidorDataSet::ToOem(const std::string& text) {
 void TDozidorDataSet::OpenIndexFile(const std::string& name, bool ignoreAlreadyOpen) {
     const std::string path = AddDefaultExt(hasFolder(name) ? name : DatabaseFolder() + name, ".NDX");
     const std::string found = platform::resolvePath(path);
-    if (!platform::fileExists(found)) DatabaseErrorFmt("Cannot find file %s", found);
+    if (!platform::fileExists(found))
+        DatabaseError(formatEngineText(engine_text::cannotFindFile, {found}));
     const std::int32_t result = handler_->OpenIndexFile(path);
     if (result == -1) {
-        if (!ignoreAlreadyOpen) DatabaseErrorFmt("Index file %s already open", found);
+        if (!ignoreAlreadyOpen)
+            DatabaseError(formatEngineText(engine_text::indexFileAlreadyOpen, {found}));
     } else if (result != 0) {
-        DatabaseErrorFmt("Error getting %s", found);
+        DatabaseError(formatEngineText(engine_text::errorGetting, {found}));
     }
 }
 
@@ -270,14 +272,15 @@ void TDozidorDataSet::ApplyMasterRange() {
 
 std::string TDozidorDataSet::BuildMasterKey() {
     DZobjIndexTag* tag = handler_->MasterTag;
-    if (!tag) DatabaseErrorFmt("Master/Detail relation failed, no index open for %s", tableName_);
+    if (!tag)
+        DatabaseError(formatEngineText(engine_text::masterDetailNoIndex, {tableName_}));
     if (masterLink_.DataSet()->State() == dsInsert) return std::string(1, '\x01');
     const std::vector<std::string> masterNames = splitNames(MasterFields());
     std::vector<std::optional<std::string>> values;
     for (const std::string& name : masterNames) values.push_back(storedText(masterLink_.DataSet()->FieldByName(name)));
     const std::vector<std::string> detailNames = splitNames(tag->KeyHandler ? tag->KeyHandler->NamesOfKind(17) : "");
     if (detailNames.size() < masterNames.size())
-        DatabaseErrorFmt("Master/Detail relation failed, field missmatch for %s", tableName_);
+        DatabaseError(formatEngineText(engine_text::masterDetailFieldMismatch, {tableName_}));
 
     std::string detailList;
     for (std::size_t i = 0; i < masterNames.size(); ++i) detailList += (i ? ";" : "") + detailNames[i];
@@ -292,7 +295,7 @@ std::string TDozidorDataSet::BuildMasterKey() {
         TdzExpHandler part(handler_->ExpressionLink.get(), expression);
         TdzExpValue value;
         part.EvaluateRaw(value);
-        key = part.ResultType() == exp_type::text ? value.Text : floatToText(value.Number);
+        key = part.ResultType() == exp_type::text ? value.text : floatToText(value.number);
     } catch (...) {
         handler_->RecordBuffer = handler_->OwnRecordBuffer;
         throw;

@@ -7,7 +7,7 @@ namespace {
 
 double dateArgument(TdzExpFunction& call, int position, TdzExpValue& result) {
     std::uint8_t type = exp_type::none;
-    return FetchArgument(call, position, result, type, exp_type::date).Number;
+    return FetchArgument(call, position, result, type, exp_type::date).number;
 }
 
 }  // namespace
@@ -35,11 +35,11 @@ bool TdzUDFDOW::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t&
 bool TdzUDFDTOC::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     const double day = dateArgument(call, 0, result);
     if (day == expEmptyDate) {
-        result.Text = GlobalDBFDate.JulianToDTOC(0);
+        result.text = GlobalDBFDate.JulianToDTOC(0);
     } else {
         const std::int32_t julian = julianOfDateValue(day);
         const std::optional<double> form = optionalNumber(call, 1, 0);
-        result.Text = form && *form == 1 ? GlobalDBFDate.JulianToDTOS(julian) : GlobalDBFDate.JulianToDTOC(julian);
+        result.text = form && *form == 1 ? GlobalDBFDate.JulianToDTOS(julian) : GlobalDBFDate.JulianToDTOC(julian);
     }
     type = exp_type::text;
     return true;
@@ -47,7 +47,7 @@ bool TdzUDFDTOC::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t
 
 bool TdzUDFDTOS::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     const double day = dateArgument(call, 0, result);
-    result.Text = day == expEmptyDate ? std::string(8, ' ') : GlobalDBFDate.JulianToDTOS(julianOfDateValue(day));
+    result.text = day == expEmptyDate ? std::string(8, ' ') : GlobalDBFDate.JulianToDTOS(julianOfDateValue(day));
     type = exp_type::text;
     return true;
 }

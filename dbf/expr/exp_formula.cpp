@@ -1,3 +1,5 @@
+// The functions that a formula callback defines (exp_formula.h): the "FIND" request that registers
+// one, and the "PARSE" request that evaluates each call.
 #include "dbf/expr/exp_formula.h"
 
 #include <algorithm>
@@ -31,7 +33,7 @@ bool TdzFormulaFunction::Execute(TdzExpFunction& call, TdzExpValue& result, std:
         case 'C': {
             // At most the text limit of an expression, also when the callback left no terminator.
             const auto end = std::find(area.begin(), area.begin() + expTextLimit, '\0');
-            result.Text.assign(area.begin(), end);
+            result.text.assign(area.begin(), end);
             type = exp_type::text;
             return true;
         }
@@ -51,7 +53,7 @@ bool TdzFormulaFunction::Execute(TdzExpFunction& call, TdzExpValue& result, std:
             return true;
         }
         case 'L':
-            result.Boolean = area[0] != '\0' && TrueChars.find(area[0]) != std::string::npos;
+            result.boolean = area[0] != '\0' && TrueChars.find(area[0]) != std::string::npos;
             type = exp_type::boolean;
             return true;
         default:

@@ -1,3 +1,4 @@
+// Taking apart the arguments of the standard functions (exp_function_args.h).
 #include "dbf/expr/exp_function_args.h"
 
 #include <cmath>
@@ -7,22 +8,22 @@
 
 std::string& textArgument(TdzExpFunction& call, int position, TdzExpValue& result) {
     std::uint8_t type = exp_type::none;
-    return FetchArgument(call, position, result, type, exp_type::text).Text;
+    return FetchArgument(call, position, result, type, exp_type::text).text;
 }
 
 double numberArgument(TdzExpFunction& call, int position, TdzExpValue& result) {
     std::uint8_t type = exp_type::none;
-    return FetchArgument(call, position, result, type, exp_type::number).Number;
+    return FetchArgument(call, position, result, type, exp_type::number).number;
 }
 
 double scratchNumber(TdzExpFunction& call, int position, int scratch) {
-    return numberArgument(call, position, call.Scratch[scratch]);
+    return numberArgument(call, position, call.scratch[scratch]);
 }
 
 std::optional<double> optionalNumber(TdzExpFunction& call, int position, int scratch) {
     std::uint8_t type = exp_type::none;
-    const TdzExpValue& value = FetchArgument(call, position, call.Scratch[scratch], type, exp_type::any);
-    return type == exp_type::number ? std::optional<double>(value.Number) : std::nullopt;
+    const TdzExpValue& value = FetchArgument(call, position, call.scratch[scratch], type, exp_type::any);
+    return type == exp_type::number ? std::optional<double>(value.number) : std::nullopt;
 }
 
 std::int64_t clampedWhole(double value, std::int64_t low, std::int64_t high) {

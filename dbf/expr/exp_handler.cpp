@@ -1,3 +1,5 @@
+// TdzExpHandler (exp_handler.h): parsing an expression once and evaluating it, as a raw value or as
+// a variant for keys and conditions.
 #include "dbf/expr/exp_handler.h"
 
 #include "dbf/expr/exp_errors.h"
@@ -41,20 +43,20 @@ TdzVariant* TdzExpHandler::EvaluateVariant(TdzVariant& variant) {
     }
     switch (LastResultType) {
         case exp_type::text:
-            if (scratch_.Text.size() > expResultLimit) {
+            if (scratch_.text.size() > expResultLimit) {
                 LastResultType = exp_type::none;
                 raiseValueInvalid("text");
             }
-            variant.SetString(scratch_.Text);
+            variant.SetString(scratch_.text);
             break;
         case exp_type::number:
-            variant.SetFloat(scratch_.Number);
+            variant.SetFloat(scratch_.number);
             break;
         case exp_type::date:
-            variant.SetJulian(scratch_.Number == expEmptyDate ? 0 : julianOfDateValue(scratch_.Number));
+            variant.SetJulian(scratch_.number == expEmptyDate ? 0 : julianOfDateValue(scratch_.number));
             break;
         case exp_type::boolean:
-            variant.SetBoolean(scratch_.Boolean);
+            variant.SetBoolean(scratch_.boolean);
             break;
         default:
             LastResultType = exp_type::none;

@@ -1,3 +1,5 @@
+// The expression nodes other than the operators (exp_nodes.h): containers, calls, field variables
+// and literals, and the fetching of function arguments; the operators are in exp_operator.cpp.
 #include "dbf/expr/exp_nodes.h"
 
 #include <array>
@@ -108,7 +110,7 @@ TdzExpTextLit::TdzExpTextLit(std::string_view text) : TdzExpBaseObject(exp_node_
 }
 
 TdzExpValue& TdzExpTextLit::Evaluate(TdzExpValue& result, std::uint8_t& type) {
-    result.Text = LitText;
+    result.text = LitText;
     type = exp_type::text;
     return result;
 }
@@ -177,7 +179,7 @@ TdzExpBlnLit::TdzExpBlnLit(bool value) : TdzExpBaseObject(exp_node_kind::boolean
 }
 
 TdzExpValue& TdzExpBlnLit::Evaluate(TdzExpValue& result, std::uint8_t& type) {
-    result.Boolean = LitValue != 0;
+    result.boolean = LitValue != 0;
     type = exp_type::boolean;
     return result;
 }

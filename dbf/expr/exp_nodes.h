@@ -71,7 +71,7 @@ public:
     TdzUserDefFunction& FunctionObj;
     std::vector<std::unique_ptr<TdzExpBaseObject>> ArgNodes;
     // Areas of this call for arguments a function needs beside the one in its result buffer.
-    TdzExpValue Scratch[2];
+    TdzExpValue scratch[2];
 
     std::string NodeName() const override { return std::string(FunctionObj.FunctionName()); }
     std::string AsText() const override;
@@ -111,6 +111,10 @@ public:
 
 private:
     TdzExpValue& evaluateNegation(TdzExpValue& result, std::uint8_t& type);
+    // The operator applied to two operands of one kind; each leaves the result's type in NodeType.
+    void evaluateBoolean(TdzExpValue& result);
+    void evaluateNumber(TdzExpValue& result);
+    void evaluateText(TdzExpValue& result);
 
     TdzExpValue leftValue_;
     TdzExpValue rightValue_;

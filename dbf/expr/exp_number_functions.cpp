@@ -28,7 +28,7 @@ std::int32_t implicitWidth(const TdzExpFunction& call, const TdzExpValue& value)
         return defaultStrWidth;
     }
     if (link->StrWidth == -1) {
-        return value.Width > 0 ? value.Width : defaultStrWidth;
+        return value.width > 0 ? value.width : defaultStrWidth;
     }
     return link->StrWidth;
 }
@@ -80,9 +80,9 @@ bool TdzUDFStr::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t&
                                             std::chars_format::fixed, static_cast<int>(decimals));
     const std::size_t length = error == std::errc() ? static_cast<std::size_t>(end - digits.data()) : width + 1;
     if (length > width) {
-        result.Text.assign(width, '*');
+        result.text.assign(width, '*');
     } else {
-        result.Text.assign(width - length, ' ').append(digits.data(), length);
+        result.text.assign(width - length, ' ').append(digits.data(), length);
     }
     type = exp_type::text;
     return true;
@@ -90,7 +90,7 @@ bool TdzUDFStr::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t&
 
 bool TdzUDFStrZero::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     TdzUDFStr::Execute(call, result, type);
-    for (char& c : result.Text) {
+    for (char& c : result.text) {
         if (c != ' ') {
             break;
         }

@@ -107,8 +107,102 @@ TdzExpValue& TdzExpOperator::evaluateNegation(TdzExpValue& result, std::uint8_t&
     if (!exp_type::isNumeric(type)) {
         raiseValueInvalid("number");
     }
-    result.setNumber(rightValue_.Number == 0 ? 0 : -rightValue_.Number);
+    result.setNumber(rightValue_.number == 0 ? 0 : -rightValue_.number);
     return result;
+}
+
+void TdzExpOperator::evaluateBoolean(TdzExpValue& result) {
+    const bool l = leftValue_.boolean;
+    const bool r = rightValue_.boolean;
+    switch (OpCode) {
+        case exp_op::equal:
+        case exp_op::exactlyEqual:
+            result.boolean = l == r;
+            break;
+        case exp_op::notEqual:
+            result.boolean = l != r;
+            break;
+        case exp_op::logicalAnd:
+            result.boolean = l && r;
+            break;
+        case exp_op::logicalOr:
+            result.boolean = l || r;
+            break;
+        case exp_op::logicalNot:
+            result.boolean = !r;
+            break;
+        case exp_op::plus:
+        case exp_op::minus:
+        case exp_op::times:
+        case exp_op::divide:
+        case exp_op::power:
+            raiseValueInvalid("number");
+        default:
+            raiseValueInvalid("assigned");
+    }
+    NodeType = exp_type::boolean;
+}
+
+void TdzExpOperator::evaluateNumber(TdzExpValue& result) {
+    const double l = leftValue_.number;
+    const double r = rightValue_.number;
+    if (isComparison(OpCode)) {
+        result.boolean = comparisonHolds(OpCode, l - r);
+        NodeType = exp_type::boolean;
+        return;
+    }
+    switch (OpCode) {
+        case exp_op::exactlyEqual:
+            result.boolean = l == r;
+            NodeType = exp_type::boolean;
+            break;
+        case exp_op::plus:
+            result.setNumber(checkedResult(l + r));
+            break;
+        case exp_op::minus:
+            result.setNumber(checkedResult(l - r));
+            break;
+        case exp_op::times:
+            result.setNumber(checkedResult(l * r));
+            break;
+        case exp_op::divide:
+            if (r == 0) {
+                raiseValueInvalid("number");
+            }
+            result.setNumber(checkedResult(l / r));
+            break;
+        case exp_op::power:
+            result.setNumber(power(l, r));
+            break;
+        default:
+            raiseValueInvalid("assigned");
+    }
+}
+
+void TdzExpOperator::evaluateText(TdzExpValue& result) {
+    std::string& l = leftValue_.text;
+    std::string& r = rightValue_.text;
+    if (isComparison(OpCode)) {
+        result.boolean = comparisonHolds(OpCode, CompareText(l, r));
+        NodeType = exp_type::boolean;
+    } else if (OpCode == exp_op::exactlyEqual) {
+        result.boolean = l == r;
+        NodeType = exp_type::boolean;
+    } else if (OpCode == exp_op::plus) {
+        checkTextLength(l.size() + r.size());
+        result.text.assign(l).append(r);
+    } else if (OpCode == exp_op::minus) {
+        // The left text without its trailing blanks (its first character stays), the right text,
+        // then the blanks that were taken off.
+        checkTextLength(l.size() + r.size());
+        std::size_t kept = l.size();
+        while (kept > 1 && l[kept - 1] == ' ') {
+            --kept;
+        }
+        result.text.assign(l, 0, kept).append(r).append(l.size() - kept, ' ');
+    } else {
+        raiseValueInvalid("assigned");
+    }
 }
 
 TdzExpValue& TdzExpOperator::Evaluate(TdzExpValue& result, std::uint8_t& type) {
@@ -141,72 +235,11 @@ TdzExpValue& TdzExpOperator::Evaluate(TdzExpValue& result, std::uint8_t& type) {
     }
 
     if (rightType == exp_type::boolean) {
-        const bool l = leftValue_.Boolean;
-        const bool r = rightValue_.Boolean;
-        switch (OpCode) {
-            case exp_op::equal:
-            case exp_op::exactlyEqual: result.Boolean = l == r; break;
-            case exp_op::notEqual: result.Boolean = l != r; break;
-            case exp_op::logicalAnd: result.Boolean = l && r; break;
-            case exp_op::logicalOr: result.Boolean = l || r; break;
-            case exp_op::logicalNot: result.Boolean = !r; break;
-            case exp_op::plus:
-            case exp_op::minus:
-            case exp_op::times:
-            case exp_op::divide:
-            case exp_op::power: raiseValueInvalid("number");
-            default: raiseValueInvalid("assigned");
-        }
-        NodeType = exp_type::boolean;
+        evaluateBoolean(result);
     } else if (exp_type::isNumeric(rightType)) {
-        const double l = leftValue_.Number;
-        const double r = rightValue_.Number;
-        if (isComparison(OpCode)) {
-            result.Boolean = comparisonHolds(OpCode, l - r);
-            NodeType = exp_type::boolean;
-        } else {
-            switch (OpCode) {
-                case exp_op::exactlyEqual:
-                    result.Boolean = l == r;
-                    NodeType = exp_type::boolean;
-                    break;
-                case exp_op::plus: result.setNumber(checkedResult(l + r)); break;
-                case exp_op::minus: result.setNumber(checkedResult(l - r)); break;
-                case exp_op::times: result.setNumber(checkedResult(l * r)); break;
-                case exp_op::divide:
-                    if (r == 0) {
-                        raiseValueInvalid("number");
-                    }
-                    result.setNumber(checkedResult(l / r));
-                    break;
-                case exp_op::power: result.setNumber(power(l, r)); break;
-                default: raiseValueInvalid("assigned");
-            }
-        }
+        evaluateNumber(result);
     } else if (rightType == exp_type::text) {
-        std::string& l = leftValue_.Text;
-        std::string& r = rightValue_.Text;
-        if (isComparison(OpCode)) {
-            result.Boolean = comparisonHolds(OpCode, CompareText(l, r));
-            NodeType = exp_type::boolean;
-        } else if (OpCode == exp_op::exactlyEqual) {
-            result.Boolean = l == r;
-            NodeType = exp_type::boolean;
-        } else if (OpCode == exp_op::plus) {
-            checkTextLength(l.size() + r.size());
-            result.Text.assign(l).append(r);
-        } else if (OpCode == exp_op::minus) {
-            // The left text without its trailing blanks (its first character stays), the right text,
-            // then the blanks that were taken off.
-            checkTextLength(l.size() + r.size());
-            std::size_t kept = l.size();
-            while (kept > 1 && l[kept - 1] == ' ') {
-                --kept;
-            }
-            result.Text.assign(l, 0, kept).append(r).append(l.size() - kept, ' ');
-        } else {
-            raiseValueInvalid("assigned");
-        }
+        evaluateText(result);
     } else {  // field references
         raiseValueInvalid("assigned");
     }

@@ -1,3 +1,4 @@
+// The one refusal of TdzExpUserLink (exp_registry.h): a function name the link does not know.
 #include "dbf/expr/exp_registry.h"
 
 #include "dbf/expr/exp_errors.h"

@@ -13,19 +13,19 @@ constexpr double descendDateBase = 5231808;
 bool TdzUDFDescend::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     FetchArgument(call, 0, result, type, exp_type::any);
     if (type == exp_type::date) {
-        if (result.Number != expEmptyDate) {
-            result.Number = descendDateBase - result.Number;
+        if (result.number != expEmptyDate) {
+            result.number = descendDateBase - result.number;
         }
     } else if (exp_type::isNumeric(type)) {
-        if (result.Number != 0) {
-            result.Number = -result.Number;
+        if (result.number != 0) {
+            result.number = -result.number;
         }
     } else if (type == exp_type::text) {
-        for (char& c : result.Text) {
+        for (char& c : result.text) {
             c = static_cast<char>(256 - static_cast<unsigned char>(c));
         }
     } else if (type == exp_type::boolean) {
-        result.Boolean = !result.Boolean;
+        result.boolean = !result.boolean;
     }
     return true;
 }
@@ -34,22 +34,22 @@ bool TdzUDFEmpty::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_
     FetchArgument(call, 0, result, type, exp_type::any);
     bool empty = false;
     if (type == exp_type::date) {
-        empty = result.Number == expEmptyDate;
+        empty = result.number == expEmptyDate;
     } else if (exp_type::isNumeric(type)) {
-        empty = result.Number == 0;
+        empty = result.number == 0;
     } else if (type == exp_type::text) {
         // A text of blanks is not empty.
-        empty = result.Text.empty();
+        empty = result.text.empty();
     } else if (type == exp_type::boolean) {
-        empty = !result.Boolean;
+        empty = !result.boolean;
     }
-    result.Boolean = empty;
+    result.boolean = empty;
     type = exp_type::boolean;
     return true;
 }
 
 bool TdzUDFIIF::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
-    const bool condition = FetchArgument(call, 0, result, type, exp_type::boolean).Boolean;
+    const bool condition = FetchArgument(call, 0, result, type, exp_type::boolean).boolean;
     FetchArgument(call, condition ? 1 : 2, result, type, exp_type::any);
     return true;
 }

@@ -77,13 +77,13 @@ bool TdzUDFAsc::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t&
 
 bool TdzUDFAt::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     const std::string& needle = textArgument(call, 0, result);
-    const std::string& haystack = textArgument(call, 1, call.Scratch[0]);
+    const std::string& haystack = textArgument(call, 1, call.scratch[0]);
     return finishNumber(result, occurrence(needle, haystack, optionalNumber(call, 2, 1)), type);
 }
 
 bool TdzUDFAtC::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     std::string& needle = textArgument(call, 0, result);
-    std::string& haystack = textArgument(call, 1, call.Scratch[0]);
+    std::string& haystack = textArgument(call, 1, call.scratch[0]);
     UpperPChar(needle.data(), needle.size());
     UpperPChar(haystack.data(), haystack.size());
     return finishNumber(result, occurrence(needle, haystack, optionalNumber(call, 2, 1)), type);
@@ -94,9 +94,9 @@ bool TdzUDFChr::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t&
     if (!(code >= 0 && code <= 255)) {
         raiseValueInvalid("Byte");
     }
-    result.Text.clear();
+    result.text.clear();
     if (code > 0) {
-        result.Text += static_cast<char>(static_cast<unsigned char>(code));
+        result.text += static_cast<char>(static_cast<unsigned char>(code));
     }
     return finishText(type);
 }
@@ -127,7 +127,7 @@ bool TdzUDFLTrim::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_
 bool TdzUDFPadMain::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     // The fill character first: missing gives the blank, a text of one character that character.
     std::uint8_t fillType = exp_type::none;
-    const std::string& fillText = FetchArgument(call, 2, result, fillType, exp_type::any).Text;
+    const std::string& fillText = FetchArgument(call, 2, result, fillType, exp_type::any).text;
     char fill = ' ';
     if (fillType != exp_type::noValue) {
         if (fillType != exp_type::text || fillText.size() != 1) {
@@ -188,7 +188,7 @@ bool TdzUDFSoundex::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint
 
 bool TdzUDFSpace::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     const std::size_t width = textWidth(numberArgument(call, 0, result));
-    result.Text.assign(width, ' ');
+    result.text.assign(width, ' ');
     return finishText(type);
 }
 

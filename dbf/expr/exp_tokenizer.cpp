@@ -1,3 +1,5 @@
+// The tokenizer (exp_tokenizer.h): expression text to the token stream, and the operator codes'
+// names and precedences.
 #include "dbf/expr/exp_tokenizer.h"
 
 #include "dbf/expr/exp_errors.h"

@@ -30,19 +30,19 @@ inline constexpr double expEmptyDate = 1.0E100;
 
 struct TdzExpValue {
     // Type 3.
-    std::string Text;
+    std::string text;
     // Types 4 and 6 (a date is its Julian day).
-    double Number = 0;
+    double number = 0;
     // Display width carried behind a number (a numeric table field's width, 7 for RECNO); 0 for none.
-    std::int32_t Width = 0;
+    std::int32_t width = 0;
     // Type 8.
-    bool Boolean = false;
+    bool boolean = false;
     // Type 9: the table and the field number of a field that has no value form.
-    const void* FieldTable = nullptr;
-    std::int32_t FieldNumber = 0;
+    const void* fieldTable = nullptr;
+    std::int32_t fieldNumber = 0;
 
     void setNumber(double value) {
-        Number = value;
-        Width = 0;
+        number = value;
+        width = 0;
     }
 };

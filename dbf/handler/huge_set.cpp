@@ -1,23 +1,24 @@
+// TdzHugeSet (huge_set.h): changing and testing single bits, allocating pages as they are reached.
 #include "dbf/handler/huge_set.h"
 
 #include <stdexcept>
 
 void TdzHugeSet::ClearAll() {
-    for (const std::unique_ptr<Page>& page : Pages_) {
+    for (const std::unique_ptr<Page>& page : pages_) {
         page->fill(0);
     }
-    MaxBit_ = -1;
+    maxBit_ = -1;
 }
 
 void TdzHugeSet::ChangeBit(std::int32_t n, int operation) {
     if (n < 0) {
         throw std::out_of_range("TdzHugeSet::ChangeBit: negative bit number");
     }
-    const std::size_t pageIndex = n / PageBits;
-    while (Pages_.size() <= pageIndex) {
-        Pages_.push_back(std::make_unique<Page>());
+    const std::size_t pageIndex = n / pageBits;
+    while (pages_.size() <= pageIndex) {
+        pages_.push_back(std::make_unique<Page>());
     }
-    std::uint8_t& byte = (*Pages_[pageIndex])[(n / 8) % PageBytes];
+    std::uint8_t& byte = (*pages_[pageIndex])[(n / 8) % pageBytes];
     const std::uint8_t mask = static_cast<std::uint8_t>(1u << (n % 8));
     switch (operation) {
         case Clear:
@@ -32,14 +33,14 @@ void TdzHugeSet::ChangeBit(std::int32_t n, int operation) {
         default:
             break;
     }
-    if (MaxBit_ < n) {
-        MaxBit_ = n;
+    if (maxBit_ < n) {
+        maxBit_ = n;
     }
 }
 
 bool TdzHugeSet::TestBit(std::int32_t n) const {
-    if (n < 0 || n > MaxBit_) {
+    if (n < 0 || n > maxBit_) {
         return false;
     }
-    return ((*Pages_[n / PageBits])[(n / 8) % PageBytes] & (1u << (n % 8))) != 0;
+    return ((*pages_[n / pageBits])[(n / 8) % pageBytes] & (1u << (n % 8))) != 0;
 }

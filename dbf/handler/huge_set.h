@@ -9,8 +9,8 @@
 
 class TdzHugeSet {
 public:
-    static constexpr std::int32_t PageBytes = 16384;
-    static constexpr std::int32_t PageBits = PageBytes * 8;
+    static constexpr std::int32_t pageBytes = 16384;
+    static constexpr std::int32_t pageBits = pageBytes * 8;
 
     enum BitOperation { Clear = 0, Set = 1, Toggle = 2 };
 
@@ -23,12 +23,12 @@ public:
     bool TestBit(std::int32_t n) const;
 
     // Highest bit changed since creation or the last ClearAll; -1 for none.
-    std::int32_t MaxBit() const { return MaxBit_; }
-    std::size_t PageCount() const { return Pages_.size(); }
+    std::int32_t MaxBit() const { return maxBit_; }
+    std::size_t PageCount() const { return pages_.size(); }
 
 private:
-    // Bit n: page n div PageBits, byte (n div 8) mod PageBytes, mask 1 shl (n mod 8).
-    using Page = std::array<std::uint8_t, PageBytes>;
-    std::vector<std::unique_ptr<Page>> Pages_;
-    std::int32_t MaxBit_ = -1;
+    // Bit n: page n div pageBits, byte (n div 8) mod pageBytes, mask 1 shl (n mod 8).
+    using Page = std::array<std::uint8_t, pageBytes>;
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::int32_t maxBit_ = -1;
 };

@@ -1,3 +1,6 @@
+// DZO_dBHandler (open_table_handler.h): positioning and skipping, key searches and ranges, the
+// filter, the read-ahead buffer and the record events that keep the open indexes current; index
+// files, maintenance and the sequential search are in the other open_table_*.cpp files.
 #include "dbf/handler/open_table_handler.h"
 
 #include "dbf/handler/open_table_scopes.h"
@@ -294,7 +297,7 @@ bool DZO_dBHandler::filterExists() const {
 bool DZO_dBHandler::filterAccepts() {
     TdzExpValue scratch;
     const TdzExpValue* result = FilterExpression->EvaluateRaw(scratch);
-    return result != nullptr && FilterExpression->ResultType() == exp_type::boolean && result->Boolean;
+    return result != nullptr && FilterExpression->ResultType() == exp_type::boolean && result->boolean;
 }
 
 void DZO_dBHandler::SetFilter(const std::string& text, bool caseInsensitive, bool wildcardMatch) {
@@ -377,7 +380,7 @@ void DZO_dBHandler::SetReadAhead(bool on) {
         return;
     }
     if (ReadAheadOn) return;
-    ReadAheadSize = std::max<std::int32_t>(ReadAheadBytes / RecordLength, 1) * RecordLength;
+    ReadAheadSize = std::max<std::int32_t>(readAheadBytes / RecordLength, 1) * RecordLength;
     ReadAheadBuffer.assign(static_cast<std::size_t>(ReadAheadSize), 0);
     ReadAheadStart = -1;
     ReadAheadEnd = 0;
@@ -413,7 +416,7 @@ std::int32_t DZO_dBHandler::WriteAt(std::int32_t position, const void* buffer, s
 // ---- Writes and index upkeep
 
 bool DZO_dBHandler::LockIndexes() {
-    for (std::int32_t place = 0; place < IndexPlaces; ++place) {
+    for (std::int32_t place = 0; place < indexPlaces; ++place) {
         DZobjIndexFile* file = IndexFiles[static_cast<std::size_t>(place)].get();
         if (file == nullptr || !file->Disk) continue;
         const auto unlockBefore = [&] {

@@ -28,9 +28,9 @@ inline constexpr std::uint16_t anchored = 32;
 
 class DZO_dBHandler : public DZO_dBaseFld {
 public:
-    static constexpr std::int32_t IndexPlaces = 63;
+    static constexpr std::int32_t indexPlaces = 63;
     // Read-ahead fills this many bytes, cut down to whole records.
-    static constexpr std::int32_t ReadAheadBytes = 32768;
+    static constexpr std::int32_t readAheadBytes = 32768;
 
     // Opens the table as the field layer does; no index file is open, physical order, no range, no
     // filter, read-ahead off but allowed.
@@ -138,7 +138,7 @@ public:
     // The tag that orders positioning; none = physical order. Always a tag of an open index file.
     DZobjIndexTag* MasterTag = nullptr;
     // Places 1 to 63 are elements 0 to 62; a file takes the first empty place when it is opened.
-    std::array<std::unique_ptr<DZobjIndexFile>, IndexPlaces> IndexFiles;
+    std::array<std::unique_ptr<DZobjIndexFile>, indexPlaces> IndexFiles;
     // File positions of the first byte in the buffer and of the byte after the last; -1: empty.
     std::int32_t ReadAheadStart = -1;
     std::int32_t ReadAheadEnd = 0;

@@ -124,7 +124,7 @@ std::string DZO_dBHandler::IndexFileName(const std::string& name) const {
 }
 
 std::int32_t DZO_dBHandler::FindIndexFile(const std::string& path) const {
-    for (std::int32_t place = IndexPlaces; place >= 1; --place) {
+    for (std::int32_t place = indexPlaces; place >= 1; --place) {
         const auto& file = IndexFiles[static_cast<std::size_t>(place - 1)];
         if (file && file->IsNamed(path)) return place;
     }
@@ -153,7 +153,7 @@ std::int32_t DZO_dBHandler::SetMasterTag(const std::string& tagName, bool keepPo
     }
     std::string wanted = upperCased(trimmed(tagName));
     if (wanted.size() > longestSelectedTag) wanted.resize(longestSelectedTag);
-    for (std::int32_t place = 1; place <= IndexPlaces; ++place) {
+    for (std::int32_t place = 1; place <= indexPlaces; ++place) {
         const auto& file = IndexFiles[static_cast<std::size_t>(place - 1)];
         if (!file) continue;
         DZobjIndexTag* tag = file->FindTag(wanted);

@@ -1,3 +1,5 @@
+// The bulk build of a CDX tag (cdx_build.h) and the empty root a new tag starts with; the node
+// layout is stated in cdx_format.h.
 #include "dbf/index/cdx_build.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,5 @@
+// DZobjCDXTag and DZobjCDXFile (cdx_file.h): keys, nodes and their splits, the tag headers and the
+// directory of tag names. The byte layout is stated in cdx_format.h.
 #include "dbf/index/cdx_file.h"
 
 #include "dbf/base/byte_order.h"
@@ -48,11 +50,12 @@ DZobjCDXTag::DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, 
         HeaderPage = IndexFile->AllocPage();
         IndexFile->AllocPage();
         HeaderDirty = true;
-        HeaderValid = true;
+        headerValid = true;
     } else {
-        HeaderValid = ReadHeader();
+        headerValid = ReadHeader();
         // The unique and FOR bits live on in Unique and HasFor and return on write.
-        if (HeaderValid) Options = optionsAlways;
+        if (headerValid)
+            Options = optionsAlways;
     }
 }
 
@@ -410,7 +413,7 @@ DZobjCDXFile::~DZobjCDXFile() {
 
 void DZobjCDXFile::loadDirectory() {
     TagDirectory = std::make_unique<DZobjCDXTag>(this, FileBaseName(IndexName), 0);
-    if (!TagDirectory->HeaderValid) {
+    if (!TagDirectory->headerValid) {
         HeaderError = true;
         return;
     }
@@ -423,7 +426,8 @@ void DZobjCDXFile::loadDirectory() {
         name.UpperText(upperCaseOf(Owner));
         auto* tag = new DZobjCDXTag(this, name.AsString(), TagDirectory->CurrentKey.EntryLink);
         Tags.Add(tag);
-        if (!tag->HeaderValid) HeaderError = true;
+        if (!tag->headerValid)
+            HeaderError = true;
         TagDirectory->Position(positioning::next);
     }
 }

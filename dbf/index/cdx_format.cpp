@@ -1,3 +1,5 @@
+// CDX leaf packing and unpacking, interior entries, number and GENERAL keys (cdx_format.h), and the
+// weight tables of the GENERAL order.
 #include "dbf/index/cdx_format.h"
 
 #include "dbf/base/byte_order.h"

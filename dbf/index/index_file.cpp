@@ -1,3 +1,5 @@
+// DZobjIndexFile (index_file.h): reporting errors through the owning table, reading and writing
+// pages through the password cipher, and the file locks of writers.
 #include "dbf/index/index_file.h"
 
 #include "dbf/base/engine_errors.h"

@@ -1,3 +1,5 @@
+// DZobjIndexKeyData and DZobjIndexKey (index_key.h): reading, searching, moving in and writing the
+// pages of the chain, with splits promoted into the parent.
 #include "dbf/index/index_key.h"
 
 #include "dbf/base/engine_errors.h"
@@ -61,7 +63,8 @@ int DZobjIndexKey::FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int
     while (result > 0 && Current < Count()) {
         const DZobjIndexKeyData& entry = Entry(Current);
         result = Owner->CompareKeys(key, entry, prefixResult);
-        if (result == 0 && recNo == AfterEqualKeys) result = 1;
+        if (result == 0 && recNo == afterEqualKeys)
+            result = 1;
         if (result == 0 && recNo != -1 && tieBreak) {
             if (recNo > entry.AuxRecNo) result = 1;
             else if (recNo < entry.AuxRecNo) result = -1;
@@ -199,7 +202,7 @@ bool DZobjIndexKey::LoadChild(std::int32_t pageNo) {
             ++levels;
             circle = circle || page->PageNo == pageNo;
         }
-        if (circle || levels > MaxLevels) {
+        if (circle || levels > maxLevels) {
             DZobjIndexFile& file = *Owner->IndexFile;
             file.ReportError(engine_error::notAnIndex, subcode::none, file.Disk ? file.Disk->FileName : file.IndexName);
             return false;
@@ -214,12 +217,6 @@ std::int32_t DZobjIndexKey::IndexOfChild(std::int32_t pageNo) const {
         if (Entry(i).EntryLink == pageNo) return i;
     }
     return -1;
-}
-
-DZobjIndexKey& DZobjIndexKey::leafOfChain() {
-    DZobjIndexKey* page = this;
-    while (page->Child != nullptr) page = page->Child;
-    return *page;
 }
 
 template <typename Change>

@@ -57,7 +57,7 @@ public:
     void ReadPage();
     void WritePage();
 
-    // Searches for the key from this page down. recNo -1: any record; AfterEqualKeys: behind every
+    // Searches for the key from this page down. recNo -1: any record; afterEqualKeys: behind every
     // entry equal to the key; else that very record. Answers 0 on the entry, -1 on the first greater
     // entry, 1 past every entry.
     int FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int prefixResult);
@@ -72,7 +72,7 @@ public:
     int GetCurrent(DZobjIndexKeyData& key);
 
     // Makes the page the Child (interior pages only); whether a Child exists. A page already on the
-    // chain above, or a chain deeper than MaxLevels, is reported as error 2112.
+    // chain above, or a chain deeper than maxLevels, is reported as error 2112.
     bool LoadChild(std::int32_t pageNo);
     // First entry linking to the page, or -1.
     std::int32_t IndexOfChild(std::int32_t pageNo) const;
@@ -90,9 +90,9 @@ public:
     bool IsLeaf() const { return Kind == page_kind::leaf; }
     DZobjIndexKeyData& Entry(std::int32_t index) const { return *Items(index); }
 
-    static constexpr std::int32_t AfterEqualKeys = 2147483647;
+    static constexpr std::int32_t afterEqualKeys = 2147483647;
     // No tree of 512-byte pages has more levels.
-    static constexpr std::int32_t MaxLevels = 32;
+    static constexpr std::int32_t maxLevels = 32;
 
     std::int32_t PageNo;
     std::int32_t LeftPage = -1;
@@ -109,7 +109,6 @@ public:
     bool AtLast = false;
 
 private:
-    DZobjIndexKey& leafOfChain();
     void copyToCurrentKey(std::int32_t index);
     // Runs the change on the parent with its Child link detached and its Current kept.
     template <typename Change>

@@ -1,3 +1,5 @@
+// DZobjIndexTag (index_tag.h): key and FOR evaluation on the record, keeping the tree in step with
+// record writes, searching and moving inside the key range.
 #include "dbf/index/index_tag.h"
 
 #include "dbf/expr/exp_value.h"
@@ -109,7 +111,7 @@ bool DZobjIndexTag::EvaluateFor() {
     if (!ForHandler) return false;
     TdzExpValue result;
     if (ForHandler->EvaluateRaw(result) == nullptr) return false;
-    return ForHandler->ResultType() == exp_type::boolean && result.Boolean;
+    return ForHandler->ResultType() == exp_type::boolean && result.boolean;
 }
 
 std::int32_t DZobjIndexTag::ReadRoot() { return RootPage; }
@@ -250,7 +252,7 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
             if (!RangeHigh.IsEmpty() && !Updating) {
                 // Found with the range's own prefix rule, so that a prefix bound reaches the last
                 // key it covers.
-                switch (Root->FindKey(DZobjIndexKey::AfterEqualKeys, RangeHigh, RangeHighPrefix)) {
+                switch (Root->FindKey(DZobjIndexKey::afterEqualKeys, RangeHigh, RangeHighPrefix)) {
                     case -1: AtTop = !Root->Prior(); break;
                     case 0: Root->GetCurrent(CurrentKey); break;
                     default: AtBottom = !Root->Last(); break;
@@ -367,7 +369,7 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
     k.Assign(&key);
     AdjustKey(k, true);
     AtTop = AtBottom = false;
-    std::int32_t r = IndexFile->RecNoTieBreak ? k.EntryLink : (Descending ? 0 : DZobjIndexKey::AfterEqualKeys);
+    std::int32_t r = IndexFile->RecNoTieBreak ? k.EntryLink : (Descending ? 0 : DZobjIndexKey::afterEqualKeys);
     if (Unique) {
         if (Root->FindKey(-1, k, -1) == 0) return false;
         r = k.EntryLink;
@@ -378,7 +380,8 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
         if (!Updating) {
             Reload(0);
             Root->FindKey(r, k, -1);
-            if (r == DZobjIndexKey::AfterEqualKeys) Root->Prior();
+            if (r == DZobjIndexKey::afterEqualKeys)
+                Root->Prior();
         }
         const int flags = Root->GetCurrent(CurrentKey);
         AtTop = (flags & chain_end::first) != 0;

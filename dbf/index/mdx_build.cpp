@@ -1,3 +1,4 @@
+// The bulk build of an MDX tag (mdx_build.h); the block layout is stated in mdx_format.h.
 #include "dbf/index/mdx_build.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,5 @@
+// DZobjMDXTag and DZobjMDXFile (mdx_file.h): tag headers and pages, the file header and its tag
+// table. The byte layout is stated in mdx_format.h.
 #include "dbf/index/mdx_file.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,5 @@
+// The MDX number keys (mdx_format.h): doubles to and from the binary-coded decimal form of the
+// file.
 #include "dbf/index/mdx_format.h"
 
 #include <algorithm>

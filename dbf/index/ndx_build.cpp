@@ -1,3 +1,4 @@
+// The bulk build of an NDX tag (ndx_build.h); the block layout is stated in ndx_format.h.
 #include "dbf/index/ndx_build.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,5 @@
+// DZobjNDXTag and DZobjNDXFile (ndx_file.h): key types, the header and the pages. The byte layout
+// is stated in ndx_format.h.
 #include "dbf/index/ndx_file.h"
 
 #include "dbf/base/byte_order.h"
@@ -40,7 +42,7 @@ private:
 
 DZobjNDXTag::DZobjNDXTag(DZobjIndexFile* indexFile, std::int32_t headerBlock, const std::string& tagName)
     : DZobjIndexTag(indexFile, headerBlock, tagName) {
-    HeaderValid = TakeHeader();
+    headerValid = TakeHeader();
 }
 
 DZobjNDXTag::~DZobjNDXTag() { ReleaseQuietly(); }
@@ -106,7 +108,7 @@ std::int32_t DZobjNDXTag::ReadRoot() {
 bool DZobjNDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Block header{};
-    HeaderValid = IndexFile->ReadPage(HeaderPage, header.data(), blockSize);
+    headerValid = IndexFile->ReadPage(HeaderPage, header.data(), blockSize);
     RootPage = readRootOf(header);
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
     const auto maxKeys = static_cast<std::int16_t>(byte_order::getLe16(&header[hMaxKeys]));
@@ -114,9 +116,10 @@ bool DZobjNDXTag::ReadHeader() {
     // Geometry that would read entries outside a page, or a root outside the file, is no header
     // this engine can use; nor is a page of one key, whose splits would never end.
     const std::int32_t blocks = IndexFile->Disk ? IndexFile->Disk->FileSize() / blockSize : 0;
-    HeaderValid = HeaderValid && RootPage > 0 && RootPage < blocks && KeyLength > 0 && maxKeys > 1 && entrySize >= KeyLength + entryHead &&
-                  pEntries + maxKeys * entrySize <= blockSize;
-    if (!HeaderValid) return false;
+    headerValid = headerValid && RootPage > 0 && RootPage < blocks && KeyLength > 0 && maxKeys > 1 &&
+                  entrySize >= KeyLength + entryHead && pEntries + maxKeys * entrySize <= blockSize;
+    if (!headerValid)
+        return false;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
     EntrySize = static_cast<std::uint16_t>(entrySize);
     Unique = (header[hUnique] & 1) != 0;

@@ -29,7 +29,7 @@ public:
     // The key as the file stores it: KeyLength bytes.
     void StoredKey(const TdzVariant& key, std::uint8_t* out) const;
     // The header was read and is one this engine can use.
-    bool HeaderValid = false;
+    bool headerValid = false;
 
 private:
     void setGeometry();

@@ -1,3 +1,4 @@
+// The bulk build of an NTX tag (ntx_build.h); the page layout is stated in ntx_format.h.
 #include "dbf/index/ntx_build.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,5 @@
+// DZobjNTXTag and DZobjNTXFile (ntx_file.h): number keys as text, the header, the pages and the
+// change counter. The byte layout is stated in ntx_format.h.
 #include "dbf/index/ntx_file.h"
 
 #include "dbf/base/byte_order.h"
@@ -54,7 +56,7 @@ std::string numberKeyText(double value, std::int32_t width, std::int32_t decimal
 
 DZobjNTXTag::DZobjNTXTag(DZobjIndexFile* indexFile, std::int32_t headerOffset, const std::string& tagName)
     : DZobjIndexTag(indexFile, headerOffset, tagName) {
-    HeaderValid = TakeHeader();
+    headerValid = TakeHeader();
 }
 
 DZobjNTXTag::~DZobjNTXTag() { ReleaseQuietly(); }
@@ -143,7 +145,7 @@ std::int32_t DZobjNTXTag::ReadRoot() {
 bool DZobjNTXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Page header{};
-    HeaderValid = IndexFile->ReadPage(HeaderPage, header.data(), pageSize);
+    headerValid = IndexFile->ReadPage(HeaderPage, header.data(), pageSize);
     RootPage = rootOf(header);
     static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount = signed16(&header[hChangeCount]);
     const std::int16_t keyLength = signed16(&header[hKeyLength]);
@@ -152,10 +154,11 @@ bool DZobjNTXTag::ReadHeader() {
     const std::int16_t itemSize = signed16(&header[hItemSize]);
     // Geometry that would read or lay out item slots or keys outside a page, or a root outside the
     // file, is no header this engine can use; nor is a page of one key, whose splits would never end.
-    HeaderValid = HeaderValid && RootPage > 0 && keyLength > 0 && maxKeys > 1 && halfPage >= 0 &&
+    headerValid = headerValid && RootPage > 0 && keyLength > 0 && maxKeys > 1 && halfPage >= 0 &&
                   itemSize >= keyLength + itemHead && itemSize <= pageSize - pOffsets &&
                   pOffsets + 2 * (maxKeys + 1) <= pageSize && slotOffset(maxKeys, itemSize, maxKeys + 1) <= pageSize;
-    if (!HeaderValid) return false;
+    if (!headerValid)
+        return false;
     KeyLength = keyLength;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
     HalfPage = halfPage;

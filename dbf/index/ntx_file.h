@@ -37,7 +37,7 @@ public:
 
     std::int32_t KeyDecimals = 0;
     // The header was read and is one this engine can use.
-    bool HeaderValid = false;
+    bool headerValid = false;
 
 private:
     bool settleKeyType();

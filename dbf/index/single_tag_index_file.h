@@ -46,7 +46,7 @@ protected:
             NextPage = 0;
         } else {
             auto tag = std::make_unique<TagType>(this, 0, FileBaseName(IndexName));
-            if (!tag->HeaderValid) {
+            if (!tag->headerValid) {
                 HeaderError = true;
                 return;
             }

@@ -1,3 +1,5 @@
+// DZO_dBaseFld (field_layer.h): the typed reads and writes of field values, their conversions and
+// the errors they raise.
 #include "dbf/table/field_layer.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,4 @@
+// Numbers to and from the text of N and F fields (field_number.h).
 #include "dbf/table/field_number.h"
 
 #include <charconv>

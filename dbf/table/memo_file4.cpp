@@ -1,3 +1,5 @@
+// DZobjMemo4 (memo_file4.h): the dBASE IV block heads and the chain of free runs that new memos
+// take first.
 #include "dbf/table/memo_file4.h"
 
 #include "dbf/base/byte_order.h"
@@ -40,7 +42,7 @@ void DZobjMemo4::LinkRun(std::int64_t run, std::uint32_t next) {
 
 void DZobjMemo4::ReserveBlocks(std::int32_t length) {
     const auto needed = static_cast<std::int32_t>((memoHeadLength + static_cast<std::int64_t>(length) + BlockSize - 1) / BlockSize);
-    if (RewriteInPlace && CurrentBlock > 0 && (MemoSpan(CurrentBlock) + BlockSize - 1) / BlockSize >= needed) {
+    if (rewriteInPlace && CurrentBlock > 0 && (MemoSpan(CurrentBlock) + BlockSize - 1) / BlockSize >= needed) {
         SetBlockHead(length, needed);
         return;
     }

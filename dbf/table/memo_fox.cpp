@@ -1,3 +1,4 @@
+// DZobjFXMemo20 (memo_fox.h): the FoxPro block size and data length, and the memo file's rename.
 #include "dbf/table/memo_fox.h"
 
 #include "dbf/base/byte_order.h"

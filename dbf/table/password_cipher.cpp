@@ -1,3 +1,4 @@
+// The table password cipher (password_cipher.h).
 #include "dbf/table/password_cipher.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The table builders (table_builder.h): checking the field definitions and writing the header, the
+// descriptors and the empty memo file. The layout is stated in table_format.h.
 #include "dbf/table/table_builder.h"
 
 #include "dbf/base/byte_order.h"

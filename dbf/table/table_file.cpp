@@ -1,3 +1,5 @@
+// DZO_dBaseDBF (table_file.h): opening and checking the header, positioning, reading, writing and
+// appending records, and the table locks. The layout is stated in table_format.h.
 #include "dbf/table/table_file.h"
 
 #include "dbf/base/byte_order.h"
@@ -173,7 +175,7 @@ void DZO_dBaseDBF::SetCollationTables(const std::uint8_t* compare, const std::ui
                                       const std::uint8_t* third) {
     CollationTable = compare;
     UpperCaseTable = upperCase;
-    ThirdTable = third;
+    thirdTable = third;
 }
 
 void DZO_dBaseDBF::ReadRecord(std::int32_t code) {

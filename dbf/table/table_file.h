@@ -101,7 +101,7 @@ public:
     std::uint8_t LockProtocol = 0;
     const std::uint8_t* CollationTable = nullptr;
     const std::uint8_t* UpperCaseTable = nullptr;
-    const std::uint8_t* ThirdTable = nullptr;
+    const std::uint8_t* thirdTable = nullptr;
     std::unique_ptr<DZobjMemo> TableMemo;
 
 protected:

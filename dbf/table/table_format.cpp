@@ -1,3 +1,5 @@
+// The table format's accepted versions, header sizes, change stamp and field descriptor reads
+// (table_format.h).
 #include "dbf/table/table_format.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,4 @@
+// The table's field variables and the table functions of expressions (table_functions.h).
 #include "dbf/table/table_functions.h"
 
 #include "dbf/expr/exp_nodes.h"
@@ -15,7 +16,7 @@ const FieldDescriptor* namedField(DZO_dBaseFld& table, TdzExpFunction& call) {
     TdzExpValue argument;
     std::uint8_t type = exp_type::none;
     FetchArgument(call, 0, argument, type, exp_type::text);
-    return table.FindField(platform::cp1251UpperText(argument.Text));
+    return table.FindField(platform::cp1251UpperText(argument.text));
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ TdzlDBFFieldVars::TdzlDBFFieldVars(DZO_dBaseFld& table, std::int32_t fieldNumber
 bool TdzlDBFFieldVars::ReadValue(TdzExpValue& result, std::uint8_t& type) {
     switch (OwnerDBF.FieldType(FieldNo)) {
         case 'C':
-            result.Text = OwnerDBF.StringGet(FieldNo);
+            result.text = OwnerDBF.StringGet(FieldNo);
             type = exp_type::text;
             break;
         case 'D':
@@ -51,16 +52,16 @@ bool TdzlDBFFieldVars::ReadValue(TdzExpValue& result, std::uint8_t& type) {
         case 'F':
         case 'N':
             result.setNumber(OwnerDBF.NumberGet(FieldNo));
-            result.Width = VarLength;
+            result.width = VarLength;
             type = exp_type::number;
             break;
         case 'L':
-            result.Boolean = OwnerDBF.LogicGet(FieldNo);
+            result.boolean = OwnerDBF.LogicGet(FieldNo);
             type = exp_type::boolean;
             break;
         default:
-            result.FieldTable = &OwnerDBF;
-            result.FieldNumber = FieldNo;
+            result.fieldTable = &OwnerDBF;
+            result.fieldNumber = FieldNo;
             type = exp_type::fieldReference;
     }
     return true;
@@ -68,25 +69,25 @@ bool TdzlDBFFieldVars::ReadValue(TdzExpValue& result, std::uint8_t& type) {
 
 bool TdzlDBFRecNo::Execute(TdzExpFunction&, TdzExpValue& result, std::uint8_t& type) {
     result.setNumber(OwnerDBF.CurrentRecNo);
-    result.Width = recnoWidth;
+    result.width = recnoWidth;
     type = exp_type::number;
     return true;
 }
 
 bool TdzlDBFDeleted::Execute(TdzExpFunction&, TdzExpValue& result, std::uint8_t& type) {
-    result.Boolean = OwnerDBF.IsDeleted();
+    result.boolean = OwnerDBF.IsDeleted();
     type = exp_type::boolean;
     return true;
 }
 
 bool TdzlDBFBOF::Execute(TdzExpFunction&, TdzExpValue& result, std::uint8_t& type) {
-    result.Boolean = OwnerDBF.AtBOF;
+    result.boolean = OwnerDBF.AtBOF;
     type = exp_type::boolean;
     return true;
 }
 
 bool TdzlDBFEOF::Execute(TdzExpFunction&, TdzExpValue& result, std::uint8_t& type) {
-    result.Boolean = OwnerDBF.AtEOF;
+    result.boolean = OwnerDBF.AtEOF;
     type = exp_type::boolean;
     return true;
 }
@@ -95,9 +96,9 @@ bool TdzlDBFType::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_
     const FieldDescriptor* field = namedField(OwnerDBF, call);
     // No field (an error hook that comes back): the empty text, not a text holding a zero byte.
     if (field == nullptr) {
-        result.Text.clear();
+        result.text.clear();
     } else {
-        result.Text.assign(1, field->type());
+        result.text.assign(1, field->type());
     }
     type = exp_type::text;
     return true;

@@ -1,3 +1,5 @@
+// TdzCollection: owning lists free what they remove and clear; lists that do not own leave their
+// items alone.
 #include "dbf/base/collection.h"
 
 #include <gtest/gtest.h>

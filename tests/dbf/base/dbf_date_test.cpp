@@ -1,3 +1,5 @@
+// Engine dates: record and locale texts to Julian days and back, two-digit years, and every day of
+// the calendar against Python's.
 #include "dbf/base/dbf_date.h"
 
 #include <gtest/gtest.h>

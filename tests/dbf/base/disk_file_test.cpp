@@ -1,3 +1,5 @@
+// The shared file layer: one handle per path, numbered errors and what remains when the hook
+// returns, region locks within the process and against another process.
 #include "dbf/base/disk_file.h"
 
 #include <gtest/gtest.h>
@@ -311,7 +313,7 @@ TEST_F(DiskFileTest, KernelLocksAtUnsignedOffsets) {
                                            {0x7FFFFFFD, 1, {2147483645, 2147483645}},
                                            {1000000000, 1, {1000000000, 1000000000}},
                                            {0xEFFFFFF4, 1, {4026531828, 4026531828}},
-                                           {0, DZO_DiskFile::WholeFileLength, {0, 2147483646}}}) {
+                                           {0, DZO_DiskFile::wholeFileLength, {0, 2147483646}}}) {
         ASSERT_TRUE(file.LockRegion(c.start, c.length)) << c.shown.start;
         EXPECT_EQ(locksSeen(path_), std::vector<SeenLock>{c.shown});
         EXPECT_TRUE(file.UnlockRegion());

@@ -1,19 +1,38 @@
+// What a caller sees of the engine's errors: the class and message of a numbered error, raised
+// directly or through the hook, and the fixed texts as the engine parts raise them.
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/key_sort.h"
+#include "dbf/base/variant.h"
+#include "dbf/dataset/dozidor_data_set.h"
+#include "dbf/expr/exp_handler.h"
+#include "dbf/table/field_layer.h"
+#include "platform/data/data_error.h"
+#include "platform/data/data_source.h"
+#include "tests/dbf/dataset/data_set_test_support.h"
 
+#include <functional>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+using table_test::BuilderKind;
+
 namespace {
 
-std::string messageOf(std::int32_t code, std::int32_t subcode, const std::string& information) {
+// "Class: message" of what the action raised.
+std::string raisedBy(const std::function<void()>& action) {
     try {
-        RaiseEngineError(code, subcode, information);
+        action();
     } catch (const EDozidorError& e) {
-        return e.what();
+        return std::string("EDozidorError: ") + e.what();
+    } catch (const EDozidorEncryption& e) {
+        return std::string("EDozidorEncryption: ") + e.what();
+    } catch (const EDozidorExpression& e) {
+        return std::string("EDozidorExpression: ") + e.what();
+    } catch (const EDatabaseError& e) {
+        return std::string("EDatabaseError: ") + e.what();
     }
-    return "(no exception)";
+    return "(nothing raised)";
 }
 
 struct MessageCase {
@@ -25,60 +44,40 @@ struct MessageCase {
 
 TEST(EngineErrors, NumberedErrorMessages) {
     const std::vector<MessageCase> cases = {
+        // Codes with a text: the text, " - " and the information; the subcode never shows.
+        // Operating-system codes.
         {2, 1107, "/data/DBase/REACT.DBF", "File not found - /data/DBase/REACT.DBF"},
         {2, 1107, "", "File not found - "},
         {5, 1107, "a.dbf", "File access denied - a.dbf"},
         {32, 1107, "a.dbf", "File access denied - a.dbf"},
         {33, -7, "a.dbf", "Record locked by another user - a.dbf"},
+        {183, 1106, "b.dbf", "File already exists - b.dbf"},
+        // Run-time I/O codes, at the ends of both ranges.
+        {100, 1101, "t.dbf", "Disk read error - t.dbf"},
+        {106, 1261, "t.dbf", "Invalid numeric format - t.dbf"},
+        {150, 1102, "t.dbf", "Disk is write-protected - t.dbf"},
+        {162, 1102, "t.dbf", "Hardware failure - t.dbf"},
+        // Engine codes.
+        {1001, 1204, "REACT.DBF", "dBase DBF file header invalid - REACT.DBF"},
         {1004, -7, "REACT.DBF", "dBase field is of incorrect type - REACT.DBF"},
         {1011, 1261, "t.dbf", "Number too large to fit in field - t.dbf"},
+        // Codes without a text, among them gaps between those with one: the code, the subcode unless
+        // there is none, a carriage return, and the information with the subcode behind it.
         {87, 1107, "/data/a.dbf", "Dozidor Error 87, SubCode 1107.\r /data/a.dbf>1107"},
+        {151, 1102, "", "Dozidor Error 151, SubCode 1102.\r"},
+        {1007, -7, "", "Dozidor Error 1007.\r"},
         {2112, -7, "", "Dozidor Error 2112.\r"},
         {2112, -7, "/x/i.ntx", "Dozidor Error 2112.\r /x/i.ntx>-7"},
         {5117, 5114, "Tag Field is Empty", "Dozidor Error 5117, SubCode 5114.\r Tag Field is Empty>5114"},
         {0, -7, "", "Dozidor Error 0.\r"},
         {-1, 1101, "", "Dozidor Error -1, SubCode 1101.\r"},
     };
+    ASSERT_EQ(EngineErrorHook, &RaiseEngineError);
     for (const MessageCase& c : cases) {
-        EXPECT_EQ(messageOf(c.code, c.subcode, c.information), c.message) << "code " << c.code;
-    }
-}
-
-TEST(EngineErrors, EveryCodeText) {
-    const std::vector<std::pair<std::int32_t, std::string>> texts = {
-        {2, "File not found"},
-        {3, "Path not found"},
-        {4, "Too many open files"},
-        {5, "File access denied"},
-        {12, "Invalid file access code"},
-        {15, "Invalid drive number"},
-        {32, "File access denied"},
-        {33, "Record locked by another user"},
-        {100, "Disk read error"},
-        {101, "Disk write error"},
-        {102, "File not assigned"},
-        {103, "File not open"},
-        {104, "File not open for input"},
-        {105, "File not open for output"},
-        {106, "Invalid numeric format"},
-        {150, "Disk is write-protected"},
-        {152, "Drive not ready"},
-        {162, "Hardware failure"},
-        {183, "File already exists"},
-        {1001, "dBase DBF file header invalid"},
-        {1002, "dBase record request beyond EOF"},
-        {1003, "dBase field name is invalid"},
-        {1004, "dBase field is of incorrect type"},
-        {1005, "dBase memo record has format error"},
-        {1006, "Formula expression cannot be translated"},
-        {1011, "Number too large to fit in field"},
-    };
-    for (const auto& [code, text] : texts) {
-        EXPECT_EQ(messageOf(code, 1101, "f"), text + " - f");
-    }
-    // Neighbours of table entries are not in the table.
-    for (std::int32_t code : {1, 6, 31, 34, 107, 151, 161, 182, 221, 1000, 1007, 1010, 1012}) {
-        EXPECT_EQ(messageOf(code, -7, ""), "Dozidor Error " + std::to_string(code) + ".\r");
+        const std::string expected = "EDozidorError: " + c.message;
+        EXPECT_EQ(raisedBy([&] { RaiseEngineError(c.code, c.subcode, c.information); }), expected) << "code " << c.code;
+        EXPECT_EQ(raisedBy([&] { (void)reportEngineError(c.code, c.subcode, c.information); }), expected)
+            << "code " << c.code << " through the hook";
     }
 }
 
@@ -109,10 +108,58 @@ TEST(EngineErrors, ReplacedHookThatReturns) {
     EXPECT_EQ(HookRecord::information, "/t/b.dbf");
 }
 
-TEST(EngineErrors, FixedTextsWithBlanks) {
-    EXPECT_EQ(engine_text::tableExistsOverwrite, "Table exists.  Do you want to overwrite?");
-    EXPECT_EQ(std::string(engine_text::bookmarkInvalid) + "REACT", "Bookmark is invalid for table REACT");
-    EXPECT_EQ(engine_text::masterDetailFieldMismatch, "Master/Detail relation failed, field missmatch for %s");
+TEST(EngineErrors, FixedTextsAsTheEnginePartsRaiseThem) {
+    data_set_test::DataSetFolder folder;
+    auto people = folder.openNew(BuilderKind::DBaseIII, "people.dbf", {"Name;C;10;0", "City;C;10;0"});
+    people->AppendRecord({std::string("Smith"), std::string("Oslo")});
+    people->CreateIndex("bycity.ndx", "bycity.ndx", "CITY", "", 1, 0);
+    people->OpenIndexFiles("bycity", "bycity");
+    auto master = folder.openNew(BuilderKind::DBaseIII, "cities.dbf", {"City;C;10;0", "Name;C;10;0"});
+    master->AppendRecord({std::string("Oslo"), std::string("Smith")});
+    TDataSource masterSource(master.get());
+    const std::string plainTable = folder.file("PLAIN.DBF");
+    table_test::buildTable(BuilderKind::DBaseIII, plainTable, {"Name;C;10;0"});
+
+    struct RaisedCase {
+        const char* what;
+        std::function<void()> action;
+        std::string raised;
+    };
+    const std::vector<RaisedCase> cases = {
+        {"sorter", [] { TdzSort sort(241, false, true, nullptr); },
+         "EDozidorError: Sort key length greater than 240 bytes"},
+        {"value comparison",
+         [] {
+             TdzVariant text;
+             TdzVariant number;
+             text.SetString("1");
+             number.SetFloat(1);
+             std::int32_t position = 0;
+             (void)text.Compare(&number, position, 0, nullptr);
+         },
+         "EDozidorError: Variant types mismatch for compare"},
+        {"expression, \"%s\" and \"%d\" filled",
+         [] {
+             TdzExpHandler handler(nullptr, {}, false);
+             handler.SetExpression("SUBSTR('ABCDE')");
+             TdzExpValue result;
+             (void)handler.EvaluateRaw(result);
+         },
+         "EDozidorExpression: Number needed for Argument 2 of SUBSTR"},
+        {"table password, \"%s\" filled with the path", [&] { DZO_dBaseFld table(plainTable, "Key", false, false); },
+         "EDozidorEncryption: A Password is included for unencrypted file " + plainTable},
+        {"data set, the table name behind a blank", [&] { people->GotoBookmark(TBookmark(11, ' ')); },
+         "EDatabaseError: Bookmark is invalid for table people.dbf"},
+        {"master/detail, spelled as it always was",
+         [&] {
+             people->SetMasterFields("City;Name");
+             people->SetMasterSource(&masterSource);
+         },
+         "EDatabaseError: Master/Detail relation failed, field missmatch for people.dbf"},
+    };
+    for (const RaisedCase& c : cases) {
+        EXPECT_EQ(raisedBy(c.action), c.raised) << c.what;
+    }
 }
 
 TEST(EngineErrors, FormatFillsPlaceholdersInOrder) {

@@ -1,3 +1,4 @@
+// Numbers as locale text: reading, writing in general form, and truncating to 32 bits.
 #include "dbf/base/float_text.h"
 
 #include <gtest/gtest.h>

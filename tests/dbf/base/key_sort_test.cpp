@@ -1,3 +1,5 @@
+// The key sorter: order, ties, repeats and collation on small cases, runs across full trees, the
+// refusals, and a million text keys against GNU sort's order.
 #include "dbf/base/key_sort.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The engine's file-name helpers, padding, trimming, upper-casing and comparing of fixed texts.
 #include "dbf/base/text_helpers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// TdzVariant: comparison of each kind, refused comparisons, conversions, short binaries and the
+// reuse of its buffer.
 #include "dbf/base/variant.h"
 
 #include <gtest/gtest.h>

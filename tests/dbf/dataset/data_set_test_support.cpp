@@ -1,3 +1,4 @@
+// The data-set test folder and the data sets built in it (data_set_test_support.h).
 #include "tests/dbf/dataset/data_set_test_support.h"
 
 #include "dbf/dataset/database_aliases.h"

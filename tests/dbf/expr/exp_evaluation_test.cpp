@@ -52,10 +52,10 @@ TEST(ExpressionEvaluation, TakesComparisonSettingsWhenTheTextIsParsed) {
     handler.CaseInsensitive = true;
     TdzExpValue result;
     ASSERT_NE(handler.EvaluateRaw(result), nullptr);
-    EXPECT_FALSE(result.Boolean);
+    EXPECT_FALSE(result.boolean);
     handler.SetExpression("'abc' = 'ABC'");
     ASSERT_NE(handler.EvaluateRaw(result), nullptr);
-    EXPECT_TRUE(result.Boolean);
+    EXPECT_TRUE(result.boolean);
 }
 
 TEST(ExpressionEvaluation, CombinesTextsNumbersAndDates) {
@@ -157,13 +157,13 @@ TEST(ExpressionEvaluation, RaisesTheErrorAndEvaluatesAgainAfterwards) {
     TdzExpHandler handler(link.get(), "IIF(P, AGE / A, 1 / 0)");
     TdzExpValue result;
     ASSERT_NE(handler.EvaluateRaw(result), nullptr);
-    EXPECT_EQ(result.Number, 21);
+    EXPECT_EQ(result.number, 21);
     auto& p = static_cast<FixedFieldVar&>(*link->FindFieldVar("P"));
     p.setValue(booleanValue(false));
     EXPECT_THROW(handler.EvaluateRaw(result), EDozidorExpression);
     p.setValue(booleanValue(true));
     ASSERT_NE(handler.EvaluateRaw(result), nullptr);
-    EXPECT_EQ(result.Number, 21);
+    EXPECT_EQ(result.number, 21);
 }
 
 // Key and condition texts as other programs stored them in the index files of the fixtures.

@@ -8,11 +8,11 @@ namespace {
 
 class ExpressionParsing : public ::testing::Test {
 protected:
-    std::unique_ptr<TdzExpUserLink> link = makeTestLink();
+    std::unique_ptr<TdzExpUserLink> link_ = makeTestLink();
 };
 
 TEST_F(ExpressionParsing, EvaluatesByPrecedenceKeywordsAndSigns) {
-    expectOutcomes(link.get(), {
+    expectOutcomes(link_.get(), {
         {"A+B*C", "number:14"},
         {"A-B-C", "number:-5"},
         {"2^3^2", "number:64"},
@@ -73,7 +73,7 @@ TEST_F(ExpressionParsing, EvaluatesByPrecedenceKeywordsAndSigns) {
 }
 
 TEST_F(ExpressionParsing, ReadsLiteralsAndRefusesMalformedText) {
-    expectOutcomes(link.get(), {
+    expectOutcomes(link_.get(), {
         {"\"abc\"", "text:abc"},
         {"'abc'", "text:abc"},
         {"[abc]", "text:abc"},
@@ -107,15 +107,15 @@ TEST_F(ExpressionParsing, ReadsLiteralsAndRefusesMalformedText) {
 
 TEST_F(ExpressionParsing, TakesTextsUpToTheLimitAndRefusesLongerOnes) {
     const std::string longest = "'" + std::string(expExpressionLimit - 2, 'x') + "'";
-    EXPECT_EQ(outcomeOf(link.get(), longest), "text:" + std::string(expExpressionLimit - 2, 'x'));
-    EXPECT_EQ(outcomeOf(link.get(), longest + " "), "error:Expression cannot be evaluated");
+    EXPECT_EQ(outcomeOf(link_.get(), longest), "text:" + std::string(expExpressionLimit - 2, 'x'));
+    EXPECT_EQ(outcomeOf(link_.get(), longest + " "), "error:Expression cannot be evaluated");
     const std::size_t depth = expExpressionLimit / 2;
-    EXPECT_EQ(outcomeOf(link.get(), std::string(depth, '(') + "1" + std::string(depth, ')')), "number:1");
+    EXPECT_EQ(outcomeOf(link_.get(), std::string(depth, '(') + "1" + std::string(depth, ')')), "number:1");
     std::string chain = "1";
     while (chain.size() + 2 <= expExpressionLimit) {
         chain += "+1";
     }
-    EXPECT_EQ(outcomeOf(link.get(), chain), "number:" + std::to_string(chain.size() / 2 + 1));
+    EXPECT_EQ(outcomeOf(link_.get(), chain), "number:" + std::to_string(chain.size() / 2 + 1));
 }
 
 TEST(ExpressionTokenizer, WritesControlCodesAndOperatorPairs) {

@@ -97,7 +97,7 @@ struct FormulaScript {
         if (name == "TWICE") {
             TdzExpValue argument;
             std::uint8_t type = 0;
-            const double twice = 2 * FetchArgument(*call, 0, argument, type, exp_type::number).Number;
+            const double twice = 2 * FetchArgument(*call, 0, argument, type, exp_type::number).number;
             std::memcpy(area.data(), &twice, sizeof twice);
             letter = 'N';
         } else if (name == "HELLO") {
@@ -127,7 +127,7 @@ TEST(FormulaCallback, DefinesFunctionsFoundOnceAndEvaluatedEachCall) {
     EXPECT_EQ(script.requests, std::vector<std::string>{"FIND TWICE"}) << "the second call finds it registered";
     TdzExpValue result;
     ASSERT_NE(handler.EvaluateRaw(result), nullptr);
-    EXPECT_EQ(result.Number, 44);
+    EXPECT_EQ(result.number, 44);
     EXPECT_EQ(script.requests.size(), 3u);
     EXPECT_EQ(script.requests.back(), "PARSE TWICE");
 

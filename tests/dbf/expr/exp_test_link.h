@@ -36,20 +36,20 @@ private:
 
 inline TdzExpValue textValue(std::string text) {
     TdzExpValue v;
-    v.Text = std::move(text);
+    v.text = std::move(text);
     return v;
 }
 
 inline TdzExpValue numberValue(double number, std::int32_t width = 0) {
     TdzExpValue v;
-    v.Number = number;
-    v.Width = width;
+    v.number = number;
+    v.width = width;
     return v;
 }
 
 inline TdzExpValue booleanValue(bool flag) {
     TdzExpValue v;
-    v.Boolean = flag;
+    v.boolean = flag;
     return v;
 }
 
@@ -66,7 +66,7 @@ inline std::unique_ptr<TdzExpUserLink> makeTestLink() {
     add("P", exp_type::boolean, booleanValue(true), 1);
     add("Q", exp_type::boolean, booleanValue(false), 1);
     TdzExpValue memo;
-    memo.FieldNumber = 9;
+    memo.fieldNumber = 9;
     add("NOTES", exp_type::fieldReference, memo, 10);
     add("A", exp_type::number, numberValue(2, 5), 5);
     add("B", exp_type::number, numberValue(3, 5), 5);
@@ -90,11 +90,16 @@ inline std::string numberText(double value) {
 // "error:..." for an engine expression error and "convert:..." for a conversion error.
 inline std::string renderValue(const TdzExpValue& value, std::uint8_t type) {
     switch (type) {
-        case exp_type::text: return "text:" + value.Text;
-        case exp_type::number: return "number:" + numberText(value.Number);
-        case exp_type::date: return "date:" + numberText(value.Number);
-        case exp_type::boolean: return value.Boolean ? "boolean:.T." : "boolean:.F.";
-        default: return "type " + std::to_string(type);
+        case exp_type::text:
+            return "text:" + value.text;
+        case exp_type::number:
+            return "number:" + numberText(value.number);
+        case exp_type::date:
+            return "date:" + numberText(value.number);
+        case exp_type::boolean:
+            return value.boolean ? "boolean:.T." : "boolean:.F.";
+        default:
+            return "type " + std::to_string(type);
     }
 }
 

@@ -1,3 +1,5 @@
+// The filter bitmap: pages grow with the highest bit changed, operations on one bit, and the bit
+// numbers at both ends.
 #include "dbf/handler/huge_set.h"
 
 #include <gtest/gtest.h>

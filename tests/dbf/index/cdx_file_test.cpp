@@ -60,11 +60,11 @@ struct Table : RowsTable<BuilderKind::FoxPro> {
     DZobjCDXFile& open(const std::string& name = "T") {
         file = std::make_unique<DZobjCDXFile>(table.get(), name, true, true, false, false);
         EXPECT_TRUE(file->Opened);
-        table->Indexes = {file.get()};
+        table->indexes = {file.get()};
         return *file;
     }
     void close() {
-        table->Indexes.clear();
+        table->indexes.clear();
         file.reset();
     }
     DZobjIndexTag& tag(const std::string& name) {
@@ -706,7 +706,7 @@ TEST(CdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
     IndexedTable table(tablePath);
     DZobjCDXFile file(&table, indexPath, true, true, false, false);
     ASSERT_TRUE(file.Opened);
-    table.Indexes = {&file};
+    table.indexes = {&file};
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 60; ++i) rows.push_back({"Room " + std::to_string(i * 7 % 60), i % 2 == 0 ? "Audio" : "Film"});
     appendRows(table, {"ROOMNAME", "FACILITY"}, rows);
@@ -732,10 +732,10 @@ TEST(CdxFile, ANumberOrDateTagOfAnotherKeyLengthIsADamagedHeader) {
         DZobjCDXFile file(t.table.get(), "T", true, true, false, false);
         // Kept current the way the handler keeps a file that opened.
         if (file.Opened) {
-            t.table->Indexes = {&file};
+            t.table->indexes = {&file};
             appendRows(*t.table, {"V"}, rows);
             file.FindTag("V")->Find(*textKey(""));
-            t.table->Indexes.clear();
+            t.table->indexes.clear();
         }
         EXPECT_FALSE(file.Opened);
         EXPECT_TRUE(file.HeaderError);

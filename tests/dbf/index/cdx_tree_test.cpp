@@ -199,11 +199,11 @@ TEST(CdxBuild, LaysOutLevelsWithSiblingLinksAndRoomInLeaves) {
 
 TEST(CdxBuild, ReportsItsProgress) {
     Table t({"B", "A", "C"});
-    t.table->Reports.clear();
+    t.table->reports.clear();
     ASSERT_TRUE(t.build("NAME", "NAME <> 'A'"));
     const std::vector<std::array<std::int32_t, 3>> expected = {
         {-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0}, {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {0, 0, 0}};
-    EXPECT_EQ(t.table->Reports, expected);
+    EXPECT_EQ(t.table->reports, expected);
 }
 
 TEST(CdxBuild, KeysOfTheSortersLimitAreRefusedAndTheFileStaysReadable) {
@@ -226,7 +226,7 @@ TEST(CdxTree, InsertsSplitLeavesThenInteriorNodesAndTheRootKeepsItsOffset) {
     ASSERT_TRUE(t.build("NAME"));
     const std::uint32_t root = le32(t.bytes(), 1536);
     DZobjCDXFile file(t.table.get(), "T", true, true, false, false);
-    t.table->Indexes = {&file};
+    t.table->indexes = {&file};
     std::size_t depth = 1;
     for (int i = 0; depth < 3; ++i) {
         ASSERT_LT(i, 5000);
@@ -263,6 +263,6 @@ TEST(CdxTree, InsertsSplitLeavesThenInteriorNodesAndTheRootKeepsItsOffset) {
             EXPECT_EQ(children[1].keys.size(), 14u);
         }
     }
-    t.table->Indexes.clear();
+    t.table->indexes.clear();
     EXPECT_EQ(walk(*file.FindTag("TAG")).size(), perlEntries(t.folder.file("T.CDX"), "char", "TAG").size());
 }

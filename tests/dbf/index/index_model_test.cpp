@@ -40,7 +40,7 @@ struct NamesTable {
         }
         file = std::make_unique<DZobjNDXFile>(table.get(), "IND", true, true, false, false);
         EXPECT_TRUE(file->Opened);
-        table->Indexes = {file.get()};
+        table->indexes = {file.get()};
         file->Tag()->Reload(1);
         return *file;
     }
@@ -242,10 +242,10 @@ TEST(IndexModel, RecordWritesKeepTheIndexCurrent) {
 
 TEST(IndexModel, ForConditionAppliesToLaterWritesOfTheSameTag) {
     NamesTable t({"ADAMS", "BAKER", "CLARK"});  // AGE 0, 1, 2
-    t.table->Indexes.clear();
+    t.table->indexes.clear();
     DZobjNDXFile creating(t.table.get(), "IND", true, false, true, true);
     ASSERT_TRUE(creating.AddTag("IND", "NAME", "AGE > 0", true, false));
-    t.table->Indexes = {&creating};
+    t.table->indexes = {&creating};
     DZobjIndexTag& tag = *creating.Tag();
     tag.Reload(0);
     // Every record at creation, the condition regardless.
@@ -258,7 +258,7 @@ TEST(IndexModel, ForConditionAppliesToLaterWritesOfTheSameTag) {
     EXPECT_EQ(walk(tag), (std::vector<Entry>{{"ADAMS", 1}, {"CLARK", 3}, {"EVANS", 5}}));
 
     // The file keeps no condition.
-    t.table->Indexes.clear();
+    t.table->indexes.clear();
     DZobjNDXFile reopened(t.table.get(), "IND", true, true, false, false);
     EXPECT_FALSE(reopened.Tag()->HasFor);
 }

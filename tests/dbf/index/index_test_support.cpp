@@ -1,3 +1,5 @@
+// The index test helpers (index_test_support.h): the table that keeps its indexes current, walks of
+// a tag, and the entries Perl's index_dump reads.
 #include "tests/dbf/index/index_test_support.h"
 
 #include "dbf/base/byte_order.h"
@@ -19,17 +21,20 @@ IndexedTable::IndexedTable(const std::string& fileName, const std::string& passw
 bool IndexedTable::RecordEvent(std::uint8_t event, std::int32_t value) {
     const bool answer = DZO_dBaseFld::RecordEvent(event, value);
     if (event == record_event::afterWrite) {
-        for (DZobjIndexFile* file : Indexes) file->RecordChanged(CurrentRecNo, value == 0);
+        for (DZobjIndexFile* file : indexes)
+            file->RecordChanged(CurrentRecNo, value == 0);
     }
     return answer;
 }
 
 void IndexedTable::lockIndexes() {
-    for (DZobjIndexFile* file : Indexes) file->LockIndex();
+    for (DZobjIndexFile* file : indexes)
+        file->LockIndex();
 }
 
 void IndexedTable::unlockIndexes() {
-    for (DZobjIndexFile* file : Indexes) file->Disk->UnlockRegion();
+    for (DZobjIndexFile* file : indexes)
+        file->Disk->UnlockRegion();
 }
 
 void IndexedTable::AppendRecord() {
@@ -54,7 +59,9 @@ void IndexedTable::WriteRecord(std::int32_t recordNumber) {
     unlockIndexes();
 }
 
-void IndexedTable::StatusUpdate(std::int32_t a, std::int32_t b, std::int32_t c) { Reports.push_back({a, b, c}); }
+void IndexedTable::StatusUpdate(std::int32_t a, std::int32_t b, std::int32_t c) {
+    reports.push_back({a, b, c});
+}
 
 void appendRows(DZO_dBaseFld& table, const std::vector<std::string>& fields,
                 const std::vector<std::vector<std::string>>& rows) {

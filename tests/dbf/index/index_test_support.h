@@ -26,8 +26,8 @@ public:
     void StatusUpdate(std::int32_t a, std::int32_t b, std::int32_t c) override;
 
     // Not owned; told of every append and rewrite.
-    std::vector<DZobjIndexFile*> Indexes;
-    std::vector<std::array<std::int32_t, 3>> Reports;
+    std::vector<DZobjIndexFile*> indexes;
+    std::vector<std::array<std::int32_t, 3>> reports;
 
 private:
     void lockIndexes();

@@ -70,7 +70,7 @@ struct Table : RowsTable<BuilderKind::DBaseIV> {
     std::unique_ptr<DZobjMDXFile> open() {
         auto file = std::make_unique<DZobjMDXFile>(table.get(), "T", true, true, false, false);
         EXPECT_TRUE(file->Opened);
-        table->Indexes = {file.get()};
+        table->indexes = {file.get()};
         return file;
     }
 
@@ -476,7 +476,7 @@ TEST(MdxFile, BuildFillsPagesFromTheLeavesUp) {
     std::vector<std::string> names;
     for (int i = 0; i < 10; ++i) names.push_back(std::string(1, static_cast<char>('J' - i)));
     Table t({"NAME;C;240;0"}, {"NAME"}, column(names));
-    t.table->Reports.clear();
+    t.table->reports.clear();
     t.createIndex({{"NAME", "NAME"}});
     std::vector<std::array<std::int32_t, 3>> reports = {{-1, 1, 10}};
     for (int r = 1; r <= 10; ++r) reports.push_back({1, r, 0});
@@ -484,7 +484,7 @@ TEST(MdxFile, BuildFillsPagesFromTheLeavesUp) {
     reports.push_back({-1, 2, 10});
     for (int k = 1; k <= 10; ++k) reports.push_back({2, k, 0});
     reports.push_back({0, 0, 0});
-    EXPECT_EQ(t.table->Reports, reports);
+    EXPECT_EQ(t.table->reports, reports);
 
     const std::vector<std::uint8_t> bytes = readFile(t.index());
     const auto page = [&](std::uint32_t block) { return static_cast<std::size_t>(block) * 512; };

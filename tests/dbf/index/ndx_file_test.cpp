@@ -99,11 +99,11 @@ TEST(NdxFile, BuildFillsLevelsFromTheLeavesUp) {
 
 TEST(NdxFile, BuildReportsItsProgress) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A", "C"}));
-    t.table->Reports.clear();
+    t.table->reports.clear();
     createIndex(*t.table, "NAME");
     const std::vector<std::array<std::int32_t, 3>> expected = {
         {-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0}, {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {2, 3, 0}, {0, 0, 0}};
-    EXPECT_EQ(t.table->Reports, expected);
+    EXPECT_EQ(t.table->reports, expected);
 }
 
 TEST(NdxFile, InsertSplitsAFullRootLeafAndTheRootKeepsItsBlock) {
@@ -111,9 +111,9 @@ TEST(NdxFile, InsertSplitsAFullRootLeafAndTheRootKeepsItsBlock) {
     createIndex(*t.table, "NAME");
     {
         DZobjNDXFile file(t.table.get(), "IND", true, true, false, false);
-        t.table->Indexes = {&file};
+        t.table->indexes = {&file};
         appendRows(*t.table, {"NAME"}, column({"I"}));
-        t.table->Indexes.clear();
+        t.table->indexes.clear();
     }
     const std::vector<std::uint8_t> bytes = readFile(t.index());
     EXPECT_EQ(le32(bytes, 0), 1u);
@@ -186,7 +186,7 @@ TEST(NdxFile, PerlXBaseReadsWhatTheEngineWrites) {
         DZobjNDXFile file(t.table.get(), "IND", true, true, false, false);
         EXPECT_EQ(perlEntries(t.index(), c.type), walk(*file.Tag()));
         // And after the tree was changed in place.
-        t.table->Indexes = {&file};
+        t.table->indexes = {&file};
         appendRows(*t.table, {fieldName}, column(c.values));
         t.table->ReadRecord(1);
         t.table->PutTextByName(fieldName, c.values.back());
@@ -242,7 +242,7 @@ TEST(NdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
     IndexedTable table(tablePath);
     DZobjNDXFile file(&table, indexPath, true, true, false, false);
     ASSERT_TRUE(file.Opened);
-    table.Indexes = {&file};
+    table.indexes = {&file};
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 40; ++i) rows.push_back({"new" + std::to_string(i)});
     appendRows(table, {"V1"}, rows);
@@ -310,11 +310,11 @@ TEST(NdxFile, WriteWaitsForAnotherWritersLockThenFails) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column({"A"}));
     createIndex(*t.table, "NAME");
     DZobjNDXFile file(t.table.get(), "IND", true, true, false, false);
-    t.table->Indexes = {&file};
+    t.table->indexes = {&file};
     const LockHolder other(t.index(), 0x7FFFFFFD, 1);
     const std::string message = errorOf([&] { appendRows(*t.table, {"NAME"}, column({"B"})); });
     EXPECT_EQ(message, "Error 33 in Lock of " + file.Disk->FileName);
-    t.table->Indexes.clear();
+    t.table->indexes.clear();
     EXPECT_EQ(t.table->RecordCount, 1);
     EXPECT_EQ(walk(*file.Tag()).size(), 1u);
 }
@@ -378,7 +378,7 @@ TEST(NdxFile, ReindexWritesTheFileCompactlyAgain) {
     const std::vector<std::uint8_t> fresh = readFile(t.index());
     {
         DZobjNDXFile file(t.table.get(), "IND", true, false, false, false);
-        t.table->Indexes = {&file};
+        t.table->indexes = {&file};
         for (int i = 1; i <= 30; ++i) {
             t.table->ReadRecord(i);
             t.table->PutTextByName("NAME", "M" + std::to_string(i));
@@ -389,7 +389,7 @@ TEST(NdxFile, ReindexWritesTheFileCompactlyAgain) {
             t.table->PutTextByName("NAME", "N" + std::to_string(i - 1));
             t.table->WriteRecord(i);
         }
-        t.table->Indexes.clear();
+        t.table->indexes.clear();
         file.Tag()->Release();
         EXPECT_GT(readFile(t.index()).size(), fresh.size());
         file.Reindex();

@@ -41,7 +41,7 @@ struct Table : RowsTable<BuilderKind::DBaseIII> {
     DZobjNTXFile& open() {
         file = std::make_unique<DZobjNTXFile>(table.get(), "IND", true, true, false, false);
         EXPECT_TRUE(file->Opened);
-        table->Indexes = {file.get()};
+        table->indexes = {file.get()};
         return *file;
     }
     DZobjNTXTag& tag() { return *file->Tag(); }
@@ -229,11 +229,11 @@ TEST(NtxFile, NumberAndDateKeysAreOrderedText) {
 
 TEST(NtxFile, BuildReportsItsProgressAndAppliesTheForCondition) {
     Table t({"NAME;C;10;0", "AGE;N;3;0"}, {"NAME", "AGE"}, {{"B", "1"}, {"A", "20"}, {"C", "30"}});
-    t.table->Reports.clear();
+    t.table->reports.clear();
     t.create("NAME", false, "AGE > 10");
     const std::vector<std::array<std::int32_t, 3>> expected = {
         {-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0}, {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {0, 0, 0}};
-    EXPECT_EQ(t.table->Reports, expected);
+    EXPECT_EQ(t.table->reports, expected);
     const std::vector<std::uint8_t> bytes = readFile(t.index());
     EXPECT_EQ(le16(bytes, 0), 7);
     EXPECT_EQ(text(bytes, 282, 9), std::string("AGE > 10\0", 9));
@@ -542,7 +542,7 @@ TEST(NtxFile, WritersTakeTheLockRegionOfTheirProtocol) {
     const LockHolder other(t.index(), 1000000000, 1);
     EXPECT_EQ(errorOf([&] { appendRows(*t.table, {"NAME"}, column({"B"})); }),
               "Error 33 in Lock of " + file.Disk->FileName);
-    t.table->Indexes.clear();
+    t.table->indexes.clear();
     EXPECT_EQ(storedWalk(t.tag()), (std::vector<Entry>{{"A", 1}}));
     EXPECT_EQ(le16(readFile(t.index()), 2), 1);
 }

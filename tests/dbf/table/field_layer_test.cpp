@@ -1,3 +1,5 @@
+// The field layer: values of each type put and read, the texts shown, lookups and type checks, and
+// the Visual FoxPro binary forms.
 #include "dbf/base/byte_order.h"
 #include "dbf/table/field_layer.h"
 #include "tests/dbf/table/table_test_support.h"

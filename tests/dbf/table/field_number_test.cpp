@@ -1,5 +1,6 @@
+// The numbers of N and F fields: fixed-point text with halves rounded away from zero, and reading
+// decimals after a point only.
 #include "dbf/table/field_number.h"
-#include "dbf/base/name_list.h"
 
 #include <gtest/gtest.h>
 
@@ -41,19 +42,6 @@ TEST(FieldNumber, ParsesPointDecimalsOnly) {
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(field_number::parse(text), value) << '"' << text << '"';
     }
-}
-
-TEST(NameList, SplitsTrimsAndKeepsEmptyItems) {
-    const std::string list = "NAME; MDATE ;;AGE";
-    std::int32_t position = 1;
-    std::vector<std::string> items;
-    std::string item;
-    while (position <= static_cast<std::int32_t>(list.size())) {
-        NextListItem(list, position, item);
-        items.push_back(item);
-    }
-    EXPECT_EQ(items, (std::vector<std::string>{"NAME", "MDATE", "", "AGE"}));
-    EXPECT_EQ(position, static_cast<std::int32_t>(list.size()) + 1);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The three memo kinds: blocks, end marks, length limits, reuse of freed space, and cancelled or
+// failed rewrites that must leave the stored memo as it was.
 #include "dbf/base/byte_order.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/memo_file.h"

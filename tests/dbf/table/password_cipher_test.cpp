@@ -1,3 +1,5 @@
+// The table password cipher: empty passwords, the position mask, the key's repetition and the round
+// trip.
 #include "dbf/table/password_cipher.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The table builders: header, descriptors and memo file of each kind, and the field definitions
+// they refuse.
 #include "dbf/table/table_builder.h"
 
 #include "dbf/base/byte_order.h"

@@ -1,3 +1,4 @@
+// A table as text (table_dump.h), from the engine and from the independent readers.
 #include "tests/dbf/table/table_dump.h"
 
 #include "dbf/base/byte_order.h"

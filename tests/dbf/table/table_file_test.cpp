@@ -1,3 +1,5 @@
+// The table file: record counts, positioning, appends and writes, record events, passwords, locks
+// and the headers and kinds it refuses.
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/table/field_layer.h"

@@ -1,3 +1,5 @@
+// Expressions over a table: its field variables and the table functions, names that are unknown,
+// and functions a formula callback defines.
 #include "dbf/expr/exp_handler.h"
 #include "dbf/expr/exp_nodes.h"
 #include "dbf/table/field_layer.h"
@@ -26,7 +28,7 @@ public:
             TdzExpValue argument;
             std::uint8_t type = 0;
             FetchArgument(*call, 0, argument, type, exp_type::number);
-            const double twice = argument.Number * 2;
+            const double twice = argument.number * 2;
             std::memcpy(area.data(), &twice, sizeof twice);
             typeLetter = 'N';
         }
@@ -101,8 +103,8 @@ TEST_F(TableFunctions, LenOfTheTableGivesTheLengthByte) {
     std::uint8_t type = 0;
     EXPECT_TRUE(len->Execute(call, result, type));
     EXPECT_EQ(type, exp_type::number);
-    EXPECT_EQ(result.Number, 44);
-    EXPECT_EQ(result.Width, 0);
+    EXPECT_EQ(result.number, 44);
+    EXPECT_EQ(result.width, 0);
 }
 
 TEST_F(TableFunctions, UnknownNamesAndFields) {

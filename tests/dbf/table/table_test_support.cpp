@@ -1,3 +1,4 @@
+// The table test helpers (table_test_support.h). Another process's locks are read from /proc/locks.
 #include "tests/dbf/table/table_test_support.h"
 
 #include "dbf/base/name_list.h"
