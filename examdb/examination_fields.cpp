@@ -28,8 +28,7 @@ TFieldGetTextEvent choiceText(const char* whenTrue, const char* whenFalse) {
 }  // namespace
 
 void setUpExaminationFields(TDozidorDataSet& table) {
-    for (const char* name : {"AGE", "SEX", "EYE", "MDATE", "MTIME"})
-        table.FieldByName(name).ReadOnly = true;
+    for (const char* name : {"AGE", "SEX", "EYE", "MDATE", "MTIME"}) table.FieldByName(name).ReadOnly = true;
     table.FieldByName("SEX").OnGetText = choiceText("Муж.", "Жен.");
     table.FieldByName("EYE").OnGetText = choiceText("Лев.", "Прав.");
 }

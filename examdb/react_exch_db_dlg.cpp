@@ -37,8 +37,7 @@ const QString openTitle = QStringLiteral("Открыть/создать файл
 
 std::vector<TColumn> markedColumns() {
     std::vector<TColumn> columns{{"FLG1", QStringLiteral("Отм."), 27}};
-    for (TColumn& c : examdb::examinationColumns())
-        columns.push_back(std::move(c));
+    for (TColumn& c : examdb::examinationColumns()) columns.push_back(std::move(c));
     return columns;
 }
 
@@ -49,9 +48,7 @@ void setUpFields(TDozidorDataSet& table) {
     };
 }
 
-bool marked(TDozidorDataSet& table) {
-    return table.FieldByName("FLG1").AsBoolean();
-}
+bool marked(TDozidorDataSet& table) { return table.FieldByName("FLG1").AsBoolean(); }
 
 // The copy takes the record image byte for byte, so both tables need the same fields in the same
 // order: names (in any case), types, lengths and decimals.
@@ -68,12 +65,10 @@ bool sameLayout(const TDozidorDataSet& a, const TDozidorDataSet& b) {
 class ControlsDisabled {
 public:
     explicit ControlsDisabled(std::initializer_list<TDozidorDataSet*> tables) : tables_(tables) {
-        for (TDozidorDataSet* t : tables_)
-            t->DisableControls();
+        for (TDozidorDataSet* t : tables_) t->DisableControls();
     }
     ~ControlsDisabled() {
-        for (TDozidorDataSet* t : tables_)
-            t->EnableControls();
+        for (TDozidorDataSet* t : tables_) t->EnableControls();
     }
     ControlsDisabled(const ControlsDisabled&) = delete;
     ControlsDisabled& operator=(const ControlsDisabled&) = delete;
@@ -106,8 +101,7 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     ST1 = named(new QLabel(this), "ST1");
     DBGrid1 = named(new TDBGrid(this), "DBGrid1");
     DBGrid2 = named(new TDBGrid(this), "DBGrid2");
-    for (TDBGrid* grid : {DBGrid1, DBGrid2})
-        grid->setColumns(markedColumns());
+    for (TDBGrid* grid : {DBGrid1, DBGrid2}) grid->setColumns(markedColumns());
     DBGrid1->setDataSource(&DataSource1);
     DBGrid2->setDataSource(&DataSource2);
     connect(DBGrid1, &TDBGrid::doubleClicked, this, [this] { guarded([this] { toggleMark(ResTable); }); });
@@ -132,8 +126,7 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     const QStringList orders{QStringLiteral("Нет"), QStringLiteral("По имени"), QStringLiteral("По дате")};
     RG = named(new platform::ui::RadioGroup(QStringLiteral("Упорядочить"), orders, this, 3), "RG");
     RG1 = named(new platform::ui::RadioGroup(QStringLiteral("Упорядочить"), orders, this, 3), "RG1");
-    for (auto* group : {RG, RG1})
-        group->setItemIndex(0);
+    for (auto* group : {RG, RG1}) group->setItemIndex(0);
     RG1->setEnabled(false);
     connect(RG, &platform::ui::RadioGroup::clicked, this,
             [this](int item) { guarded([&] { examdb::orderExaminations(ResTable, item, "Ind"); }); });
@@ -162,8 +155,7 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     auto* middle = new QVBoxLayout;
     middle->addWidget(SBOpen);
     middle->addStretch(1);
-    for (QPushButton* b : {C1B, M1B, C2B, M2B})
-        middle->addWidget(b);
+    for (QPushButton* b : {C1B, M1B, C2B, M2B}) middle->addWidget(b);
     middle->addStretch(1);
     auto* layout = new QGridLayout(this);
     layout->addWidget(ST, 0, 0);
@@ -196,8 +188,7 @@ QMenu* TReactExchDBDlg::newMarkMenu(TDozidorDataSet& table, const char* const na
         {QStringLiteral("Обратить отметки"), [this, &table] { InvertMarks(table); }},
         {QStringLiteral("Удалить отмеченные"),
          [this, &table] {
-             if (AskYesNo("Стереть все выделенные записи. Вы уверены?") == platform::mrYes)
-                 DeleteMarked(table);
+             if (AskYesNo("Стереть все выделенные записи. Вы уверены?") == platform::mrYes) DeleteMarked(table);
          }},
     }};
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -233,8 +224,7 @@ void TReactExchDBDlg::SBOpenClick() {
     const QString folder = QString::fromStdString(platform::programFolder());
     OpenDialog1->setDirectory(folder);
     OpenDialog1->selectFile(QString());
-    if (platform::ui::execModal(*OpenDialog1) != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
-        return;
+    if (platform::ui::execModal(*OpenDialog1) != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
     const QString chosen = QFileInfo(OpenDialog1->selectedFiles().first()).absoluteFilePath();
     ChangeToExeDir();
     const std::string mainTable = folder.toStdString() + "/DBase/" + ResTable.TableName();
@@ -247,8 +237,7 @@ void TReactExchDBDlg::SBOpenClick() {
         return;
     }
     auto offerSecondTable = [this](bool offered) {
-        for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1})
-            w->setEnabled(offered);
+        for (QWidget* w : std::initializer_list<QWidget*>{C1B, M1B, C2B, M2B, RG1}) w->setEnabled(offered);
         DBGrid2->setPopupMenu(offered ? PM1 : nullptr);
     };
     guarded([&] {
@@ -257,8 +246,7 @@ void TReactExchDBDlg::SBOpenClick() {
         ResTable1.Close();
         ST1->clear();
         offerSecondTable(false);
-        if (!QFileInfo::exists(QString::fromStdString(platform::resolvePath(path))))
-            ResTable.CopyStructure(path, "");
+        if (!QFileInfo::exists(QString::fromStdString(platform::resolvePath(path)))) ResTable.CopyStructure(path, "");
         const QFileInfo file(chosen);
         ResTable1.SetDatabaseName(file.absolutePath().toStdString());
         ResTable1.SetTableName(file.fileName().toStdString());
@@ -290,8 +278,7 @@ void TReactExchDBDlg::M2BClick() {
 }
 
 void TReactExchDBDlg::move(TDozidorDataSet& source, TDozidorDataSet& target, const char* question) {
-    if (!ResTable1.Active() || AskYesNo(question) != platform::mrYes)
-        return;
+    if (!ResTable1.Active() || AskYesNo(question) != platform::mrYes) return;
     guarded([&] {
         std::int32_t failedAt = 0;  // the record the copy stopped at; 0 when every marked one went
         try {
@@ -300,10 +287,8 @@ void TReactExchDBDlg::move(TDozidorDataSet& source, TDozidorDataSet& target, con
             // The rows copied before the failure are moved all the same: left in both tables they would
             // be copied twice by the next move.
             ShowError(e.what());
-            if (!source.Active())
-                return;
-            if (!source.Eof())
-                failedAt = source.RecNo();
+            if (!source.Active()) return;
+            if (!source.Eof()) failedAt = source.RecNo();
             if (target.Active()) {
                 target.Close();
                 target.Open();
@@ -314,15 +299,13 @@ void TReactExchDBDlg::move(TDozidorDataSet& source, TDozidorDataSet& target, con
 }
 
 void TReactExchDBDlg::CopyMarked(TDozidorDataSet& source, TDozidorDataSet& target) {
-    if (!ResTable1.Active())
-        return;
+    if (!ResTable1.Active()) return;
     {
         ControlsDisabled still{&source, &target};
         // The copy takes the memo along, so every copy keeps its own results whatever order the target
         // is shown in.
         for (source.First(); !source.Eof(); source.Next())
-            if (marked(source))
-                source.CopyRecordTo(target);
+            if (marked(source)) source.CopyRecordTo(target);
         target.First();
         target.Refresh();
     }
@@ -330,9 +313,7 @@ void TReactExchDBDlg::CopyMarked(TDozidorDataSet& source, TDozidorDataSet& targe
     target.Open();
 }
 
-void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& table) {
-    deleteMarkedBefore(table, 0);
-}
+void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& table) { deleteMarkedBefore(table, 0); }
 
 void TReactExchDBDlg::deleteMarkedBefore(TDozidorDataSet& table, std::int32_t stop) {
     table.First();
@@ -373,8 +354,7 @@ void TReactExchDBDlg::InvertMarks(TDozidorDataSet& table) {
 
 void TReactExchDBDlg::toggleMark(TDozidorDataSet& table) {
     // Without a row there is no mark: an edit there would insert an empty examination.
-    if (!table.Active() || table.IsEmpty())
-        return;
+    if (!table.Active() || table.IsEmpty()) return;
     table.Edit();
     TField& flag = table.FieldByName("FLG1");
     flag.SetAsBoolean(!flag.AsBoolean());

@@ -116,18 +116,13 @@ void TReactShowDBDlg::FormShow() {
     }
 }
 
-void TReactShowDBDlg::resTableAfterOpen() {
-    examdb::setUpExaminationFields(ResTable);
-}
+void TReactShowDBDlg::resTableAfterOpen() { examdb::setUpExaminationFields(ResTable); }
 
 void TReactShowDBDlg::ResTableBeforeDelete() {
-    if (AskYesNo("Стереть запись?") != platform::mrYes)
-        Abort();
+    if (AskYesNo("Стереть запись?") != platform::mrYes) Abort();
 }
 
-void TReactShowDBDlg::ResTableAfterDelete() {
-    examdb::packExaminations(ResTable);
-}
+void TReactShowDBDlg::ResTableAfterDelete() { examdb::packExaminations(ResTable); }
 
 void TReactShowDBDlg::RGClick() {
     try {
@@ -137,6 +132,4 @@ void TReactShowDBDlg::RGClick() {
     }
 }
 
-void TReactShowDBDlg::DBGrid1DblClick() {
-    accept();
-}
+void TReactShowDBDlg::DBGrid1DblClick() { accept(); }

@@ -14,9 +14,7 @@ void ChartView::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, chart_.image());
 }
 
-void ChartView::resizeEvent(QResizeEvent*) {
-    chart_.setSize(size());
-}
+void ChartView::resizeEvent(QResizeEvent*) { chart_.setSize(size()); }
 
 void ChartView::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();

@@ -80,12 +80,8 @@ std::int32_t readClamped(const platform::IniFile& ini, const std::string& sectio
 }
 
 // Window text goes to the data set as 1251 bytes and comes back from it so.
-std::string toAnsi(const QString& text) {
-    return platform::utf8ToCp1251(text.toStdString());
-}
-QString fromAnsi(const std::string& bytes) {
-    return QString::fromStdString(platform::cp1251ToUtf8(bytes));
-}
+std::string toAnsi(const QString& text) { return platform::utf8ToCp1251(text.toStdString()); }
+QString fromAnsi(const std::string& bytes) { return QString::fromStdString(platform::cp1251ToUtf8(bytes)); }
 
 QString readText(const platform::IniFile& ini, const std::string& section, const std::string& key,
                  const QString& value) {
@@ -99,8 +95,7 @@ ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(program_.caption);
     platform::ui::setHelpFile(programFolderPath(program_.helpFile + QStringLiteral(".html")));
-    if (program_.helpContext != 0)
-        platform::ui::setHelpContext(*this, program_.helpContext);
+    if (program_.helpContext != 0) platform::ui::setHelpContext(*this, program_.helpContext);
     createMenus();
 
     auto* central = new QWidget(this);
@@ -118,8 +113,7 @@ ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
 
     resize(program_.designSize);
     platform::ui::centreOnScreen(*this);
-    if (program_.startMaximized)
-        setWindowState(Qt::WindowMaximized);
+    if (program_.startMaximized) setWindowState(Qt::WindowMaximized);
 }
 
 ExamMainWindow::~ExamMainWindow() {
@@ -277,8 +271,7 @@ void ExamMainWindow::createPanel(QWidget* body) {
     STDiagn = label(QStringLiteral("STDiagn"), QString());
     STDiagn->setWordWrap(true);
     STDiagn->setFixedSize(209, 73);
-    for (QLabel* l : {STName, STDiagn, STName1, STDiagn1})
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel* l : {STName, STDiagn, STName1, STDiagn1}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     patient->addWidget(STName1, 0, 0);
     patient->addWidget(STName, 0, 1);
     patient->addWidget(STSex1, 1, 0);
@@ -296,8 +289,7 @@ void ExamMainWindow::createPanel(QWidget* body) {
     ParsSG->setColWidth(0, 176);
     ParsSG->setColWidth(1, 84);
     ParsSG->setColWidth(2, 64);
-    for (int r = 0; r < rows; ++r)
-        ParsSG->setRowHeight(r, r == 3 ? 9 : 20);
+    for (int r = 0; r < rows; ++r) ParsSG->setRowHeight(r, r == 3 ? 9 : 20);
     column->addWidget(ParsSG);
 
     programArea_ = new QVBoxLayout;
@@ -325,8 +317,7 @@ void ExamMainWindow::layoutBody() {
 }
 
 bool ExamMainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == body_ && event->type() == QEvent::Resize)
-        layoutBody();
+    if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -336,16 +327,14 @@ QString ExamMainWindow::programFolderPath(const QString& name) const {
 
 void ExamMainWindow::FormCreate() {
     JustOne1 = std::make_unique<TJustOne>();
-    if (platform::terminateRequested())
-        return;
+    if (platform::terminateRequested()) return;
     ChangeToExeDir();
     QDir().mkdir(QStringLiteral("DBase"));
     ClearResults();
 
     ProtocolTitle = std::make_unique<TProtocolTitle>();
     RSBlock = std::make_unique<TRS_Block>();
-    if (platform::terminateRequested())
-        return;  // no free port: the link has told the operator
+    if (platform::terminateRequested()) return;  // no free port: the link has told the operator
     Perimeter = std::make_unique<TPerimeter>();
     chart.setPoints(&Perimeter->Points);
     readProgramSettings(QString::fromLatin1(settingsFile));
@@ -357,8 +346,7 @@ void ExamMainWindow::FormCreate() {
         // An instrument that is off or absent is no reason to refuse the start.
     }
     SBScale->setChecked(FScaleFlag);
-    for (int r = 0; r < program_.parameterCaptions.size(); ++r)
-        ParsSG->setCell(0, r, program_.parameterCaptions[r]);
+    for (int r = 0; r < program_.parameterCaptions.size(); ++r) ParsSG->setCell(0, r, program_.parameterCaptions[r]);
     prepareExaminationTable();
     ShowPatientAndParameters();
     // The run and the examination set FUnsaved as they go; the commands follow it when idle.
@@ -368,8 +356,7 @@ void ExamMainWindow::FormCreate() {
     updateDatabaseCommands();
     miVideoAuto->setChecked(FFlagVideoAuto);
     restartClock();
-    if (FFlagVideoAuto)
-        miVideoOpenClick();
+    if (FFlagVideoAuto) miVideoOpenClick();
 }
 
 void ExamMainWindow::readProgramSettings(const QString& fileName) {
@@ -382,8 +369,7 @@ void ExamMainWindow::readProgramSettings(const QString& fileName) {
     FAmpl = static_cast<std::uint8_t>(readClamped(ini, s, "aAmpl", FAmpl, 1, 11));
     FFon = static_cast<std::uint8_t>(readClamped(ini, s, "aFon", FFon, 0, 10));
     FPointAmpl = static_cast<std::uint8_t>(readClamped(ini, s, "aPointAmpl", FPointAmpl, 0, 10));
-    if (program_.hasPause)
-        FPDelay = static_cast<std::uint16_t>(readClamped(ini, s, "PDelay", FPDelay, 2, 10));
+    if (program_.hasPause) FPDelay = static_cast<std::uint16_t>(readClamped(ini, s, "PDelay", FPDelay, 2, 10));
     FPatientName = readText(ini, s, "PatientName", FPatientName);
     FPatientAge = readText(ini, s, "PatientAge", FPatientAge);
     FPatientSex = ini.readBool(s, "PatientSex", FPatientSex);
@@ -404,8 +390,7 @@ void ExamMainWindow::writeProgramSettings(const QString& fileName) {
     ini.writeInteger(s, "aAmpl", FAmpl);
     ini.writeInteger(s, "aFon", FFon);
     ini.writeInteger(s, "aPointAmpl", FPointAmpl);
-    if (program_.hasPause)
-        ini.writeInteger(s, "PDelay", FPDelay);
+    if (program_.hasPause) ini.writeInteger(s, "PDelay", FPDelay);
     ini.writeString(s, "PatientName", FPatientName.toStdString());
     ini.writeString(s, "PatientAge", FPatientAge.toStdString());
     ini.writeBool(s, "PatientSex", FPatientSex);
@@ -475,8 +460,7 @@ void ExamMainWindow::ShowPatientAndParameters() {
     ParsSG->setCell(1, 4, QString::number(FAmpl));
     ParsSG->setCell(1, 5, QString::number(FFon));
     ParsSG->setCell(1, 6, QString::number(FPointAmpl));
-    if (program_.hasPause)
-        ParsSG->setCell(1, 7, QString::number(FPDelay));
+    if (program_.hasPause) ParsSG->setCell(1, 7, QString::number(FPDelay));
     repaintChart();
 }
 
@@ -501,8 +485,7 @@ void ExamMainWindow::ShowDuration() {
 }
 
 void ExamMainWindow::NewExamination() {
-    if (AskYesNo("Стереть результаты текущего обследования?") != platform::mrYes)
-        return;
+    if (AskYesNo("Стереть результаты текущего обследования?") != platform::mrYes) return;
     ClearResults();
     repaintChart();
     FExamDate.clear();
@@ -517,17 +500,13 @@ void ExamMainWindow::repaintChart() {
     PB->update();
 }
 
-void ExamMainWindow::showChart() {
-    PB->update();
-}
+void ExamMainWindow::showChart() { PB->update(); }
 
 void ExamMainWindow::setRunCommandsEnabled(bool enabled) {
-    for (QAction* a : {miNew, miPrint, miExit, miClipBrd})
-        a->setEnabled(enabled);
+    for (QAction* a : {miNew, miPrint, miExit, miClipBrd}) a->setEnabled(enabled);
     miOptions->menuAction()->setEnabled(enabled);
     miDatabase->menuAction()->setEnabled(enabled);
-    for (QToolButton* b : {SBNew, SBPrint, SBExit, SBSetOptions, SBShowDB})
-        b->setEnabled(enabled);
+    for (QToolButton* b : {SBNew, SBPrint, SBExit, SBSetOptions, SBShowDB}) b->setEnabled(enabled);
 }
 
 void ExamMainWindow::setStartLook(bool running) {
@@ -585,8 +564,7 @@ void ExamMainWindow::SBStartClick() {
 }
 
 void ExamMainWindow::PBMouseDown(Qt::MouseButton button, int x, int y) {
-    if (FRunning && button == Qt::LeftButton)
-        FPointClicked = chart.FindNearestPoint(x, y);
+    if (FRunning && button == Qt::LeftButton) FPointClicked = chart.FindNearestPoint(x, y);
 }
 
 ProtocolContent ExamMainWindow::protocolContent() const {
@@ -598,12 +576,10 @@ ProtocolContent ExamMainWindow::protocolContent() const {
     content.diagnosis = FDiagnosys;
     content.valueColumnZeros = program_.protocolValueZeros;
     auto pair = [this](int row) -> ProtocolContent::Pair {
-        if (row < 0)
-            return {};
+        if (row < 0) return {};
         return {ParsSG->cell(0, row), ParsSG->cell(1, row)};
     };
-    for (const auto& [left, right] : program_.protocolRows)
-        content.parameters.push_back({pair(left), pair(right)});
+    for (const auto& [left, right] : program_.protocolRows) content.parameters.push_back({pair(left), pair(right)});
     return content;
 }
 
@@ -635,9 +611,7 @@ void ExamMainWindow::miPrintClick() {
     }
 }
 
-void ExamMainWindow::miClipBrdClick() {
-    QGuiApplication::clipboard()->setImage(BuildProtocol());
-}
+void ExamMainWindow::miClipBrdClick() { QGuiApplication::clipboard()->setImage(BuildProtocol()); }
 
 void ExamMainWindow::miScaleClick() {
     SBScale->setChecked(!SBScale->isChecked());
@@ -649,9 +623,7 @@ void ExamMainWindow::SBScaleClick() {
     repaintChart();
 }
 
-void ExamMainWindow::miSetTitleClick() {
-    ProtocolTitle->Edit();
-}
+void ExamMainWindow::miSetTitleClick() { ProtocolTitle->Edit(); }
 
 void ExamMainWindow::miRS232Click() {
     RSBlock->SelectPort();
@@ -663,17 +635,11 @@ void ExamMainWindow::miVideoAutoClick() {
     miVideoAuto->setChecked(FFlagVideoAuto);
 }
 
-void ExamMainWindow::miVideoOpenClick() {
-    platform::ui::startProgram(programFolderPath(videoProgram));
-}
+void ExamMainWindow::miVideoOpenClick() { platform::ui::startProgram(programFolderPath(videoProgram)); }
 
-void ExamMainWindow::miVideoCloseClick() {
-    platform::ui::closeWindowByTitle(videoTitle);
-}
+void ExamMainWindow::miVideoCloseClick() { platform::ui::closeWindowByTitle(videoTitle); }
 
-void ExamMainWindow::miHelpClick() {
-    platform::ui::showHelp();
-}
+void ExamMainWindow::miHelpClick() { platform::ui::showHelp(); }
 
 void ExamMainWindow::closeEvent(QCloseEvent* event) {
     if (FRunning) {
@@ -692,13 +658,11 @@ void ExamMainWindow::closeEvent(QCloseEvent* event) {
 
 void ExamMainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (isMaximized() || FRunning)
-        return;
+    if (isMaximized() || FRunning) return;
     // The window keeps the proportion 4:3 and a height of at least 600 pixels.
     const int h = std::max(height(), 600);
     const int w = static_cast<int>(std::nearbyint(h / 600.0 * 800));
-    if (w != width() || h != height())
-        resize(w, h);
+    if (w != width() || h != height()) resize(w, h);
 }
 
 bool ExamMainWindow::openRun(std::uint8_t mode) {
@@ -714,13 +678,11 @@ bool ExamMainWindow::openRun(std::uint8_t mode) {
     TMemoDlg memo(this);
     memo.setWindowTitle(QStringLiteral("Инструкция по проведению обследования"));
     memo.FileName = program_.instructionFile;
-    if (platform::ui::execModal(memo) != QDialog::Accepted)
-        return false;
+    if (platform::ui::execModal(memo) != QDialog::Accepted) return false;
 
     while (!FPointClicked) {
         pumpAndWait();
-        if (!FRunning)
-            return false;
+        if (!FRunning) return false;
         UpdateElapsedTime();
     }
     return true;
@@ -738,8 +700,7 @@ void ExamMainWindow::prepareExaminationTable() {
     ResCHDS.AutoOverwrite = false;
     try {
         const std::string path = platform::resolvePath(ResTable.DatabaseFolder() + ResTable.TableName());
-        if (QFileInfo::exists(QString::fromStdString(path)))
-            return;
+        if (QFileInfo::exists(QString::fromStdString(path))) return;
         ResCHDS.CreateFields = examination_table::fieldLines();
         ResCHDS.CreateTable();
         ResTable.Close();

@@ -23,8 +23,7 @@ int runExamProgram(int argc, char** argv) {
         return 1;
     }
     // A second copy, or no free port, ends the program before its window is shown.
-    if (platform::terminateRequested())
-        return 0;
+    if (platform::terminateRequested()) return 0;
     MainForm->show();
     return platform::ui::runEventLoop();
 }

@@ -19,14 +19,10 @@ using platform::ui::textWidth;
 
 const QColor silver(192, 192, 192);
 
-double rad(double degrees) {
-    return degrees * std::numbers::pi / 180.0;
-}
+double rad(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 // Halves go to the even neighbour, as everywhere in the chart.
-int rounded(double v) {
-    return static_cast<int>(std::nearbyint(v));
-}
+int rounded(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // The class library's ellipse covers the box from (x1, y1) up to, not including, (x2, y2).
 void drawEllipseBox(QPainter& p, int x1, int y1, int x2, int y2) {
@@ -50,18 +46,15 @@ FieldChart::FieldChart(const Source& source, QString markerDigits)
     : source_(source), markerDigits_(std::move(markerDigits)) {}
 
 void FieldChart::setSize(QSize size) {
-    if (size == image_.size() && !image_.isNull())
-        return;
+    if (size == image_.size() && !image_.isNull()) return;
     image_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     PBPaint();
 }
 
 void FieldChart::PBPaint() {
-    if (image_.isNull())
-        return;  // not laid out yet
+    if (image_.isNull()) return;  // not laid out yet
     image_.fill(Qt::white);
-    if (!points_)
-        return;
+    if (!points_) return;
     QPainter p(&image_);
     p.setFont(fontOfHeight(image_.height() / 100));
     QFontMetrics fm(p.font());
@@ -84,8 +77,7 @@ void FieldChart::CalcPointPositions() {
             FPointXY80[row][col] = polarToScreen(r, k, pt.meridian, pt.eccentricity);
             FLabelXY80[row][col] =
                 labelShifted(row, col) ? polarToScreen(r, k, pt.meridian + 3, pt.eccentricity) : FPointXY80[row][col];
-            if (col <= 6)
-                FPointXY30[row][col] = polarToScreen(r, k30, pt.meridian, pt.eccentricity);
+            if (col <= 6) FPointXY30[row][col] = polarToScreen(r, k30, pt.meridian, pt.eccentricity);
         }
     }
     for (int i = 1; i <= 24; ++i) {
@@ -179,8 +171,7 @@ void FieldChart::DrawChartGrid() {
         const int first = left ? 1 : 25;
         QPolygon boundary;
         boundary << FBoundaryXY[first + 23];
-        for (int i = 0; i < 24; ++i)
-            boundary << FBoundaryXY[first + i];
+        for (int i = 0; i < 24; ++i) boundary << FBoundaryXY[first + i];
         p.drawPolyline(boundary);
     }
     if (left) {
@@ -191,21 +182,17 @@ void FieldChart::DrawChartGrid() {
 }
 
 std::optional<QPoint> FieldChart::drawPosition(const Cell& cell) const {
-    if (source_.scaleFlag())
-        return FLabelXY80[cell.row][cell.col];
-    if (cell.col > 6)
-        return std::nullopt;
+    if (source_.scaleFlag()) return FLabelXY80[cell.row][cell.col];
+    if (cell.col > 6) return std::nullopt;
     return FPointXY30[cell.row][cell.col];
 }
 
 void FieldChart::DrawCurrentPointMarker(bool on) {
     const QColor colour = on ? Qt::red : Qt::white;
     const Cell place = on ? FCurPoint : FPrevPoint;
-    if (on)
-        FPrevPoint = FCurPoint;
+    if (on) FPrevPoint = FCurPoint;
     const auto pos = drawPosition(place);
-    if (!pos)
-        return;
+    if (!pos) return;
     QPainter p(&image_);
     p.setPen(QPen(colour, 1));
     p.setBrush(colour);
@@ -214,11 +201,9 @@ void FieldChart::DrawCurrentPointMarker(bool on) {
 
 void FieldChart::DrawPointResult(int row, int col) {
     const auto value = source_.cellResult(row, col);
-    if (!value)
-        return;
+    if (!value) return;
     const auto pos = drawPosition(Cell{static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(col)});
-    if (!pos)
-        return;
+    if (!pos) return;
     QPainter p(&image_);
     p.setPen(QPen(Qt::red, 1));
     p.setBrush(Qt::white);
@@ -232,8 +217,7 @@ void FieldChart::DrawPointResult(int row, int col) {
 
 void FieldChart::DrawAllResults() {
     for (int row = 1; row <= 30; ++row)
-        for (int col = 1; col <= 11; ++col)
-            DrawPointResult(row, col);
+        for (int col = 1; col <= 11; ++col) DrawPointResult(row, col);
 }
 
 bool FieldChart::FindNearestPoint(int x, int y) {
@@ -254,8 +238,7 @@ bool FieldChart::FindNearestPoint(int x, int y) {
             }
         }
     }
-    if (LedMap[found.row - 1][found.col - 1] == noLight)
-        return false;
+    if (LedMap[found.row - 1][found.col - 1] == noLight) return false;
     FClickedPoint = found;
     return true;
 }

@@ -66,8 +66,7 @@ void drawProtocol(QPainter& p, QSize pageSize, const ProtocolContent& content, c
     }
     const int bottom1 = y - 2;
     lineAcross(bottom1);
-    for (int x : {0, xv - w0, right})
-        p.drawLine(x, top1, x, bottom1);
+    for (int x : {0, xv - w0, right}) p.drawLine(x, top1, x, bottom1);
 
     font.setBold(false);
     p.setFont(font);
@@ -82,13 +81,11 @@ void drawProtocol(QPainter& p, QSize pageSize, const ProtocolContent& content, c
         drawTextTopLeft(p, mid, y, row.right.caption);
         drawTextTopLeft(p, xr, y, row.right.value);
         y += hh;
-        if (i + 1 < content.parameters.size())
-            lineAcross(y - 2);
+        if (i + 1 < content.parameters.size()) lineAcross(y - 2);
     }
     const int bottom2 = y - 2;
     lineAcross(bottom2);
-    for (int x : {0, xv2 - w0, mid - w0, xr - w0, right})
-        p.drawLine(x, bottom1, x, bottom2);
+    for (int x : {0, xv2 - w0, mid - w0, xr - w0, right}) p.drawLine(x, bottom1, x, bottom2);
 
     y += hh;
     // The square reaches one pixel past the page on the right, as the copy covers both corners.

@@ -5,18 +5,13 @@
 
 std::optional<int> FlickerResults::result(int row, int col) const {
     const Cell& c = FResults[row][col];
-    if (!c.done)
-        return std::nullopt;
+    if (!c.done) return std::nullopt;
     return c.freq;
 }
 
-void FlickerResults::ClearResults() {
-    FResults = {};
-}
+void FlickerResults::ClearResults() { FResults = {}; }
 
-void FlickerResults::record(int row, int col, std::uint8_t freq) {
-    FResults[row][col] = {1, freq};
-}
+void FlickerResults::record(int row, int col, std::uint8_t freq) { FResults[row][col] = {1, freq}; }
 
 std::string FlickerResults::toMemo() const {
     std::string bytes;

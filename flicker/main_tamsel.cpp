@@ -70,31 +70,21 @@ TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(tamselProgram(), parent) 
     setFreqControlsVisible(false);
     FormCreate();
     // The perimeter object exists from start-up on; a start that ended early has none.
-    if (!Perimeter)
-        return;
+    if (!Perimeter) return;
     FreqSE->setValue(Perimeter->Freq);
     connect(FreqSE, &QDoubleSpinBox::valueChanged, this, &TMainForm::FreqSEChange);
 }
 
-std::optional<int> TMainForm::cellResult(int row, int col) const {
-    return FResults.result(row, col);
-}
+std::optional<int> TMainForm::cellResult(int row, int col) const { return FResults.result(row, col); }
 
-void TMainForm::ClearResults() {
-    FResults.ClearResults();
-}
+void TMainForm::ClearResults() { FResults.ClearResults(); }
 
-std::string TMainForm::resultMemo() const {
-    return FResults.toMemo();
-}
+std::string TMainForm::resultMemo() const { return FResults.toMemo(); }
 
-void TMainForm::loadResultMemo(std::string_view bytes) {
-    FResults.fromMemo(bytes);
-}
+void TMainForm::loadResultMemo(std::string_view bytes) { FResults.fromMemo(bytes); }
 
 void TMainForm::ConfirmPointResult() {
-    if (AskYesNo("Зафиксировать результат?") != platform::mrYes)
-        return;
+    if (AskYesNo("Зафиксировать результат?") != platform::mrYes) return;
     FResults.record(chart.FCurPoint.row, chart.FCurPoint.col, Perimeter->Freq);
     FUnsaved = true;
 }
@@ -124,13 +114,9 @@ void TMainForm::beforeRun() {
     showFlickerButton();
 }
 
-void TMainForm::afterRun() {
-    setFreqControlsVisible(false);
-}
+void TMainForm::afterRun() { setFreqControlsVisible(false); }
 
-std::unique_ptr<TReactParsDlg> TMainForm::newParsDlg() {
-    return std::make_unique<TTamselParsDlg>(this);
-}
+std::unique_ptr<TReactParsDlg> TMainForm::newParsDlg() { return std::make_unique<TTamselParsDlg>(this); }
 
 void TMainForm::takeClickedPoint() {
     chart.FCurPoint = chart.FClickedPoint;
@@ -143,8 +129,7 @@ void TMainForm::RunExamination() {
     FFlickerOn = false;
     showFlickerButton();
     FreqSE->setValue(Perimeter->Freq);
-    if (!openRun(2))
-        return;
+    if (!openRun(2)) return;
     takeClickedPoint();
     setFreqControlsVisible(true);
 
@@ -152,8 +137,7 @@ void TMainForm::RunExamination() {
     std::uint8_t sentFreq = 0;
     for (;;) {
         pumpAndWait();
-        if (!FRunning)
-            break;
+        if (!FRunning) break;
         UpdateElapsedTime();
         Perimeter->Led = LedMap[chart.FCurPoint.row - 1][chart.FCurPoint.col - 1];
         if (FFlickerOn != sentOn) {

@@ -43,8 +43,7 @@ TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(reactionProgram(), parent
     ResSG->setColWidth(0, 176);
     ResSG->setColWidth(1, 84);
     ResSG->setColWidth(2, 64);
-    for (int r = 0; r < 5; ++r)
-        ResSG->setRowHeight(r, 20);
+    for (int r = 0; r < 5; ++r) ResSG->setRowHeight(r, 20);
     ResSG->setCell(0, 0, QStringLiteral("Предъявление"));
     ResSG->setCell(1, 0, QStringLiteral("Время, мс"));
     ResSG->setCell(0, 1, QStringLiteral("1"));
@@ -56,29 +55,18 @@ TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(reactionProgram(), parent
     FormCreate();
 }
 
-std::optional<int> TMainForm::cellResult(int row, int col) const {
-    return FResults.result(row, col);
-}
+std::optional<int> TMainForm::cellResult(int row, int col) const { return FResults.result(row, col); }
 
-void TMainForm::ClearResults() {
-    FResults.ClearResults();
-}
+void TMainForm::ClearResults() { FResults.ClearResults(); }
 
-std::string TMainForm::resultMemo() const {
-    return FResults.toMemo();
-}
+std::string TMainForm::resultMemo() const { return FResults.toMemo(); }
 
-void TMainForm::loadResultMemo(std::string_view bytes) {
-    FResults.fromMemo(bytes);
-}
+void TMainForm::loadResultMemo(std::string_view bytes) { FResults.fromMemo(bytes); }
 
-void TMainForm::ClearCurrentPoint() {
-    FResults.ClearCurrentPoint(chart.FCurPoint.row, chart.FCurPoint.col);
-}
+void TMainForm::ClearCurrentPoint() { FResults.ClearCurrentPoint(chart.FCurPoint.row, chart.FCurPoint.col); }
 
 void TMainForm::AddReactionTime(std::uint16_t t) {
-    if (FResults.AddReactionTime(chart.FCurPoint.row, chart.FCurPoint.col, t))
-        FUnsaved = true;
+    if (FResults.AddReactionTime(chart.FCurPoint.row, chart.FCurPoint.col, t)) FUnsaved = true;
 }
 
 void TMainForm::ShowLastTimes() {
@@ -91,14 +79,11 @@ void TMainForm::ShowLastTimes() {
 }
 
 void TMainForm::beforeRun() {
-    for (int r = 1; r <= 4; ++r)
-        ResSG->setCell(1, r, QString());
+    for (int r = 1; r <= 4; ++r) ResSG->setCell(1, r, QString());
     ResSG->show();
 }
 
-void TMainForm::afterRun() {
-    ResSG->hide();
-}
+void TMainForm::afterRun() { ResSG->hide(); }
 
 void TMainForm::takeClickedPoint() {
     chart.FCurPoint = chart.FClickedPoint;
@@ -115,32 +100,26 @@ bool TMainForm::waitPause() {
     // Elapsed time against the limit, so a wrap of the tick counter does not end the pause early.
     while (platform::tickCount() - start < limit) {
         pumpAndWait();
-        if (FPointClicked)
-            return true;
-        if (!FRunning)
-            return false;
+        if (FPointClicked) return true;
+        if (!FRunning) return false;
         UpdateElapsedTime();
     }
     return true;
 }
 
 void TMainForm::RunExamination() {
-    if (!openRun(3))
-        return;
+    if (!openRun(3)) return;
     takeClickedPoint();
 
     for (;;) {
         pumpAndWait();
         // A Stop here adds nothing: the last answer has been taken already.
-        if (!FRunning)
-            return;
+        if (!FRunning) return;
         UpdateElapsedTime();
         Perimeter->Led = LedMap[chart.FCurPoint.row - 1][chart.FCurPoint.col - 1];
-        if (!waitPause())
-            return;
+        if (!waitPause()) return;
         Perimeter->GetStatus();
-        if (Perimeter->StatusBit1)
-            continue;  // the instrument is not ready for a stimulus
+        if (Perimeter->StatusBit1) continue;  // the instrument is not ready for a stimulus
         Perimeter->Stimulus();
         AddReactionTime(Perimeter->Response);
         ShowLastTimes();

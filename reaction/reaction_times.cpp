@@ -6,14 +6,12 @@
 
 std::optional<int> ReactionTimes::result(int row, int col) const {
     const Cell& c = FResults[row][col];
-    if (!c.done)
-        return std::nullopt;
+    if (!c.done) return std::nullopt;
     return c.time;
 }
 
 void ReactionTimes::ClearResults() {
-    for (auto& row : FResults)
-        row.fill(Cell{});
+    for (auto& row : FResults) row.fill(Cell{});
 }
 
 void ReactionTimes::ClearCurrentPoint(int row, int col) {
@@ -22,8 +20,7 @@ void ReactionTimes::ClearCurrentPoint(int row, int col) {
 }
 
 bool ReactionTimes::AddReactionTime(int row, int col, std::uint16_t t) {
-    if (t >= noTime)
-        return false;
+    if (t >= noTime) return false;
     FLastTimes = {t, FLastTimes[0], FLastTimes[1]};
     std::uint16_t sum = 0;
     int count = 0;

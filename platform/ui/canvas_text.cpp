@@ -15,9 +15,7 @@ int textWidth(const QPainter& painter, const QString& text) {
     return QFontMetrics(painter.font()).horizontalAdvance(text);
 }
 
-int textHeight(const QPainter& painter) {
-    return QFontMetrics(painter.font()).height();
-}
+int textHeight(const QPainter& painter) { return QFontMetrics(painter.font()).height(); }
 
 QFont fontOfHeight(int pixels) {
     QFont font;

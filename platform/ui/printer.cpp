@@ -15,8 +15,7 @@ std::unique_ptr<QPrinter> defaultPrinter() {
         printer->setOutputFileName(QString::fromLocal8Bit(pdf));
     } else {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            return nullptr;
+        if (info.isNull()) return nullptr;
         printer = std::make_unique<QPrinter>(info, QPrinter::ScreenResolution);
     }
     printer->setPageOrientation(QPageLayout::Portrait);

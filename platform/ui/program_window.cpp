@@ -14,9 +14,7 @@
 
 namespace platform::ui {
 
-void startProgram(const QString& path) {
-    QProcess::startDetached(path, {});
-}
+void startProgram(const QString& path) { QProcess::startDetached(path, {}); }
 
 namespace {
 
@@ -27,8 +25,7 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
         &std::free);
-    if (!reply)
-        return XCB_ATOM_NONE;
+    if (!reply) return XCB_ATOM_NONE;
     return reply->atom;
 }
 
@@ -36,8 +33,7 @@ std::optional<std::string> textProperty(xcb_connection_t* c, xcb_window_t w, xcb
     XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr),
         &std::free);
-    if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE)
-        return std::nullopt;
+    if (!reply || reply->format != 8 || reply->type == XCB_ATOM_NONE) return std::nullopt;
     const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(data, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
@@ -47,23 +43,18 @@ std::optional<std::string> textProperty(xcb_connection_t* c, xcb_window_t w, xcb
 xcb_window_t findByTitle(xcb_connection_t* c, xcb_window_t parent, const std::string& title, xcb_atom_t netWmName,
                          int depth) {
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr), &std::free);
-    if (!tree)
-        return XCB_WINDOW_NONE;
+    if (!tree) return XCB_WINDOW_NONE;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
     for (int i = 0; i < count; ++i) {
         auto name = textProperty(c, children[i], netWmName);
-        if (!name)
-            name = textProperty(c, children[i], XCB_ATOM_WM_NAME);
-        if (name && *name == title)
-            return children[i];
+        if (!name) name = textProperty(c, children[i], XCB_ATOM_WM_NAME);
+        if (name && *name == title) return children[i];
     }
-    if (depth == 0)
-        return XCB_WINDOW_NONE;
+    if (depth == 0) return XCB_WINDOW_NONE;
     for (int i = 0; i < count; ++i) {
         const xcb_window_t found = findByTitle(c, children[i], title, netWmName, depth - 1);
-        if (found != XCB_WINDOW_NONE)
-            return found;
+        if (found != XCB_WINDOW_NONE) return found;
     }
     return XCB_WINDOW_NONE;
 }
@@ -72,19 +63,15 @@ xcb_window_t findByTitle(xcb_connection_t* c, xcb_window_t parent, const std::st
 
 bool closeWindowByTitle(const QString& title) {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return false;
+    if (!display || !*display) return false;
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c(xcb_connect(nullptr, nullptr), &xcb_disconnect);
-    if (xcb_connection_has_error(c.get()))
-        return false;
+    if (xcb_connection_has_error(c.get())) return false;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
-    if (!screen)
-        return false;
+    if (!screen) return false;
 
     const xcb_window_t window =
         findByTitle(c.get(), screen->root, title.toStdString(), internAtom(c.get(), "_NET_WM_NAME"), 2);
-    if (window == XCB_WINDOW_NONE)
-        return false;
+    if (window == XCB_WINDOW_NONE) return false;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;

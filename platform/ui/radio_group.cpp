@@ -18,9 +18,7 @@ RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* 
     connect(buttons_, &QButtonGroup::idClicked, this, &RadioGroup::clicked);
 }
 
-int RadioGroup::itemIndex() const {
-    return buttons_->checkedId();
-}
+int RadioGroup::itemIndex() const { return buttons_->checkedId(); }
 
 void RadioGroup::setItemIndex(int index) {
     if (QAbstractButton* button = buttons_->button(index)) {
@@ -28,8 +26,7 @@ void RadioGroup::setItemIndex(int index) {
         return;
     }
     buttons_->setExclusive(false);
-    for (QAbstractButton* button : buttons_->buttons())
-        button->setChecked(false);
+    for (QAbstractButton* button : buttons_->buttons()) button->setChecked(false);
     buttons_->setExclusive(true);
 }
 

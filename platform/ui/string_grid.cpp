@@ -18,8 +18,7 @@ StringGrid::StringGrid(int cols, int rows, int fixedCols, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setWordWrap(false);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            setCell(c, r, QString());
+        for (int c = 0; c < cols; ++c) setCell(c, r, QString());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -32,8 +31,7 @@ void StringGrid::setCell(int col, int row, const QString& text) {
     QTableWidgetItem* it = item(row, col);
     if (!it) {
         it = new QTableWidgetItem;
-        if (col < fixedCols_)
-            it->setBackground(palette().button());
+        if (col < fixedCols_) it->setBackground(palette().button());
         setItem(row, col, it);
     }
     it->setText(text);
@@ -51,11 +49,9 @@ void StringGrid::setRowHeight(int row, int height) {
 
 QSize StringGrid::sizeHint() const {
     int w = 2 * frameWidth();
-    for (int c = 0; c < columnCount(); ++c)
-        w += columnWidth(c);
+    for (int c = 0; c < columnCount(); ++c) w += columnWidth(c);
     int h = 2 * frameWidth();
-    for (int r = 0; r < rowCount(); ++r)
-        h += rowHeight(r);
+    for (int r = 0; r < rowCount(); ++r) h += rowHeight(r);
     return {w, h};
 }
 

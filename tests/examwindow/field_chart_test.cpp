@@ -21,25 +21,19 @@ public:
     bool leftEye() const override { return left; }
     std::optional<int> cellResult(int row, int col) const override {
         const auto it = results.find({row, col});
-        if (it == results.end())
-            return std::nullopt;
+        if (it == results.end()) return std::nullopt;
         return it->second;
     }
 };
 
-bool isRed(QRgb c) {
-    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
-}
-bool isDark(QRgb c) {
-    return qGray(c) < 100;
-}
+bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
+bool isDark(QRgb c) { return qGray(c) < 100; }
 
 int countPixels(const QImage& image, const QRect& area, bool (*test)(QRgb)) {
     int n = 0;
     const QRect inside = area.intersected(image.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            n += test(image.pixel(x, y));
+        for (int x = inside.left(); x <= inside.right(); ++x) n += test(image.pixel(x, y));
     return n;
 }
 
@@ -105,8 +99,7 @@ private slots:
         FieldChart& c = chart(true);
         for (int row : {1, 2, 12, 13, 14, 24})
             QVERIFY2(c.FLabelXY80[row][10] != c.FPointXY80[row][10], qPrintable(QString::number(row)));
-        for (int row : {3, 11, 15, 23})
-            QCOMPARE(c.FLabelXY80[row][10], c.FPointXY80[row][10]);
+        for (int row : {3, 11, 15, 23}) QCOMPARE(c.FLabelXY80[row][10], c.FPointXY80[row][10]);
         QCOMPARE(c.FLabelXY80[1][11], c.FPointXY80[1][11]);
         // Meridian 3 instead of 0: a little above the horizontal axis, counter-clockwise.
         QCOMPARE(c.FLabelXY80[1][10],

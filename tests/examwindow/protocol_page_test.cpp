@@ -13,10 +13,8 @@ std::vector<int> linesAcross(const QImage& page, int belowChart) {
     std::vector<int> rows;
     for (int y = 0; y < belowChart; ++y) {
         int dark = 0;
-        for (int x = 0; x < page.width(); ++x)
-            dark += qGray(page.pixel(x, y)) < 100;
-        if (dark > page.width() * 9 / 10)
-            rows.push_back(y);
+        for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 100;
+        if (dark > page.width() * 9 / 10) rows.push_back(y);
     }
     return rows;
 }
@@ -93,8 +91,7 @@ private slots:
         std::vector<int> expected = {top1, top1 + hh, top1 + 2 * hh, top1 + 3 * hh};
         const int bottom1 = top1 + (3 + diagnosisLines) * hh;
         expected.push_back(bottom1);
-        for (int row = 1; row <= 4; ++row)
-            expected.push_back(bottom1 + row * hh);  // the last one is bottom2
+        for (int row = 1; row <= 4; ++row) expected.push_back(bottom1 + row * hh);  // the last one is bottom2
         const int chartTop = bottom1 + 5 * hh + 2;
         QCOMPARE(linesAcross(page, chartTop), expected);
         // The chart fills the square below the blocks, both corners included, and nothing below it.
@@ -122,8 +119,7 @@ private slots:
 
     void aLongTitleCutsTheChartAtThePageEdge() {
         TProtocolTitle title;
-        for (int i = 0; i < 40; ++i)
-            title.TitleLines << QStringLiteral("Строка заголовка %1").arg(i);
+        for (int i = 0; i < 40; ++i) title.TitleLines << QStringLiteral("Строка заголовка %1").arg(i);
         const QImage page = BuildProtocol(reactionContent(QString(300, u'ж')), title, grayChart(526));
         QCOMPARE(page.size(), QSize(526, 841));  // one page; nothing moves to a second one
         QCOMPARE(QColor(page.pixel(260, 840)), QColor(128, 128, 128));

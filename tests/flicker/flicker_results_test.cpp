@@ -18,8 +18,7 @@ TEST(FlickerResults, TheStoredGridRoundTrips) {
     FlickerResults loaded;
     loaded.fromMemo(memo);
     for (int r = 1; r <= 30; ++r)
-        for (int c = 1; c <= 11; ++c)
-            EXPECT_EQ(loaded.cell(r, c), results.cell(r, c)) << r << "," << c;
+        for (int c = 1; c <= 11; ++c) EXPECT_EQ(loaded.cell(r, c), results.cell(r, c)) << r << "," << c;
 }
 
 // A stored frequency the instrument cannot flicker at would be drawn and printed as a result.

@@ -83,8 +83,7 @@ TEST_F(ProgramsInOneFolder, EachKeepsItsOwnTableInTheSharedDBaseFolder) {
     start(QStringLiteral("Tamsel"));
     settle();
     QStringList tables = QDir(folder_.filePath(QStringLiteral("DBase"))).entryList(QDir::Files, QDir::Name);
-    for (QString& name : tables)
-        name = name.toUpper();
+    for (QString& name : tables) name = name.toUpper();
     EXPECT_EQ(tables, (QStringList{QStringLiteral("REACT.DBF"), QStringLiteral("REACT.DBT"),
                                    QStringLiteral("TAMSEL.DBF"), QStringLiteral("TAMSEL.DBT")}))
         << tables.join(QLatin1Char(' ')).toStdString();

@@ -20,8 +20,7 @@ TEST_P(Averaging, KeepsTheMeanOfTheLastThreeAnswersBelow1000) {
     ReactionTimes times;
     times.ClearResults();
     times.ClearCurrentPoint(3, 4);
-    for (std::uint16_t t : GetParam().answers)
-        times.AddReactionTime(3, 4, t);
+    for (std::uint16_t t : GetParam().answers) times.AddReactionTime(3, 4, t);
     EXPECT_EQ(times.lastTimes(), GetParam().last);
     EXPECT_EQ(times.cell(3, 4), GetParam().cell);
 }
@@ -77,8 +76,7 @@ TEST(ReactionTimes, TheStoredGridRoundTripsAndAShortMemoCoversOnlyWholeCells) {
     ReactionTimes loaded;
     loaded.fromMemo(memo);
     for (int r = 1; r <= 30; ++r)
-        for (int c = 1; c <= 11; ++c)
-            EXPECT_EQ(loaded.cell(r, c), times.cell(r, c)) << r << "," << c;
+        for (int c = 1; c <= 11; ++c) EXPECT_EQ(loaded.cell(r, c), times.cell(r, c)) << r << "," << c;
 
     // Five bytes: the first cell and two bytes of the second, which keeps its value.
     ReactionTimes earlier;

@@ -22,8 +22,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 int main() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
-        return 2;
+    if (xcb_connection_has_error(c)) return 2;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     // Every atom first, so the window appears with its title and protocols at once.
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
@@ -50,8 +49,7 @@ int main() {
         if (close) {
             xcb_disconnect(c);
             // Tells a test that started it through a program that it was asked to close.
-            if (const char* mark = std::getenv("VARNEX_VIDEO_CLOSED_MARK"))
-                std::fclose(std::fopen(mark, "w"));
+            if (const char* mark = std::getenv("VARNEX_VIDEO_CLOSED_MARK")) std::fclose(std::fopen(mark, "w"));
             return 0;
         }
     }

@@ -17,8 +17,7 @@ public:
     explicit RunScript(std::vector<Step> steps) : steps_(std::move(steps)) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (next_ < steps_.size() && steps_[next_]())
-                ++next_;
+            if (next_ < steps_.size() && steps_[next_]()) ++next_;
         });
         timer_.start();
     }

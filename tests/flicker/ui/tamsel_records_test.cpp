@@ -27,8 +27,7 @@ private slots:
         fixture_ = std::make_unique<ProgramWindowFixture>();
         // The browse dialog opens its table and ends with its first record chosen.
         platform::ui::setModalHook([](QDialog& d) {
-            if (!dynamic_cast<TReactShowDBDlg*>(&d))
-                return int(QDialog::Rejected);
+            if (!dynamic_cast<TReactShowDBDlg*>(&d)) return int(QDialog::Rejected);
             d.show();
             d.hide();
             return int(QDialog::Accepted);

@@ -109,8 +109,7 @@ private slots:
     void theWindowKeepsItsSizeAndProportion() {
         QFETCH(QString, settings);
         QFETCH(QSize, size);
-        if (!settings.isEmpty())
-            QVERIFY(writeProgramSettings(settings));
+        if (!settings.isEmpty()) QVERIFY(writeProgramSettings(settings));
         TMainForm& w = start();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(w.size(), size);
@@ -144,8 +143,7 @@ private slots:
     }
 
     void theProtocolPageHasTheFlickerHeadingAndThreeParameterRows() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("poppler-utils are missing");
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils are missing");
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
         qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
@@ -161,8 +159,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
         auto lineWith = [&](const QString& words) {
             for (const QString& l : lines)
-                if (l.contains(words))
-                    return l;
+                if (l.contains(words)) return l;
             return QString();
         };
         QVERIFY(!lineWith(QStringLiteral("Критическая частота слияния мерцаний")).isEmpty());
@@ -273,8 +270,7 @@ private slots:
         QCOMPARE(buttonTexts, (QStringList{QStringLiteral("Включить"), QStringLiteral("Выключить")}));
         QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(7));
         QCOMPARE(keptByNo, 33);  // "Нет" left the recorded cell as it was
-        for (const auto& b : fixture_->boxes.boxes)
-            QCOMPARE(b.text, std::string("Зафиксировать результат?"));
+        for (const auto& b : fixture_->boxes.boxes) QCOMPARE(b.text, std::string("Зафиксировать результат?"));
         QCOMPARE(w.FResults.result(26, 1), 41);  // "Да" at a revisit replaced 33
         QCOMPARE(w.FResults.result(1, 6), 41);
         QVERIFY(w.FUnsaved);

@@ -23,8 +23,7 @@ class ProgramWindowTest : public QObject {
     // Polls until a close request found the window, or gives up after a few seconds.
     static bool closeWhenShown() {
         for (int i = 0; i < 500; ++i) {
-            if (platform::ui::closeWindowByTitle(videoTitle))
-                return true;
+            if (platform::ui::closeWindowByTitle(videoTitle)) return true;
             QTest::qWait(10);
         }
         return false;
@@ -32,8 +31,7 @@ class ProgramWindowTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            QSKIP("Xvfb is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) QSKIP("Xvfb is not installed");
         xvfb_.setStandardErrorFile(QProcess::nullDevice());  // its log would fill the pipe and stall it
         xvfb_.start(QStringLiteral("Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),

@@ -50,23 +50,16 @@ using testing_support::hexBytes;
 
 namespace {
 
-std::string tablePath() {
-    return examinationFile("React.DBF");
-}
-std::unique_ptr<TDozidorDataSet> openTable() {
-    return testing_support::openExaminationTable("React.DBF");
-}
+std::string tablePath() { return examinationFile("React.DBF"); }
+std::unique_ptr<TDozidorDataSet> openTable() { return testing_support::openExaminationTable("React.DBF"); }
 
 // Clicks an item of a radio group, as the operator does.
-void clickItem(platform::ui::RadioGroup& group, int index) {
-    group.findChildren<QRadioButton*>().at(index)->click();
-}
+void clickItem(platform::ui::RadioGroup& group, int index) { group.findChildren<QRadioButton*>().at(index)->click(); }
 
 // The grid's rows in order, by one column's text.
 QStringList columnTexts(TDBGrid& grid, int column) {
     QStringList texts;
-    for (int r = 0; r < grid.rowCount(); ++r)
-        texts << grid.cellText(r, column);
+    for (int r = 0; r < grid.rowCount(); ++r) texts << grid.cellText(r, column);
     return texts;
 }
 
@@ -135,8 +128,7 @@ class ExaminationRecordsTest : public QObject {
         chosenFiles_ = files;
         bool opened = false;
         exchange_ = [&](TReactExchDBDlg& d) {
-            for (qsizetype i = 0; i < files.size(); ++i)
-                d.SBOpen->click();
+            for (qsizetype i = 0; i < files.size(); ++i) d.SBOpen->click();
             opened = d.ResTable1.Active() || d.C1B->isEnabled();
         };
         form_->miExchangeDBClick();
@@ -151,21 +143,18 @@ private slots:
         chosenFiles_.clear();
         platform::ui::setModalHook([this](QDialog& d) {
             if (auto* files = dynamic_cast<QFileDialog*>(&d)) {
-                if (chosenFiles_.isEmpty())
-                    return int(QDialog::Rejected);
+                if (chosenFiles_.isEmpty()) return int(QDialog::Rejected);
                 files->selectFile(chosenFiles_.takeFirst());
                 return int(QDialog::Accepted);
             }
             if (auto* exchange = dynamic_cast<TReactExchDBDlg*>(&d)) {
                 exchange->show();
-                if (exchange_)
-                    exchange_(*exchange);
+                if (exchange_) exchange_(*exchange);
                 exchange->hide();
                 return int(QDialog::Rejected);
             }
             auto* browse = dynamic_cast<TReactShowDBDlg*>(&d);
-            if (!browse || !browse_)
-                return int(QDialog::Rejected);
+            if (!browse || !browse_) return int(QDialog::Rejected);
             browse->show();  // opens the table
             const int result = browse_(*browse);
             browse->hide();
@@ -272,8 +261,7 @@ private slots:
         auto other = openTable();
         bool appended = false;
         w.ResTable.AfterPost = [&](TDataSet&) {
-            if (appended)
-                return;
+            if (appended) return;
             appended = true;
             // Another program, in another process.
             const QString script = QStringLiteral(
@@ -316,8 +304,7 @@ private slots:
         QStringList shown, titles;
         browse_ = [&](TReactShowDBDlg& d) {
             titles << d.windowTitle() << d.DBGrid1->columnTitle(0);
-            for (int c = 0; c < d.DBGrid1->columnCount(); ++c)
-                shown << d.DBGrid1->cellText(0, c);
+            for (int c = 0; c < d.DBGrid1->columnCount(); ++c) shown << d.DBGrid1->cellText(0, c);
             return int(QDialog::Accepted);
         };
         w.SBShowDB->click();
@@ -341,8 +328,7 @@ private slots:
         QVERIFY(w.FFlagSound);
         QCOMPARE(int(w.FPDelay), 7);  // not stored, so kept
         for (int r = 1; r <= 30; ++r)
-            for (int c = 1; c <= 11; ++c)
-                QCOMPARE(w.FResults.cell(r, c), written.cell(r, c));
+            for (int c = 1; c <= 11; ++c) QCOMPARE(w.FResults.cell(r, c), written.cell(r, c));
         // A loaded examination is stored already.
         QVERIFY(!w.FUnsaved);
         QVERIFY(!w.miWriteDB->isEnabled());
@@ -478,8 +464,7 @@ private slots:
         TMainForm& w = start();
         {
             auto table = openTable();
-            for (const char* name : {"Первый", "Второй", "Третий"})
-                appendExamination(*table, name, "", std::nullopt);
+            for (const char* name : {"Первый", "Второй", "Третий"}) appendExamination(*table, name, "", std::nullopt);
         }
         fixture_->boxes.answers = {platform::mrNo, platform::mrYes};
         QStringList afterNo, afterYes;
@@ -508,8 +493,7 @@ private slots:
         TMainForm& w = start();
         {
             auto table = openTable();
-            for (const char* name : {"Первый", "Второй", "Третий"})
-                appendExamination(*table, name, "", std::nullopt);
+            for (const char* name : {"Первый", "Второй", "Третий"}) appendExamination(*table, name, "", std::nullopt);
         }
         const int other = ::open(tablePath().c_str(), O_RDONLY);
         QVERIFY(other >= 0);
@@ -571,8 +555,7 @@ private slots:
         TMainForm& w = start();
         {
             auto table = openTable();
-            for (const char* name : {"Первый", "Второй"})
-                appendExamination(*table, name, "", std::nullopt);
+            for (const char* name : {"Первый", "Второй"}) appendExamination(*table, name, "", std::nullopt);
         }
         browse_ = [&](TReactShowDBDlg& d) {
             QTableView* view = d.DBGrid1->view();
@@ -687,8 +670,7 @@ private slots:
         QVERIFY(!secondTableOpens(
             {programFile(QStringLiteral("Part/part1.dbf")), programFile(QStringLiteral("Part/new.dbf"))}));
         QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(3));
-        for (const auto& box : fixture_->boxes.boxes)
-            QCOMPARE(box.kind, platform::MessageKind::Error);
+        for (const auto& box : fixture_->boxes.boxes) QCOMPARE(box.kind, platform::MessageKind::Error);
         QVERIFY(!QFile::exists(programFile(QStringLiteral("Part/new.dbf"))));
     }
 
@@ -755,8 +737,7 @@ private slots:
                     // Every other row of the shown order.
                     int row = 0;
                     for (d.ResTable.First(); !d.ResTable.Eof(); d.ResTable.Next())
-                        if (row++ % 2 == 0)
-                            d.toggleMark(d.ResTable);
+                        if (row++ % 2 == 0) d.toggleMark(d.ResTable);
                     d.M1B->click();
                     leftAfterMove = contents(d.ResTable);
                     rightAfterMove = contents(d.ResTable1);

@@ -72,8 +72,7 @@ class ReactionWindowTest : public QObject {
 
     int answer(QDialog& dialog) {
         dialogs_ << dialog.windowTitle();
-        if (answers_.empty())
-            return QDialog::Rejected;
+        if (answers_.empty()) return QDialog::Rejected;
         auto next = std::move(answers_.front());
         answers_.pop_front();
         return next(dialog);
@@ -98,12 +97,11 @@ private slots:
         TMainForm& w = start();
         QVERIFY(QDir(programFile(QStringLiteral("DBase"))).exists());
         QVERIFY(fixture_->boxes.boxes.empty());
-        QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("10"));  // stimulus
-        QCOMPARE(w.ParsSG->cell(1, 5), QStringLiteral("0"));   // background
-        QCOMPARE(w.ParsSG->cell(1, 6), QStringLiteral("10"));  // fixation
-        QCOMPARE(w.ParsSG->cell(1, 7), QStringLiteral("2"));   // pause
-        for (int row : {0, 1, 2})
-            QVERIFY(w.ParsSG->cell(1, row).isEmpty());  // date, time, duration
+        QCOMPARE(w.ParsSG->cell(1, 4), QStringLiteral("10"));                 // stimulus
+        QCOMPARE(w.ParsSG->cell(1, 5), QStringLiteral("0"));                  // background
+        QCOMPARE(w.ParsSG->cell(1, 6), QStringLiteral("10"));                 // fixation
+        QCOMPARE(w.ParsSG->cell(1, 7), QStringLiteral("2"));                  // pause
+        for (int row : {0, 1, 2}) QVERIFY(w.ParsSG->cell(1, row).isEmpty());  // date, time, duration
         QCOMPARE(w.ParsSG->cell(0, 7), QStringLiteral("Средняя длит. паузы, с"));
         QCOMPARE(w.STSex->text(), QStringLiteral("Жен."));
         QVERIFY(w.FLeftEye);
@@ -385,8 +383,7 @@ private slots:
     }
 
     void printsOnePortraitPageToPdf() {
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("poppler-utils are missing");
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils are missing");
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
         qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
@@ -419,8 +416,7 @@ private slots:
     }
 
     void printingWithoutAPrinterSaysSo() {
-        if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("this machine has a default printer");
+        if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a default printer");
         TMainForm& w = start();
         w.miPrint->trigger();
         QCOMPARE(fixture_->boxes.boxes.size(), std::size_t(1));
@@ -438,8 +434,7 @@ private slots:
         const QImage page = QGuiApplication::clipboard()->image();
         int red = 0;
         for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                red += qRed(page.pixel(x, y)) > 200 && qGreen(page.pixel(x, y)) < 60;
+            for (int x = 0; x < page.width(); ++x) red += qRed(page.pixel(x, y)) > 200 && qGreen(page.pixel(x, y)) < 60;
         QVERIFY(red > 10);
         QCOMPARE(page.width(), std::min(w.PB->width(), 1000));
         QCOMPARE(page.height(), page.width() * 16 / 10);
@@ -454,8 +449,7 @@ private slots:
     }
 
     void videoProgramStartsWithTheWindowAndClosesByItsTitle() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            QSKIP("Xvfb is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) QSKIP("Xvfb is not installed");
         QProcess xvfb;
         xvfb.setStandardErrorFile(QProcess::nullDevice());
         xvfb.start(QStringLiteral("Xvfb"),
@@ -609,8 +603,7 @@ private slots:
                 return true;
             },
             [&] {
-                if (!w.FResults.result(13, 2))
-                    return false;
+                if (!w.FResults.result(13, 2)) return false;
                 fixture_->device.setBehaviour({emulator::Fault::Silent});  // the line goes dead
                 return true;
             },
@@ -641,8 +634,7 @@ private slots:
             },
             [&] {
                 int statuses = 0;
-                for (const auto& b : commandBlocks(fixture_->device, from))
-                    statuses += b.bytes[4] == 1;
+                for (const auto& b : commandBlocks(fixture_->device, from)) statuses += b.bytes[4] == 1;
                 return statuses >= 2;  // two rounds, each with its own pause
             },
             [&] {
@@ -652,8 +644,7 @@ private slots:
         });
         w.SBStart->click();
         QVERIFY(script.finished());
-        for (const auto& b : commandBlocks(fixture_->device, from))
-            QVERIFY(b.bytes[4] != 6);
+        for (const auto& b : commandBlocks(fixture_->device, from)) QVERIFY(b.bytes[4] != 6);
         QCOMPARE(w.FResults.result(7, 3), std::nullopt);
     }
 
@@ -671,8 +662,7 @@ private slots:
         w.SBStart->click();
         QVERIFY(script.finished());
         for (int row = 1; row <= 30; ++row)
-            for (int col = 1; col <= 11; ++col)
-                QCOMPARE(w.FResults.result(row, col), std::nullopt);
+            for (int col = 1; col <= 11; ++col) QCOMPARE(w.FResults.result(row, col), std::nullopt);
         QVERIFY(!w.FExamDate.isEmpty());
     }
 };
