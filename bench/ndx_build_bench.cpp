@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 
+#include "tests/support/file_contents.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temporary_folder.h"
 
@@ -37,11 +37,6 @@ long peakKilobytes() {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 int chainLength(const DZobjIndexTag& tag) {
@@ -117,7 +112,8 @@ int main() {
     const ProgramRun perl =
         runProgram({"sh", "-c", "index_dump '" + folder + "/IND.NDX' TAG > '" + folder + "/dump'"});
     const auto indexBytes = std::filesystem::file_size(folder + "/IND.NDX");
-    const bool sameFile = fileBytes(folder + "/IND.NDX") == fileBytes(folder + "/BYHANDLER.NDX");
+    const bool sameFile =
+        testing_support::fileContents(folder + "/IND.NDX") == testing_support::fileContents(folder + "/BYHANDLER.NDX");
     if (gnu.exitStatus != 0 || perl.exitStatus != 0 || walked != recordCount || !sameFile) {
         std::fprintf(stderr, "a peer failed (sort %d, index_dump %d), keys lost (%d walked) or the builds differ\n",
                      gnu.exitStatus, perl.exitStatus, walked);

@@ -2,13 +2,13 @@
 
 #include "instrument/m_ini_file.h"
 #include "platform/io_error.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -19,10 +19,7 @@ protected:
         std::filesystem::current_path(folder_);
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
-    std::string contents(const std::string& name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string contents(const std::string& name) const { return testing_support::fileContents(folder_ / name); }
 
     testing_support::TemporaryFolder temporary_;
     std::filesystem::path previous_, folder_ = temporary_.path();

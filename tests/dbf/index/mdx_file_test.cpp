@@ -8,6 +8,7 @@
 #include "dbf/table/table_file.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -84,8 +83,7 @@ std::vector<Entry> perlEntries(const std::string& indexPath, const DZobjIndexTag
     const ProgramRun run =
         runProgram({"sh", "-c", "index_dump '" + indexPath + "' " + tag.TagName + " > '" + output + "'"});
     if (run.exitStatus != 0) throw std::runtime_error("index_dump failed on " + indexPath);
-    std::ifstream in(output, std::ios::binary);
-    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string dump = testing_support::fileContents(output);
     std::vector<Entry> entries;
     const auto length = static_cast<std::size_t>(tag.KeyLength);
     for (std::size_t at = 0; at + length < dump.size();) {
