@@ -42,8 +42,7 @@ Clock::duration bareClientExchanges(const std::string& path) {
 
 void sendEchoedCommand(TRS_Block& block) {
     block.BeginBlock();
-    for (auto b : echoedCommand)
-        block.AddByte(b);
+    for (auto b : echoedCommand) block.AddByte(b);
     block.SendBlock();
 }
 

@@ -1,15 +1,15 @@
 // Parses an index key and a filter once and evaluates them over 1,000,000 in-memory records,
 // beside hand-written code that computes the same key and condition. Goal: more than 2,000,000
 // key evaluations per second.
+#include "dbf/base/dbf_date.h"
+#include "dbf/expr/exp_handler.h"
+#include "platform/codepage.h"
+
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "dbf/base/dbf_date.h"
-#include "dbf/expr/exp_handler.h"
-#include "platform/codepage.h"
 
 namespace {
 

@@ -75,8 +75,7 @@ int main() {
     for (plain.ReadRecord(positioning::first); !plain.AtEOF; plain.ReadRecord(positioning::next)) {
         TdzExpValue scratch;
         const TdzExpValue* result = expression.EvaluateRaw(scratch);
-        if (result != nullptr && result->boolean)
-            ++evaluated;
+        if (result != nullptr && result->boolean) ++evaluated;
     }
     const double evaluatedSeconds = seconds(start);
     line("expression on every record", records, evaluatedSeconds, evaluatedSeconds);

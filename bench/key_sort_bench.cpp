@@ -2,6 +2,8 @@
 // keys through GNU sort (LC_ALL=C, one thread), and prints keys per second, peak memory and ratios.
 
 #include "dbf/base/key_sort.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temporary_folder.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,9 +14,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-
-#include "tests/support/run_program.h"
-#include "tests/support/temporary_folder.h"
 
 namespace {
 

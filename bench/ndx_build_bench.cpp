@@ -4,11 +4,14 @@
 // timed on the bare table, which reads one record at a time, and through the open-table handler,
 // which reads ahead as the programs' builds do.
 
-#include "dbf/table/field_layer.h"
-#include "dbf/index/ndx_file.h"
 #include "dbf/handler/open_table_handler.h"
+#include "dbf/index/ndx_file.h"
+#include "dbf/table/field_layer.h"
 #include "dbf/table/table_builder.h"
 #include "dbf/table/table_file.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temporary_folder.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,10 +22,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-
-#include "tests/support/file_contents.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temporary_folder.h"
 
 namespace {
 

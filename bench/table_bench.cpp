@@ -9,11 +9,12 @@
 #include "tests/dbf/table/table_test_support.h"
 #include "tests/support/run_program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace table_test;

@@ -11,8 +11,7 @@ std::size_t lengthOf(std::uint8_t lengthByte) { return lengthByte == 0 ? 256 : l
 }  // namespace
 
 std::vector<std::uint8_t> encodeBlock(const std::vector<std::uint8_t>& payload) {
-    if (payload.size() > maxBlockPayload)
-        throw std::length_error("a block holds at most 254 payload bytes");
+    if (payload.size() > maxBlockPayload) throw std::length_error("a block holds at most 254 payload bytes");
     std::vector<std::uint8_t> block;
     block.reserve(payload.size() + 2);
     block.push_back(static_cast<std::uint8_t>(payload.size() + 2));

@@ -141,8 +141,7 @@ void Emulator::sendReply(const std::vector<std::uint8_t>& payload, const Behavio
         break;
     case Fault::LengthByteZero: {
         std::vector<std::uint8_t> filled = payload;
-        while (filled.size() < maxBlockPayload)
-            filled.push_back(static_cast<std::uint8_t>(filled.size()));
+        while (filled.size() < maxBlockPayload) filled.push_back(static_cast<std::uint8_t>(filled.size()));
         writeToLine(encodeBlock(filled));
         break;
     }

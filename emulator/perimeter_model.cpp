@@ -61,8 +61,7 @@ void PerimeterModel::spoilReplies(unsigned faults, std::optional<std::size_t> tr
 
 unsigned PerimeterModel::nextReactionTime() {
     if (patient_) {
-        if (std::bernoulli_distribution(std::clamp(patient_->missShare, 0.0, 1.0))(random_))
-            return missMs;
+        if (std::bernoulli_distribution(std::clamp(patient_->missShare, 0.0, 1.0))(random_)) return missMs;
         return std::uniform_int_distribution<unsigned>(patient_->minMs, std::max(patient_->minMs, patient_->maxMs))(random_);
     }
     const unsigned time = reactionTimes_[nextTime_];
@@ -72,22 +71,16 @@ unsigned PerimeterModel::nextReactionTime() {
 
 void PerimeterModel::spoil(std::vector<std::uint8_t>& reply) {
     if (faultyReplies_ == 0) return;
-    if (faultyReplies_ != everyReply)
-        --faultyReplies_;
-    if (faults_ & wrongTypeReply)
-        ++reply[0];
-    if (faults_ & wrongSerialNumberReply)
-        ++reply[1];
-    if (faults_ & wrongCommandReply)
-        ++reply[3];
-    if (faults_ & busyReply)
-        reply[3] = busyCode;
+    if (faultyReplies_ != everyReply) --faultyReplies_;
+    if (faults_ & wrongTypeReply) ++reply[0];
+    if (faults_ & wrongSerialNumberReply) ++reply[1];
+    if (faults_ & wrongCommandReply) ++reply[3];
+    if (faults_ & busyReply) reply[3] = busyCode;
     if (truncatedTo_) reply.resize(std::min(reply.size(), *truncatedTo_));
 }
 
 std::optional<Reply> PerimeterModel::answer(const std::vector<std::uint8_t>& command, std::int32_t lineBaudRate) {
-    if (command.size() < headerSize)
-        return std::nullopt;
+    if (command.size() < headerSize) return std::nullopt;
     Reply reply;
     const bool probe =
         std::all_of(command.begin(), command.begin() + headerSize, [](std::uint8_t b) { return b == 0; });
@@ -101,20 +94,15 @@ std::optional<Reply> PerimeterModel::answer(const std::vector<std::uint8_t>& com
             return headerSize + i < command.size() ? command[headerSize + i] : 0;
         };
         switch (command[3]) {
-            case statusCommand:
-                reply.payload.push_back(status_);
-                break;
-            case parametersCommand:
-                parameters_ = {parameter(0), parameter(1), parameter(2), parameter(3)};
-                break;
+            case statusCommand: reply.payload.push_back(status_); break;
+            case parametersCommand: parameters_ = {parameter(0), parameter(1), parameter(2), parameter(3)}; break;
             case stimulusCommand:
                 if (parameters_.mode == reactionMode) {
                     reply.delayMs = nextReactionTime();
                     appendWord(reply.payload, reply.delayMs);
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     spoil(reply.payload);
@@ -122,8 +110,7 @@ std::optional<Reply> PerimeterModel::answer(const std::vector<std::uint8_t>& com
 }
 
 std::string describeCommand(const std::vector<std::uint8_t>& command, std::uint8_t mode) {
-    if (command.size() < headerSize)
-        return "too short for a command";
+    if (command.size() < headerSize) return "too short for a command";
     const std::string header = "type " + std::to_string(command[0]) + ", serial number " +
                                std::to_string(command[1] + 256 * command[2]) + ": ";
     const auto parameter = [&](std::size_t i) { return headerSize + i < command.size() ? command[headerSize + i] : 0; };
@@ -133,8 +120,7 @@ std::string describeCommand(const std::vector<std::uint8_t>& command, std::uint8
             return std::all_of(command.begin(), command.begin() + headerSize, [](std::uint8_t b) { return b == 0; })
                        ? "identification probe"
                        : header + "command 0, " + byteList(command);
-        case statusCommand:
-            return header + "command 1 (status)";
+        case statusCommand: return header + "command 1 (status)";
         case parametersCommand: {
             std::string text = header + "command 4 (parameters): mode " + std::to_string(parameter(0));
             if (parameters >= 4) {
@@ -148,27 +134,20 @@ std::string describeCommand(const std::vector<std::uint8_t>& command, std::uint8
         case stimulusCommand: {
             std::string text = header + "command 6 (stimulus) in mode " + std::to_string(mode) + ": light " +
                                std::to_string(parameter(0)) + ", brightness code " + std::to_string(parameter(1));
-            if (mode == 2 && parameters >= 3)
-                text += ", " + std::to_string(parameter(2)) + " Hz";
+            if (mode == 2 && parameters >= 3) text += ", " + std::to_string(parameter(2)) + " Hz";
             if (mode == 1 && parameters >= 4)
                 text += ", " + std::to_string(10 * (parameter(2) + 256 * parameter(3))) + " ms";
             return text;
         }
-        case stimulusOffCommand:
-            return header + "command 7 (stimulus off)";
-        case command16:
-            return header + "command 16: " + byteList(command);
-        case initializeCommand:
-            return header + "command 9 (initialise)";
-        case stopProcessCommand:
-            return header + "command 254 (stop process)";
+        case stimulusOffCommand: return header + "command 7 (stimulus off)";
+        case command16: return header + "command 16: " + byteList(command);
+        case initializeCommand: return header + "command 9 (initialise)";
+        case stopProcessCommand: return header + "command 254 (stop process)";
         case command5:
         case command8:
         case command21:
-        case command40:
-            return header + "service command " + std::to_string(command[3]);
-        default:
-            return header + "command " + std::to_string(command[3]) + ": " + byteList(command);
+        case command40: return header + "service command " + std::to_string(command[3]);
+        default: return header + "command " + std::to_string(command[3]) + ": " + byteList(command);
     }
 }
 

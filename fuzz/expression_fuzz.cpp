@@ -1,14 +1,14 @@
 // Feeds random bytes to the expression parser and evaluator: as an expression text, as a soup of
 // the language's own tokens, and as a raw token stream. Every bad input must end in an engine error.
+#include "dbf/base/variant.h"
+#include "dbf/expr/exp_handler.h"
+#include "platform/convert_error.h"
+#include "tests/dbf/expr/exp_test_link.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "dbf/expr/exp_handler.h"
-#include "dbf/base/variant.h"
-#include "platform/convert_error.h"
-#include "tests/dbf/expr/exp_test_link.h"
 
 namespace {
 

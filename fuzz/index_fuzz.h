@@ -3,19 +3,19 @@
 // which is opened in that format and searched, walked and changed tag by tag. Every bad file must
 // end in an engine error: no crash, no hang, no write far beyond the end of the file.
 
+#include "dbf/base/engine_errors.h"
+#include "dbf/index/index_file.h"
+#include "dbf/table/field_layer.h"
+#include "dbf/table/table_builder.h"
+#include "dbf/table/table_file.h"
+#include "fuzz/fuzz_files.h"
+#include "platform/convert_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include "dbf/base/engine_errors.h"
-#include "dbf/table/field_layer.h"
-#include "dbf/index/index_file.h"
-#include "dbf/table/table_builder.h"
-#include "dbf/table/table_file.h"
-#include "fuzz/fuzz_files.h"
-#include "platform/convert_error.h"
 
 namespace index_fuzz {
 

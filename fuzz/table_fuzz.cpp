@@ -2,17 +2,17 @@
 // length (2 bytes, little-endian), the table, then the memo file; the version byte of the table
 // decides the memo's kind. Every bad file must end in an engine error: no crash, no hang, no write
 // far beyond the end of a file.
-#include <cstddef>
-#include <cstdint>
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include "dbf/base/engine_errors.h"
 #include "dbf/table/field_layer.h"
 #include "fuzz/fuzz_files.h"
 #include "platform/convert_error.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 

@@ -35,8 +35,7 @@ TRS_Block& TDevBase::link() {
 void TDevBase::requireReplyPayload(std::size_t bytes) {
     const auto& rx = link().RxBuf;
     const std::size_t length = rx[0] == 0 ? 256 : rx[0];  // counts itself and the checksum
-    if (length < bytes + 2)
-        throw std::runtime_error(std::string(instrument_text::incompleteReply));
+    if (length < bytes + 2) throw std::runtime_error(std::string(instrument_text::incompleteReply));
 }
 
 void TDevBase::BeginCommand(std::uint8_t command) {
@@ -111,8 +110,7 @@ void TDevBase::ExchangeWithProgress(std::uint8_t command, std::uint16_t limit, c
             Exchange(command, dataBytes);
             return;
         } catch (const std::exception&) {
-            if (window && window->stopped())
-                throw std::runtime_error(std::string(instrument_text::stoppedByOperator));
+            if (window && window->stopped()) throw std::runtime_error(std::string(instrument_text::stoppedByOperator));
             const auto tenths = static_cast<std::uint32_t>(std::lround(elapsedMs(start) / 100.0));
             const long percent = limit == 0 ? 100 : std::lround(tenths * 100.0 / limit);
             if (window) window->setPosition(static_cast<int>(std::clamp(percent, 0L, 100L)));

@@ -2,7 +2,6 @@
 // identification and the generic service commands with their operator dialogs.
 
 #include "instrument/dev_base.h"
-
 #include "instrument/dev_dialogs.h"
 #include "instrument/message_texts.h"
 #include "instrument/messages.h"
@@ -31,9 +30,7 @@ void showingFailure(Command command) {
 
 }  // namespace
 
-void TDevBase::ShowNotSupported() {
-    ShowInfo(std::string(instrument_text::commandNotSupported));
-}
+void TDevBase::ShowNotSupported() { ShowInfo(std::string(instrument_text::commandNotSupported)); }
 
 void TDevBase::LoadIdentity(const platform::IniFile& ini, const std::string& section) {
     DevName = ini.readString(section, "DevName", DevName);
@@ -89,8 +86,7 @@ void TDevBase::ProbeAtBaud(std::int32_t baudRate) {
     block.SetBaudRate(baudRate);
     block.BeginBlock();
     // The probe is a header of zeros: device type, serial number and command code 0.
-    for (std::size_t i = 0; i < command_header::size; ++i)
-        block.AddByte(0);
+    for (std::size_t i = 0; i < command_header::size; ++i) block.AddByte(0);
     block.SendBlock();
     block.Receive();
     requireReplyPayload(command_header::size);  // Identify reads the answer's header
@@ -105,8 +101,7 @@ std::uint16_t TDevBase::Identify(std::int32_t& baudRate) {
                 ProbeAtBaud(speed);
                 break;
             } catch (const std::runtime_error&) {
-                if (speed == probeSpeeds.back())
-                    throw;
+                if (speed == probeSpeeds.back()) throw;
             }
         }
     }
@@ -115,13 +110,10 @@ std::uint16_t TDevBase::Identify(std::int32_t& baudRate) {
 }
 
 // The other instruments of the family are not part of this system, so no code has a name here.
-void TDevBase::DeviceTypeName(std::uint8_t, std::string& name) {
-    name = instrument_text::unknownDeviceType;
-}
+void TDevBase::DeviceTypeName(std::uint8_t, std::string& name) { name = instrument_text::unknownDeviceType; }
 
 void TDevBase::DetectDevice() {
-    if (AskYesNo(std::string(instrument_text::onlyOneDeviceQuestion)) != platform::mrYes)
-        return;
+    if (AskYesNo(std::string(instrument_text::onlyOneDeviceQuestion)) != platform::mrYes) return;
     showingFailure([this] {
         std::int32_t speed = 0;
         const std::uint16_t serial = Identify(speed);
@@ -138,8 +130,7 @@ void TDevBase::StopProcess() {
 }
 
 void TDevBase::StopProcessDialog() {
-    if (AskYesNo(std::string(instrument_text::stopProcessQuestion)) != platform::mrYes)
-        return;
+    if (AskYesNo(std::string(instrument_text::stopProcessQuestion)) != platform::mrYes) return;
     showingFailure([this] { StopProcess(); });
 }
 
@@ -149,8 +140,7 @@ void TDevBase::Initialize() {
 }
 
 void TDevBase::InitializeDialog() {
-    if (AskYesNo(std::string(instrument_text::initializeQuestion)) != platform::mrYes)
-        return;
+    if (AskYesNo(std::string(instrument_text::initializeQuestion)) != platform::mrYes) return;
     showingFailure([this] {
         Initialize();
         ShowInfo(std::string(instrument_text::deviceInitialized));

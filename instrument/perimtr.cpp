@@ -74,8 +74,7 @@ void TPerimeter::Stimulus() {
     BeginCommand(6);
     block.AddByte(Led);
     block.AddByte(LevelCode(Ampl));
-    if (Mode == flicker)
-        block.AddByte(Freq);
+    if (Mode == flicker) block.AddByte(Freq);
     if (Mode == timedExposure) {
         const std::uint16_t tens = Duration / 10;
         block.AddByte(static_cast<std::uint8_t>(tens & 0xFF));

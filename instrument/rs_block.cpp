@@ -21,19 +21,14 @@ unsigned blockLength(std::uint8_t lengthByte) { return lengthByte == 0 ? 256 : l
 
 TRS_Block::TRS_Block() = default;
 
-void TRS_Block::LoadSettings(platform::IniFile& ini) {
-    ReadSettings(ini, settingsSection);
-}
+void TRS_Block::LoadSettings(platform::IniFile& ini) { ReadSettings(ini, settingsSection); }
 
-void TRS_Block::SaveSettings(platform::IniFile& ini) {
-    WriteSettings(ini, settingsSection);
-}
+void TRS_Block::SaveSettings(platform::IniFile& ini) { WriteSettings(ini, settingsSection); }
 
 void TRS_Block::BeginBlock() { TxLen = 1; }
 
 void TRS_Block::AddByte(std::uint8_t byte) {
-    if (TxLen > maxPayload)
-        throw std::length_error("TRS_Block::AddByte: a block holds at most 254 payload bytes");
+    if (TxLen > maxPayload) throw std::length_error("TRS_Block::AddByte: a block holds at most 254 payload bytes");
     TxBuf[TxLen++] = byte;
 }
 
@@ -77,8 +72,7 @@ void TRS_Block::Receive() {
     for (unsigned i = 1; i < blockLength(RxBuf[0]); ++i)
         if (!waitForByte(RxBuf[i], InterByteTimeout))
             throw std::runtime_error(std::string(instrument_text::interByteTimeout));
-    if (!RxChecksumOK())
-        throw std::runtime_error(std::string(instrument_text::checksumError));
+    if (!RxChecksumOK()) throw std::runtime_error(std::string(instrument_text::checksumError));
 }
 
 void TRS_Block::SendBlock() {

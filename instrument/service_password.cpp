@@ -16,8 +16,7 @@ std::optional<SaltedPassword> configured;
 }  // namespace
 
 const SaltedPassword& ServicePassword() {
-    if (!configured)
-        configured = SaltedPassword::fromPassword(defaultPassword);
+    if (!configured) configured = SaltedPassword::fromPassword(defaultPassword);
     return *configured;
 }
 

@@ -27,10 +27,10 @@ speed_t speedCode(std::int32_t baud) {
         speed_t code;
     };
     static constexpr Speed speeds[] = {
-        {50, B50},         {75, B75},         {110, B110},       {134, B134},       {150, B150},
-        {200, B200},       {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-        {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-        {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+        {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+        {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+        {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+        {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
     };
     for (const auto& s : speeds)
         if (s.baud == baud) return s.code;
@@ -163,8 +163,7 @@ std::size_t SerialPort::write(const std::uint8_t* data, std::size_t length) {
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) break;
         const std::uint32_t elapsed = tickCount() - start;
-        if (elapsed >= writeWaitMs)
-            break;
+        if (elapsed >= writeWaitMs) break;
         pollfd p{fd_, POLLOUT, 0};
         ::poll(&p, 1, static_cast<int>(writeWaitMs - elapsed));
     }

@@ -233,9 +233,7 @@ void TMainForm::BtnRS232Click() {
 
 void TMainForm::BtnHelpClick() { platform::ui::showHelp(); }
 
-void TMainForm::BtnStartClick() {
-    runTraining(*this, *this);
-}
+void TMainForm::BtnStartClick() { runTraining(*this, *this); }
 
 void TMainForm::BtnStopClick() { FRunning = false; }
 
@@ -249,8 +247,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::FormCloseQuery() {
-    if (trainingActive_)
-        return false;
+    if (trainingActive_) return false;
     TAboutQVBox about(this);
     return platform::ui::execModal(about) == QDialog::Accepted;
 }

@@ -36,10 +36,8 @@ void drawPathPreview(QPainter& painter, int side, std::uint8_t program, std::uin
     const double field = c - 1;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(128, 128, 128), 1));
-    for (int degrees : ringDegrees)
-        drawCircle(painter, c, degrees * field / 80);
-    for (int d = 0; d < diameters; ++d)
-        drawDiameter(painter, c, field, d * 30);
+    for (int degrees : ringDegrees) drawCircle(painter, c, degrees * field / 80);
+    for (int d = 0; d < diameters; ++d) drawDiameter(painter, c, field, d * 30);
 
     painter.setPen(QPen(QColor(255, 0, 0), 2));
     const double r = ringDegrees[size - 1] * field / 80;
@@ -57,8 +55,7 @@ void drawPathPreview(QPainter& painter, int side, std::uint8_t program, std::uin
     case 4:
     case 5: drawCircle(painter, c, r); break;
     default:
-        for (int d = 0; d < diameters; ++d)
-            drawDiameter(painter, c, r, d * 30);
+        for (int d = 0; d < diameters; ++d) drawDiameter(painter, c, r, d * 30);
         break;
     }
 }

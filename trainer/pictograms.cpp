@@ -40,10 +40,8 @@ void circlePath(QPainter& painter, QPointF centre, double radius, bool anticlock
         const double a = degrees * std::numbers::pi / 180;
         return std::atan2(-std::cos(a), -std::sin(a));
     };
-    if (anticlockwise)
-        arrowhead(painter, at(openTo), anticlockwiseAt(openTo), head);
-    if (clockwise)
-        arrowhead(painter, at(openFrom), anticlockwiseAt(openFrom) + std::numbers::pi, head);
+    if (anticlockwise) arrowhead(painter, at(openTo), anticlockwiseAt(openTo), head);
+    if (clockwise) arrowhead(painter, at(openFrom), anticlockwiseAt(openFrom) + std::numbers::pi, head);
 }
 
 }  // namespace
@@ -92,6 +90,4 @@ QPixmap programPictogram(std::uint8_t program, int side) {
     return pixmap;
 }
 
-QPixmap programIcon() {
-    return programPictogram(programCount - 1, 32);
-}
+QPixmap programIcon() { return programPictogram(programCount - 1, 32); }

@@ -14,8 +14,7 @@ std::uint16_t light(std::uint32_t row, std::uint32_t ring) { return LedMap[row -
 std::uint16_t diameterStep(std::uint32_t d, std::uint32_t size, std::uint32_t i) {
     const std::uint32_t row = 2 * d + 1;
     const std::uint32_t opposite = (2 * d + 13) % meridianRows;  // 180 degrees further on
-    if (i == 0 || i == 2 * size)
-        return centreStep;
+    if (i == 0 || i == 2 * size) return centreStep;
     if (i <= size) return light(row, i);
     if (i < 2 * size) return light(row, 2 * size - i);
     if (i <= 3 * size) return light(opposite, i - 2 * size);
@@ -40,10 +39,8 @@ std::uint16_t pointCodeForStep(std::uint8_t program, std::uint8_t size, std::uin
     const std::uint32_t row = 2u * position + 1;
     switch (program) {
     case 0: return diameterStep(position, size, step);
-    case 1:
-        return step == 0 ? centreStep : light(row, step);
-    case 2:
-        return step == size ? centreStep : light(row, size - step);
+    case 1: return step == 0 ? centreStep : light(row, step);
+    case 2: return step == size ? centreStep : light(row, size - step);
     case 3: return light(step + 1, size);
     case 4: return light(meridianRows - step, size);
     case 5: return step < meridianRows ? light(step + 1, size) : light(2 * meridianRows - step, size);

@@ -2,11 +2,11 @@
 // year falls within 50 years before and 49 after the current one.
 #include "dbf/base/dbf_date.h"
 
-#include <ctime>
-
 #include "dbf/base/engine_settings.h"
 #include "platform/codepage.h"
 #include "platform/convert_error.h"
+
+#include <ctime>
 
 const TdzDBFDate GlobalDBFDate;
 

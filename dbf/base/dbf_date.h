@@ -3,11 +3,11 @@
 // text of records and keys and the locale's date text; a class library date value is the Julian day
 // minus JulianOffset.
 
+#include "dbf/base/civil_calendar.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "dbf/base/civil_calendar.h"
 
 class TdzDBFDate {
 public:

@@ -289,9 +289,7 @@ bool DZO_DiskFile::UnlockRegion() {
     return LastError == fe::none;
 }
 
-bool DZO_DiskFile::LockAll() {
-    return Shared ? LockRegion(0, wholeFileLength) : true;
-}
+bool DZO_DiskFile::LockAll() { return Shared ? LockRegion(0, wholeFileLength) : true; }
 
 bool DZO_DiskFile::HasSoleAccess() const {
     return !Shared || (LockCount > 0 && LockStart == 0 && LockLength == wholeFileLength);

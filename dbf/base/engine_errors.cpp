@@ -2,7 +2,6 @@
 // of the fixed texts (engine_errors.h).
 #include "dbf/base/engine_errors.h"
 
-
 namespace {
 
 struct CodeText {

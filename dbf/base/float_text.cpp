@@ -2,11 +2,11 @@
 // std::from_chars, so the C locale never takes part.
 #include "dbf/base/float_text.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "dbf/base/engine_settings.h"
 #include "platform/convert_error.h"
+
+#include <charconv>
+#include <cmath>
 
 namespace {
 

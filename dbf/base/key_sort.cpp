@@ -77,8 +77,7 @@ void TdzSort::AddKey(const TdzVariant& key, std::int32_t recNo) {
 std::uint32_t TdzSort::allocateNode() {
     if (NodeOffset == nodesPerPage) {
         ++CurrentNodePage;
-        if (CurrentNodePage == NodePages.size())
-            NodePages.push_back(std::make_unique<Node[]>(nodesPerPage));
+        if (CurrentNodePage == NodePages.size()) NodePages.push_back(std::make_unique<Node[]>(nodesPerPage));
         NodeOffset = 0;
     }
     ++NodeCount;
@@ -119,8 +118,7 @@ void TdzSort::insert(std::uint8_t kind, int keyLength) {
         const bool isRecord = i > keyLength;
         const std::uint8_t byte = isEnd ? 0 : EncodedKey[isRecord ? i - 1 : i];
         const std::uint32_t first = parent->child;
-        if (first != 0 && (node(first).flags & inlineMask) != 0)
-            unpackInline(node(first));
+        if (first != 0 && (node(first).flags & inlineMask) != 0) unpackInline(node(first));
 
         // Siblings stand in the order of their rank: the end of the key first, then key bytes by
         // weight; record-number bytes by value.
@@ -229,8 +227,7 @@ void TdzSort::flushTree() {
             } else {
                 WalkKey[depth++] = x.character;
             }
-            for (int k = 0; k < (x.flags & inlineMask); ++k)
-                WalkKey[depth++] = inlineByte(x.next, k);
+            for (int k = 0; k < (x.flags & inlineMask); ++k) WalkKey[depth++] = inlineByte(x.next, k);
             if (keyEnd >= 0 && depth - keyEnd == sort_entry::recordBytes) {
                 for (std::uint32_t copy = 0; copy < x.child; ++copy) {
                     run.Append(static_cast<std::uint8_t>(x.flags & kindMask), WalkKey.data(), depth, shared);
@@ -279,10 +276,8 @@ void TdzSort::siftDown(std::size_t at) {
     for (;;) {
         std::size_t best = at;
         const std::size_t left = 2 * at + 1;
-        if (left < count && runBefore(heap_[left], heap_[best]))
-            best = left;
-        if (left + 1 < count && runBefore(heap_[left + 1], heap_[best]))
-            best = left + 1;
+        if (left < count && runBefore(heap_[left], heap_[best])) best = left;
+        if (left + 1 < count && runBefore(heap_[left + 1], heap_[best])) best = left + 1;
         if (best == at) return;
         std::swap(heap_[at], heap_[best]);
         at = best;
@@ -294,11 +289,9 @@ void TdzSort::startRetrieval() {
     NodePages.clear();
     Accepting = false;
     for (std::uint32_t r = 0; r < Runs.size(); ++r) {
-        if (Runs[r]->Rewind())
-            heap_.push_back(r);
+        if (Runs[r]->Rewind()) heap_.push_back(r);
     }
-    for (std::size_t i = heap_.size() / 2; i-- > 0;)
-        siftDown(i);
+    for (std::size_t i = heap_.size() / 2; i-- > 0;) siftDown(i);
 }
 
 bool TdzSort::NextKey(TdzVariant& key, std::int32_t& recNo) {
@@ -332,8 +325,7 @@ bool TdzSort::NextKey(TdzVariant& key, std::int32_t& recNo) {
         } else {
             heap_.front() = heap_.back();
             heap_.pop_back();
-            if (!heap_.empty())
-                siftDown(0);
+            if (!heap_.empty()) siftDown(0);
         }
         if (!repeat) return true;
     }

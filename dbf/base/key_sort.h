@@ -66,9 +66,7 @@ private:
         int keyEnd;  // the walk's keyEnd before this node
     };
 
-    Node& node(std::uint32_t index) {
-        return NodePages[(index - 1) / nodesPerPage][(index - 1) % nodesPerPage];
-    }
+    Node& node(std::uint32_t index) { return NodePages[(index - 1) / nodesPerPage][(index - 1) % nodesPerPage]; }
     std::uint32_t allocateNode();
     void unpackInline(Node& first);
     void insert(std::uint8_t kind, int keyLength);

@@ -1,15 +1,15 @@
 // TdzVariant (variant.h): setting, converting and comparing typed values in the byte buffer.
 #include "dbf/base/variant.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <stdexcept>
-
 #include "dbf/base/dbf_date.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/base/float_text.h"
 #include "dbf/base/text_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 std::string TrueChars = "TtYyJj";
 std::string FalseChars = "FfNn";
@@ -122,13 +122,11 @@ bool TdzVariant::AsBoolean() const {
         return false;
     }
     switch (valueType_) {
-        case VariantType::Text:
-            return TrueChars.find(static_cast<char>(valueBytes_[0])) != std::string::npos;
+        case VariantType::Text: return TrueChars.find(static_cast<char>(valueBytes_[0])) != std::string::npos;
         case VariantType::Number:
             return std::trunc(AsFloat()) != 0;
         case VariantType::Boolean:
-        case VariantType::Binary:
-            return valueBytes_[0] != 0;
+        case VariantType::Binary: return valueBytes_[0] != 0;
         case VariantType::None:
         case VariantType::Date:
             break;
@@ -151,8 +149,7 @@ double TdzVariant::AsFloat() const {
         }
         case VariantType::Date:
             return AsJulian();
-        case VariantType::Boolean:
-            return valueBytes_[0] != 0 ? 1.0 : 0.0;
+        case VariantType::Boolean: return valueBytes_[0] != 0 ? 1.0 : 0.0;
         case VariantType::None:
             break;
     }
@@ -190,14 +187,12 @@ std::string TdzVariant::AsString() const {
     }
     switch (valueType_) {
         case VariantType::Text:
-        case VariantType::Binary:
-            return std::string(reinterpret_cast<const char*>(valueBytes_.get()), dataLength_);
+        case VariantType::Binary: return std::string(reinterpret_cast<const char*>(valueBytes_.get()), dataLength_);
         case VariantType::Number:
             return floatToText(AsFloat());
         case VariantType::Date:
             return GlobalDBFDate.JulianToDTOC(AsJulian());
-        case VariantType::Boolean:
-            return (valueBytes_[0] != 0 ? TrueChars : FalseChars).substr(0, 1);
+        case VariantType::Boolean: return (valueBytes_[0] != 0 ? TrueChars : FalseChars).substr(0, 1);
         case VariantType::None:
             break;
     }

@@ -52,17 +52,14 @@ std::optional<TCreateDozidorDataSet::FieldLine> TCreateDozidorDataSet::ParseFiel
 }
 
 bool TCreateDozidorDataSet::CreateTable() {
-    if (!DBFTable)
-        DatabaseError(std::string(engine_text::tableNotAssigned));
-    if (DBFTable->Active())
-        DatabaseError(std::string(engine_text::tableIsOpen));
+    if (!DBFTable) DatabaseError(std::string(engine_text::tableNotAssigned));
+    if (DBFTable->Active()) DatabaseError(std::string(engine_text::tableIsOpen));
     const std::string path = DBFTable->DatabaseFolder() + AddDefaultExt(DBFTable->TableName(), ".DBF");
     if (platform::fileExists(platform::resolvePath(path)) && !AutoOverwrite &&
         platform::messageBox(platform::MessageKind::Warning, std::string(engine_text::tableExistsOverwrite),
                              platform::MessageButtons::OkCancel) != platform::mrOk)
         return false;
-    if (CreateFields.empty())
-        DatabaseError(std::string(engine_text::fieldListInvalid));
+    if (CreateFields.empty()) DatabaseError(std::string(engine_text::fieldListInvalid));
 
     std::vector<FieldLine> fields;
     std::set<std::string> names;

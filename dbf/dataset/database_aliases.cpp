@@ -5,8 +5,9 @@
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 
-#include <cstdlib>
 #include <strings.h>
+
+#include <cstdlib>
 
 namespace database_aliases {
 

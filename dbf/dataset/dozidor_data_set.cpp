@@ -182,13 +182,11 @@ TRecordBuffer TDozidorDataSet::ActiveRecordBuffer() {
 void TDozidorDataSet::CheckActive() {
     if (updatingIndexDefs_) return;
     TDataSet::CheckActive();
-    if (busyState_ == 1)
-        DatabaseError(std::string(engine_text::tableBusyIndexing));
+    if (busyState_ == 1) DatabaseError(std::string(engine_text::tableBusyIndexing));
 }
 
 std::unique_ptr<DBFObject> TDozidorDataSet::OpenTable(bool readWrite, bool shared) {
-    if (tableName_.empty())
-        DatabaseError(std::string(engine_text::tableNameMissing));
+    if (tableName_.empty()) DatabaseError(std::string(engine_text::tableNameMissing));
     tableName_ = AddDefaultExt(tableName_, ".DBF");
     const std::string path = DatabaseFolder() + tableName_;
     if (!platform::fileExists(platform::resolvePath(path)))
@@ -384,8 +382,7 @@ void TDozidorDataSet::InternalEdit() {
     TRecordBuffer buffer = ActiveBuffer();
     RecordBufferLoan loan(*this, buffer);
     handler_->ReadRecord(RecordNumberOf(buffer));
-    if (!handler_->LockRecord())
-        DatabaseError(std::string(engine_text::recordLockedByAnotherUser));
+    if (!handler_->LockRecord()) DatabaseError(std::string(engine_text::recordLockedByAnotherUser));
     editing_ = true;
 }
 

@@ -9,8 +9,8 @@
 // record number right-aligned in 10 characters with leading blanks, then a NUL, so that text order
 // is numeric order.
 
-#include "dbf/dataset/dbf_object.h"
 #include "dbf/base/lock_protocol.h"
+#include "dbf/dataset/dbf_object.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/index_defs.h"

@@ -14,8 +14,9 @@
 #include "platform/disk_file.h"
 #include "platform/path_resolver.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 namespace {
 
@@ -87,12 +88,10 @@ std::string TDozidorDataSet::ToOem(const std::string& text) {
 void TDozidorDataSet::OpenIndexFile(const std::string& name, bool ignoreAlreadyOpen) {
     const std::string path = AddDefaultExt(hasFolder(name) ? name : DatabaseFolder() + name, ".NDX");
     const std::string found = platform::resolvePath(path);
-    if (!platform::fileExists(found))
-        DatabaseError(formatEngineText(engine_text::cannotFindFile, {found}));
+    if (!platform::fileExists(found)) DatabaseError(formatEngineText(engine_text::cannotFindFile, {found}));
     const std::int32_t result = handler_->OpenIndexFile(path);
     if (result == -1) {
-        if (!ignoreAlreadyOpen)
-            DatabaseError(formatEngineText(engine_text::indexFileAlreadyOpen, {found}));
+        if (!ignoreAlreadyOpen) DatabaseError(formatEngineText(engine_text::indexFileAlreadyOpen, {found}));
     } else if (result != 0) {
         DatabaseError(formatEngineText(engine_text::errorGetting, {found}));
     }
@@ -272,8 +271,7 @@ void TDozidorDataSet::ApplyMasterRange() {
 
 std::string TDozidorDataSet::BuildMasterKey() {
     DZobjIndexTag* tag = handler_->MasterTag;
-    if (!tag)
-        DatabaseError(formatEngineText(engine_text::masterDetailNoIndex, {tableName_}));
+    if (!tag) DatabaseError(formatEngineText(engine_text::masterDetailNoIndex, {tableName_}));
     if (masterLink_.DataSet()->State() == dsInsert) return std::string(1, '\x01');
     const std::vector<std::string> masterNames = splitNames(MasterFields());
     std::vector<std::optional<std::string>> values;

@@ -2,10 +2,10 @@
 // Raising the expression language's errors, and the one text of it that the engine's table of fixed
 // texts does not hold.
 
+#include "dbf/base/engine_errors.h"
+
 #include <initializer_list>
 #include <string_view>
-
-#include "dbf/base/engine_errors.h"
 
 namespace exp_text {
 inline constexpr std::string_view cannotBeEvaluated = "Expression cannot be evaluated";

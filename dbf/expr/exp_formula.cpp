@@ -2,15 +2,15 @@
 // one, and the "PARSE" request that evaluates each call.
 #include "dbf/expr/exp_formula.h"
 
+#include "dbf/base/engine_errors.h"
+#include "dbf/base/variant.h"
+#include "dbf/expr/exp_errors.h"
+#include "platform/codepage.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-#include "dbf/base/engine_errors.h"
-#include "dbf/expr/exp_errors.h"
-#include "dbf/base/variant.h"
-#include "platform/codepage.h"
 
 namespace {
 

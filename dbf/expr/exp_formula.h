@@ -9,12 +9,12 @@
 // returns 0 when it handled the request and -1 otherwise. The call being evaluated is handed over as
 // a reference, so that the callback can fetch its arguments with FetchArgument; it is null for "FIND".
 
+#include "dbf/expr/exp_registry.h"
+
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include "dbf/expr/exp_registry.h"
 
 using TdzFormulaArea = std::array<char, 4096>;
 

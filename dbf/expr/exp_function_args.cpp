@@ -1,10 +1,10 @@
 // Taking apart the arguments of the standard functions (exp_function_args.h).
 #include "dbf/expr/exp_function_args.h"
 
-#include <cmath>
-
-#include "dbf/expr/exp_errors.h"
 #include "dbf/base/float_text.h"
+#include "dbf/expr/exp_errors.h"
+
+#include <cmath>
 
 std::string& textArgument(TdzExpFunction& call, int position, TdzExpValue& result) {
     std::uint8_t type = exp_type::none;

@@ -1,11 +1,11 @@
 #pragma once
 // How the standard functions take their arguments apart: numbers, counts and widths.
 
+#include "dbf/expr/exp_nodes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "dbf/expr/exp_nodes.h"
 
 // A required text or number argument, evaluated into the result buffer.
 std::string& textArgument(TdzExpFunction& call, int position, TdzExpValue& result);

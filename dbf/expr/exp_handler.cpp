@@ -2,9 +2,9 @@
 // a variant for keys and conditions.
 #include "dbf/expr/exp_handler.h"
 
+#include "dbf/base/variant.h"
 #include "dbf/expr/exp_errors.h"
 #include "dbf/expr/exp_tokenizer.h"
-#include "dbf/base/variant.h"
 
 TdzExpHandler::TdzExpHandler(TdzExpUserLink* link, std::string_view text, bool sqlPattern)
     : Link(link), Wildcard(sqlPattern ? '%' : '*') {
@@ -49,15 +49,11 @@ TdzVariant* TdzExpHandler::EvaluateVariant(TdzVariant& variant) {
             }
             variant.SetString(scratch_.text);
             break;
-        case exp_type::number:
-            variant.SetFloat(scratch_.number);
-            break;
+        case exp_type::number: variant.SetFloat(scratch_.number); break;
         case exp_type::date:
             variant.SetJulian(scratch_.number == expEmptyDate ? 0 : julianOfDateValue(scratch_.number));
             break;
-        case exp_type::boolean:
-            variant.SetBoolean(scratch_.boolean);
-            break;
+        case exp_type::boolean: variant.SetBoolean(scratch_.boolean); break;
         default:
             LastResultType = exp_type::none;
             return nullptr;

@@ -2,14 +2,14 @@
 // TdzExpHandler holds one parsed expression (an index key, a FOR condition, a filter) and evaluates
 // it per record through the field variables and functions of its link.
 
+#include "dbf/expr/exp_nodes.h"
+#include "dbf/expr/exp_registry.h"
+#include "dbf/expr/exp_value.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "dbf/expr/exp_nodes.h"
-#include "dbf/expr/exp_registry.h"
-#include "dbf/expr/exp_value.h"
 
 class TdzVariant;
 

@@ -2,13 +2,13 @@
 // and literals, and the fetching of function arguments; the operators are in exp_operator.cpp.
 #include "dbf/expr/exp_nodes.h"
 
+#include "dbf/base/dbf_date.h"
+#include "dbf/base/float_text.h"
+#include "dbf/expr/exp_errors.h"
+
 #include <array>
 #include <charconv>
 #include <optional>
-
-#include "dbf/base/dbf_date.h"
-#include "dbf/expr/exp_errors.h"
-#include "dbf/base/float_text.h"
 
 std::string TdzExpBaseObject::AsText() const {
     std::string text = LeftNode ? LeftNode->AsText() : std::string();

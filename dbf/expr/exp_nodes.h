@@ -3,15 +3,15 @@
 // as text and lists the field variables below it; a node owns its operands and its arguments, never
 // the function and variable objects of the registries.
 
+#include "dbf/expr/exp_registry.h"
+#include "dbf/expr/exp_tokenizer.h"
+#include "dbf/expr/exp_value.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "dbf/expr/exp_registry.h"
-#include "dbf/expr/exp_tokenizer.h"
-#include "dbf/expr/exp_value.h"
 
 class TdzExpHandler;
 

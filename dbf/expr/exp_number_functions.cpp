@@ -1,14 +1,14 @@
 // The standard functions on numbers, and the number-to-text and text-to-number conversions.
-#include <array>
-#include <charconv>
-#include <cmath>
-
+#include "dbf/base/float_text.h"
 #include "dbf/expr/exp_errors.h"
 #include "dbf/expr/exp_function_args.h"
 #include "dbf/expr/exp_handler.h"
 #include "dbf/expr/exp_standard_functions.h"
-#include "dbf/base/float_text.h"
 #include "platform/convert_error.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Evaluation of the operators: comparisons (texts with optional wildcards), arithmetic on numbers
 // and dates, text concatenation, and the logical operators.
-#include <cmath>
-
+#include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_errors.h"
 #include "dbf/expr/exp_nodes.h"
-#include "dbf/base/text_helpers.h"
 #include "platform/codepage.h"
+
+#include <cmath>
 
 namespace {
 
@@ -116,29 +116,17 @@ void TdzExpOperator::evaluateBoolean(TdzExpValue& result) {
     const bool r = rightValue_.boolean;
     switch (OpCode) {
         case exp_op::equal:
-        case exp_op::exactlyEqual:
-            result.boolean = l == r;
-            break;
-        case exp_op::notEqual:
-            result.boolean = l != r;
-            break;
-        case exp_op::logicalAnd:
-            result.boolean = l && r;
-            break;
-        case exp_op::logicalOr:
-            result.boolean = l || r;
-            break;
-        case exp_op::logicalNot:
-            result.boolean = !r;
-            break;
+        case exp_op::exactlyEqual: result.boolean = l == r; break;
+        case exp_op::notEqual: result.boolean = l != r; break;
+        case exp_op::logicalAnd: result.boolean = l && r; break;
+        case exp_op::logicalOr: result.boolean = l || r; break;
+        case exp_op::logicalNot: result.boolean = !r; break;
         case exp_op::plus:
         case exp_op::minus:
         case exp_op::times:
         case exp_op::divide:
-        case exp_op::power:
-            raiseValueInvalid("number");
-        default:
-            raiseValueInvalid("assigned");
+        case exp_op::power: raiseValueInvalid("number");
+        default: raiseValueInvalid("assigned");
     }
     NodeType = exp_type::boolean;
 }
@@ -156,26 +144,17 @@ void TdzExpOperator::evaluateNumber(TdzExpValue& result) {
             result.boolean = l == r;
             NodeType = exp_type::boolean;
             break;
-        case exp_op::plus:
-            result.setNumber(checkedResult(l + r));
-            break;
-        case exp_op::minus:
-            result.setNumber(checkedResult(l - r));
-            break;
-        case exp_op::times:
-            result.setNumber(checkedResult(l * r));
-            break;
+        case exp_op::plus: result.setNumber(checkedResult(l + r)); break;
+        case exp_op::minus: result.setNumber(checkedResult(l - r)); break;
+        case exp_op::times: result.setNumber(checkedResult(l * r)); break;
         case exp_op::divide:
             if (r == 0) {
                 raiseValueInvalid("number");
             }
             result.setNumber(checkedResult(l / r));
             break;
-        case exp_op::power:
-            result.setNumber(power(l, r));
-            break;
-        default:
-            raiseValueInvalid("assigned");
+        case exp_op::power: result.setNumber(power(l, r)); break;
+        default: raiseValueInvalid("assigned");
     }
 }
 

@@ -1,14 +1,14 @@
 // The parser: reads the token stream into a list of items (literals, names, calls, parentheses and
 // operators waiting for their operands) and reduces the list by precedence to one tree.
-#include <algorithm>
-#include <vector>
-
 #include "dbf/base/dbf_date.h"
 #include "dbf/expr/exp_errors.h"
 #include "dbf/expr/exp_handler.h"
 #include "dbf/expr/exp_standard_functions.h"
 #include "dbf/expr/exp_tokenizer.h"
 #include "platform/codepage.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 

@@ -3,14 +3,14 @@
 // that hold them, and TdzExpUserLink, the per-table registry through which an expression reaches its
 // table's field variables and functions.
 
+#include "dbf/expr/exp_value.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "dbf/expr/exp_value.h"
 
 class TdzExpFunction;
 

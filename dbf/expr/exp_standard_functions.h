@@ -3,10 +3,10 @@
 // registry that holds one object of each and is searched before any table's functions. Each call
 // works in place in the caller's result buffer.
 
+#include "dbf/expr/exp_registry.h"
+
 #include <cstdint>
 #include <string_view>
-
-#include "dbf/expr/exp_registry.h"
 
 class TdzUDFAllTrim : public TdzUserDefFunction {
 public:

@@ -1,12 +1,12 @@
 // The standard functions that cut, search, fill and convert texts.
-#include <algorithm>
-#include <cmath>
-
+#include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_errors.h"
 #include "dbf/expr/exp_function_args.h"
 #include "dbf/expr/exp_standard_functions.h"
-#include "dbf/base/text_helpers.h"
 #include "platform/codepage.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 

@@ -3,13 +3,12 @@
 // files, maintenance and the sequential search are in the other open_table_*.cpp files.
 #include "dbf/handler/open_table_handler.h"
 
-#include "dbf/handler/open_table_scopes.h"
-
 #include "dbf/base/engine_errors.h"
-#include "dbf/expr/exp_value.h"
 #include "dbf/base/lock_protocol.h"
-#include "dbf/table/memo_file.h"
 #include "dbf/base/text_helpers.h"
+#include "dbf/expr/exp_value.h"
+#include "dbf/handler/open_table_scopes.h"
+#include "dbf/table/memo_file.h"
 
 #include <algorithm>
 #include <cstdlib>

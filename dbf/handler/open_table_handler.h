@@ -5,9 +5,9 @@
 // open index file current and locked around each record write.
 
 #include "dbf/expr/exp_handler.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/handler/huge_set.h"
 #include "dbf/index/index_file.h"
+#include "dbf/table/field_layer.h"
 
 #include <array>
 #include <cstdint>

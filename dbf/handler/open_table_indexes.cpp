@@ -1,16 +1,15 @@
 // The open-table handler's index files: opening a list of them, numbering their tags, choosing the
 // master tag and creating a new index.
-#include "dbf/index/cdx_file.h"
-#include "dbf/index/cdx_format.h"
 #include "dbf/base/engine_errors.h"
-#include "dbf/index/mdx_file.h"
 #include "dbf/base/name_list.h"
-#include "dbf/index/ndx_file.h"
-#include "dbf/index/ntx_file.h"
+#include "dbf/base/text_helpers.h"
 #include "dbf/handler/open_table_handler.h"
 #include "dbf/handler/open_table_scopes.h"
-#include "dbf/base/text_helpers.h"
-
+#include "dbf/index/cdx_file.h"
+#include "dbf/index/cdx_format.h"
+#include "dbf/index/mdx_file.h"
+#include "dbf/index/ndx_file.h"
+#include "dbf/index/ntx_file.h"
 #include "platform/file_error_code.h"
 
 #include <string_view>

@@ -2,12 +2,11 @@
 // copying a record with its memos or the table's structure, and changing the table's password.
 #include "dbf/base/engine_errors.h"
 #include "dbf/base/float_text.h"
-#include "dbf/table/memo_format.h"
 #include "dbf/handler/open_table_handler.h"
 #include "dbf/handler/open_table_scopes.h"
+#include "dbf/table/memo_format.h"
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_builder.h"
-
 #include "platform/file_error_code.h"
 
 #include <algorithm>
@@ -198,8 +197,7 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
             KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
             const ReadAheadScope readAhead(*this, true);
             std::optional<KeepValue<bool>> inPlace;
-            if (memo != nullptr)
-                inPlace.emplace(memo->rewriteInPlace, true);
+            if (memo != nullptr) inPlace.emplace(memo->rewriteInPlace, true);
             // Every record, deleted ones too, its memos written back in their own blocks where they fit.
             for (ReadRecord(positioning::first); !AtEOF; ReadRecord(positioning::next)) {
                 for (std::int32_t field = 1; memo != nullptr && field <= FieldCount; ++field) {

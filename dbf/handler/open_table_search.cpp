@@ -1,11 +1,10 @@
 // The open-table handler's sequential search of a text in one field or in every field.
 #include "dbf/base/dbf_date.h"
-#include "dbf/table/field_number.h"
-#include "dbf/handler/open_table_handler.h"
-#include "dbf/handler/open_table_scopes.h"
 #include "dbf/base/text_helpers.h"
 #include "dbf/base/variant.h"
-
+#include "dbf/handler/open_table_handler.h"
+#include "dbf/handler/open_table_scopes.h"
+#include "dbf/table/field_number.h"
 #include "platform/convert_error.h"
 
 #include <optional>

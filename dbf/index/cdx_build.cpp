@@ -3,8 +3,8 @@
 #include "dbf/index/cdx_build.h"
 
 #include "dbf/base/byte_order.h"
-#include "dbf/index/cdx_file.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/index/cdx_file.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/password_cipher.h"
 #include "platform/file_error_code.h"

@@ -4,8 +4,8 @@
 // written once from one 512-byte buffer per level. While a node is open its right-link field holds
 // the offset it will be written at; the highest level left at the end holds the root.
 
-#include "dbf/index/cdx_format.h"
 #include "dbf/base/key_sort.h"
+#include "dbf/index/cdx_format.h"
 
 #include <array>
 #include <cstdint>

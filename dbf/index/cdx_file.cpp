@@ -3,11 +3,11 @@
 #include "dbf/index/cdx_file.h"
 
 #include "dbf/base/byte_order.h"
-#include "dbf/index/cdx_format.h"
 #include "dbf/base/engine_errors.h"
-#include "dbf/expr/exp_value.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/base/text_helpers.h"
+#include "dbf/expr/exp_value.h"
+#include "dbf/index/cdx_format.h"
+#include "dbf/table/field_layer.h"
 
 #include <algorithm>
 #include <array>
@@ -54,8 +54,7 @@ DZobjCDXTag::DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, 
     } else {
         headerValid = ReadHeader();
         // The unique and FOR bits live on in Unique and HasFor and return on write.
-        if (headerValid)
-            Options = optionsAlways;
+        if (headerValid) Options = optionsAlways;
     }
 }
 
@@ -426,8 +425,7 @@ void DZobjCDXFile::loadDirectory() {
         name.UpperText(upperCaseOf(Owner));
         auto* tag = new DZobjCDXTag(this, name.AsString(), TagDirectory->CurrentKey.EntryLink);
         Tags.Add(tag);
-        if (!tag->headerValid)
-            HeaderError = true;
+        if (!tag->headerValid) HeaderError = true;
         TagDirectory->Position(positioning::next);
     }
 }

@@ -3,10 +3,10 @@
 #include "dbf/index/index_file.h"
 
 #include "dbf/base/engine_errors.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/base/lock_protocol.h"
-#include "dbf/table/password_cipher.h"
 #include "dbf/base/text_helpers.h"
+#include "dbf/table/field_layer.h"
+#include "dbf/table/password_cipher.h"
 
 #include <algorithm>
 #include <chrono>

@@ -63,8 +63,7 @@ int DZobjIndexKey::FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int
     while (result > 0 && Current < Count()) {
         const DZobjIndexKeyData& entry = Entry(Current);
         result = Owner->CompareKeys(key, entry, prefixResult);
-        if (result == 0 && recNo == afterEqualKeys)
-            result = 1;
+        if (result == 0 && recNo == afterEqualKeys) result = 1;
         if (result == 0 && recNo != -1 && tieBreak) {
             if (recNo > entry.AuxRecNo) result = 1;
             else if (recNo < entry.AuxRecNo) result = -1;

@@ -2,10 +2,10 @@
 // record writes, searching and moving inside the key range.
 #include "dbf/index/index_tag.h"
 
-#include "dbf/expr/exp_value.h"
-#include "dbf/table/field_layer.h"
-#include "dbf/index/index_file.h"
 #include "dbf/base/key_sort.h"
+#include "dbf/expr/exp_value.h"
+#include "dbf/index/index_file.h"
+#include "dbf/table/field_layer.h"
 #include "dbf/table/table_file.h"
 
 #include <array>
@@ -380,8 +380,7 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
         if (!Updating) {
             Reload(0);
             Root->FindKey(r, k, -1);
-            if (r == DZobjIndexKey::afterEqualKeys)
-                Root->Prior();
+            if (r == DZobjIndexKey::afterEqualKeys) Root->Prior();
         }
         const int flags = Root->GetCurrent(CurrentKey);
         AtTop = (flags & chain_end::first) != 0;

@@ -2,9 +2,9 @@
 #include "dbf/index/mdx_build.h"
 
 #include "dbf/base/byte_order.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/index/mdx_file.h"
 #include "dbf/index/mdx_format.h"
+#include "dbf/table/field_layer.h"
 
 #include <cstring>
 

@@ -5,11 +5,11 @@
 #include "dbf/base/byte_order.h"
 #include "dbf/base/dbf_date.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_value.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/index/mdx_build.h"
 #include "dbf/index/mdx_format.h"
-#include "dbf/base/text_helpers.h"
+#include "dbf/table/field_layer.h"
 
 #include <algorithm>
 #include <cstring>

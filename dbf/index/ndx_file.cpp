@@ -4,11 +4,11 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_value.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/index/ndx_build.h"
 #include "dbf/index/ndx_format.h"
-#include "dbf/base/text_helpers.h"
+#include "dbf/table/field_layer.h"
 
 #include <algorithm>
 #include <array>
@@ -118,8 +118,7 @@ bool DZobjNDXTag::ReadHeader() {
     const std::int32_t blocks = IndexFile->Disk ? IndexFile->Disk->FileSize() / blockSize : 0;
     headerValid = headerValid && RootPage > 0 && RootPage < blocks && KeyLength > 0 && maxKeys > 1 &&
                   entrySize >= KeyLength + entryHead && pEntries + maxKeys * entrySize <= blockSize;
-    if (!headerValid)
-        return false;
+    if (!headerValid) return false;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
     EntrySize = static_cast<std::uint16_t>(entrySize);
     Unique = (header[hUnique] & 1) != 0;

@@ -2,9 +2,9 @@
 #include "dbf/index/ntx_build.h"
 
 #include "dbf/base/byte_order.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/index/ntx_file.h"
 #include "dbf/index/ntx_format.h"
+#include "dbf/table/field_layer.h"
 
 #include <cstring>
 #include <string>

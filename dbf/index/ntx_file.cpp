@@ -5,12 +5,12 @@
 #include "dbf/base/byte_order.h"
 #include "dbf/base/dbf_date.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_registry.h"
 #include "dbf/expr/exp_value.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/index/ntx_build.h"
 #include "dbf/index/ntx_format.h"
-#include "dbf/base/text_helpers.h"
+#include "dbf/table/field_layer.h"
 
 #include <algorithm>
 #include <array>
@@ -157,8 +157,7 @@ bool DZobjNTXTag::ReadHeader() {
     headerValid = headerValid && RootPage > 0 && keyLength > 0 && maxKeys > 1 && halfPage >= 0 &&
                   itemSize >= keyLength + itemHead && itemSize <= pageSize - pOffsets &&
                   pOffsets + 2 * (maxKeys + 1) <= pageSize && slotOffset(maxKeys, itemSize, maxKeys + 1) <= pageSize;
-    if (!headerValid)
-        return false;
+    if (!headerValid) return false;
     KeyLength = keyLength;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
     HalfPage = halfPage;

@@ -4,9 +4,9 @@
 // AddTag; the format supplies the tag, the page addressing and Zap. Below it, the start of a single
 // tag's tree, shared by the formats' InitTag and rebuilds.
 
-#include "dbf/table/field_layer.h"
-#include "dbf/index/index_file.h"
 #include "dbf/base/text_helpers.h"
+#include "dbf/index/index_file.h"
+#include "dbf/table/field_layer.h"
 
 #include <array>
 #include <cstdint>

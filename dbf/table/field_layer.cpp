@@ -5,12 +5,12 @@
 #include "dbf/base/byte_order.h"
 #include "dbf/base/dbf_date.h"
 #include "dbf/base/engine_errors.h"
-#include "dbf/table/field_number.h"
 #include "dbf/base/name_list.h"
 #include "dbf/base/text_helpers.h"
 #include "dbf/base/variant.h"
-#include "platform/convert_error.h"
+#include "dbf/table/field_number.h"
 #include "platform/codepage.h"
+#include "platform/convert_error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Numbers to and from the text of N and F fields (field_number.h).
 #include "dbf/table/field_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 
 namespace field_number {
 

@@ -5,10 +5,10 @@
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/base/lock_protocol.h"
+#include "dbf/base/text_helpers.h"
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_file.h"
 #include "dbf/table/table_format.h"
-#include "dbf/base/text_helpers.h"
 #include "platform/codepage.h"
 #include "platform/file_error_code.h"
 

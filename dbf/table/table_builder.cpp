@@ -4,9 +4,9 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/text_helpers.h"
 #include "dbf/table/memo_file.h"
 #include "dbf/table/memo_format.h"
-#include "dbf/base/text_helpers.h"
 #include "platform/codepage.h"
 
 #include <algorithm>

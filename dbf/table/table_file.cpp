@@ -4,10 +4,10 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/text_helpers.h"
 #include "dbf/table/memo_file4.h"
 #include "dbf/table/memo_fox.h"
 #include "dbf/table/password_cipher.h"
-#include "dbf/base/text_helpers.h"
 #include "platform/file_error_code.h"
 
 #include <algorithm>

@@ -28,11 +28,9 @@ std::string lineKey(int index) { return "TitleLine(" + std::to_string(index) + "
 // The index of a line key, matched case-blind as the settings file matches keys; -1 for other keys.
 int lineIndex(const std::string& key) {
     constexpr std::string_view keyPrefix = "titleline(";
-    if (key.size() <= keyPrefix.size() + 1 || key.back() != ')')
-        return -1;
+    if (key.size() <= keyPrefix.size() + 1 || key.back() != ')') return -1;
     for (std::size_t i = 0; i < keyPrefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(key[i])) != keyPrefix[i])
-            return -1;
+        if (std::tolower(static_cast<unsigned char>(key[i])) != keyPrefix[i]) return -1;
     const std::string digits = key.substr(keyPrefix.size(), key.size() - keyPrefix.size() - 1);
     int index = -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);

@@ -2,17 +2,18 @@
 // and texts, numbers and Variants.
 #include "platform/data/data_field.h"
 
+#include "platform/data/data_error.h"
+#include "platform/data/data_set.h"
+#include "platform/data/stream.h"
+
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-
-#include "platform/data/data_error.h"
-#include "platform/data/data_set.h"
-#include "platform/data/stream.h"
 
 namespace {
 
@@ -266,8 +267,7 @@ void TIntegerField::SetAsString(const std::string& value) {
     }
     std::int64_t number = 0;
     if (!parseInteger(value, number)) DatabaseErrorFmt(data_error::invalidIntegerValue, value);
-    if (number < minValue_ || number > maxValue_)
-        DatabaseErrorFmt(data_error::integerOutOfRange, trimmed(value));
+    if (number < minValue_ || number > maxValue_) DatabaseErrorFmt(data_error::integerOutOfRange, trimmed(value));
     SetAsInteger(std::int32_t(number));
 }
 
@@ -277,8 +277,7 @@ std::int32_t TIntegerField::AsInteger() {
 }
 
 void TIntegerField::SetAsInteger(std::int32_t value) {
-    if (value < minValue_ || value > maxValue_)
-        DatabaseErrorFmt(data_error::integerOutOfRange, std::to_string(value));
+    if (value < minValue_ || value > maxValue_) DatabaseErrorFmt(data_error::integerOutOfRange, std::to_string(value));
     SetData(&value);
 }
 
@@ -307,8 +306,7 @@ std::int32_t TSmallintField::AsInteger() {
 }
 
 void TSmallintField::SetAsInteger(std::int32_t value) {
-    if (value < minValue_ || value > maxValue_)
-        DatabaseErrorFmt(data_error::integerOutOfRange, std::to_string(value));
+    if (value < minValue_ || value > maxValue_) DatabaseErrorFmt(data_error::integerOutOfRange, std::to_string(value));
     const auto small = std::int16_t(value);
     SetData(&small);
 }

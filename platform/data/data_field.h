@@ -8,13 +8,13 @@
 // ftSmallint 16-bit, ftInteger 32-bit, ftBoolean one byte, ftFloat an 8-byte real, ftDate and
 // ftDateTime as data_types.h says; memo and blob fields have none (their contents go through a stream).
 
+#include "platform/data/data_types.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/data/data_types.h"
 
 class TDataSet;
 class TField;

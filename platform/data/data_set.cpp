@@ -2,13 +2,14 @@
 // fields, on the operations the derived data set supplies.
 #include "platform/data/data_set.h"
 
-#include <algorithm>
-#include <cstring>
-#include <strings.h>
-
 #include "platform/abort.h"
 #include "platform/data/data_source.h"
 #include "platform/data/stream.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
 
 TDataSet::TDataSet() : fieldDefs_(*this) {}
 
@@ -536,8 +537,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     if (bookmark.empty()) return;
     CheckBrowseMode();
     // A bookmark of another size cannot be this data set's; reading it would run past its end.
-    if (bookmark.size() != std::size_t(bookmarkSize_))
-        DatabaseError("Bookmark is invalid");
+    if (bookmark.size() != std::size_t(bookmarkSize_)) DatabaseError("Bookmark is invalid");
     DoBeforeScroll();
     // A refused bookmark may have moved the derived cursor all the same.
     CursorPosChanged();

@@ -11,15 +11,15 @@
 //
 // A derived class must call Close() in its own destructor: closing needs its overrides.
 
+#include "platform/data/data_error.h"
+#include "platform/data/data_field.h"
+#include "platform/data/data_types.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/data/data_error.h"
-#include "platform/data/data_field.h"
-#include "platform/data/data_types.h"
 
 class TDataSource;
 class TDataLink;

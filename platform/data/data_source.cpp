@@ -2,10 +2,10 @@
 // inside the rows the data set has buffered.
 #include "platform/data/data_source.h"
 
-#include <algorithm>
-
 #include "platform/data/data_error.h"
 #include "platform/data/data_set.h"
+
+#include <algorithm>
 
 // ---- TDataSource ----
 

@@ -4,11 +4,11 @@
 // data set's events. TMasterDataLink is the link through which a detail data set follows the
 // current record of its master.
 
+#include "platform/data/data_types.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/data/data_types.h"
 
 class TDataSet;
 class TDataLink;

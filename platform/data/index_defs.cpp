@@ -1,10 +1,10 @@
 // Implements index_defs.h.
 #include "platform/data/index_defs.h"
 
-#include <strings.h>
-
 #include "platform/data/data_error.h"
 #include "platform/data/data_set.h"
+
+#include <strings.h>
 
 void TIndexDefs::Add(const std::string& name, const std::string& fields, TIndexOptions options) {
     defs_.push_back({name, fields, options});

@@ -2,10 +2,10 @@
 // TIndexDefs: the descriptions of a data set's indexes (name, fields separated by ";" or the whole
 // key expression, options) as the data set publishes them; the data set refills them on Update.
 
+#include "platform/data/data_types.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/data/data_types.h"
 
 class TDataSet;
 

@@ -2,6 +2,12 @@
 // editor, and the scroll bar that stands for the data set's position.
 #include "platform/ui/db_grid.h"
 
+#include "platform/abort.h"
+#include "platform/codepage.h"
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+#include "platform/message_box.h"
+
 #include <QAbstractTableModel>
 #include <QEvent>
 #include <QFontMetrics>
@@ -14,12 +20,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
-
-#include "platform/abort.h"
-#include "platform/codepage.h"
-#include "platform/data/data_set.h"
-#include "platform/data/data_source.h"
-#include "platform/message_box.h"
 
 class TDBGrid::Link : public TDataLink {
 public:

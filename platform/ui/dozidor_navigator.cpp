@@ -1,12 +1,12 @@
 // TDozidorNavigator: its buttons, when each is enabled, and what each does to the data set.
 #include "platform/ui/dozidor_navigator.h"
 
-#include <QHBoxLayout>
-
 #include "platform/abort.h"
 #include "platform/data/data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/message_box.h"
+
+#include <QHBoxLayout>
 
 class TDozidorNavigator::Link : public TDataLink {
 public:

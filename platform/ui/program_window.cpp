@@ -4,13 +4,14 @@
 
 #include <QProcess>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace platform::ui {
 

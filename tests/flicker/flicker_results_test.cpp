@@ -3,6 +3,7 @@
 #include "flicker/flicker_results.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 
 namespace {

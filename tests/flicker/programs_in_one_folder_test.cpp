@@ -2,6 +2,8 @@
 // the two run side by side, each with its own table in the shared DBase folder.
 #include "tests/support/pseudo_terminal.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 

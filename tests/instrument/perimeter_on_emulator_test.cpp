@@ -16,11 +16,11 @@
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
-using testing_support::failureText;
 using emulator::busyReply;
 using emulator::wrongCommandReply;
 using emulator::wrongSerialNumberReply;
 using emulator::wrongTypeReply;
+using testing_support::failureText;
 
 namespace {
 

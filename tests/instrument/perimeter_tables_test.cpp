@@ -31,8 +31,7 @@ TEST(PerimeterTables, EveryLightNumberBelongsToOnePoint) {
     int lights = 0;
     for (const auto& row : LedMap)
         for (std::uint8_t led : row) {
-            if (led == noLight)
-                continue;
+            if (led == noLight) continue;
             ++lights;
             EXPECT_TRUE(seen.insert(led).second) << "light " << int(led) << " appears twice";
         }

@@ -136,7 +136,8 @@ TEST_F(IniFileTest, WriteReplacesTheFileAtomically) {
     ini.writeInteger("Re", "A", 2);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()), "[Re]\nA=1\n");
     EXPECT_EQ(contents(), "[Re]\nA=2\n");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), std::filesystem::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), std::filesystem::directory_iterator()),
+              1)
         << "no temporary file is left behind";
 }
 

@@ -1,9 +1,9 @@
 // Paths whose letter case differs from the files on disk.
 #include "platform/path_resolver.h"
-
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>

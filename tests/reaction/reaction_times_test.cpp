@@ -3,6 +3,7 @@
 #include "reaction/reaction_times.h"
 
 #include <gtest/gtest.h>
+
 #include <vector>
 
 namespace {

@@ -2,11 +2,12 @@
 // asked to close. It prints "ready" once its window is shown, and on a close request creates the file
 // named by VARNEX_VIDEO_CLOSED_MARK, when that is set. Its exit code is 0 after a close request, 1 when the display
 // goes away.
+#include <xcb/xcb.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <xcb/xcb.h>
 
 namespace {
 

@@ -3,11 +3,12 @@
 
 #include "tests/support/file_contents.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -26,8 +27,6 @@ platform::IniFile TemporarySettings::with(const std::string& text) const {
     return platform::IniFile(path_);
 }
 
-std::string TemporarySettings::contents() const {
-    return fileContents(path_);
-}
+std::string TemporarySettings::contents() const { return fileContents(path_); }
 
 }  // namespace testing_support

@@ -1,15 +1,14 @@
 // Engine dates: record and locale texts to Julian days and back, two-digit years, and every day of
 // the calendar against Python's.
 #include "dbf/base/dbf_date.h"
+#include "platform/convert_error.h"
+#include "tests/dbf/base/engine_settings_scope.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "platform/convert_error.h"
-#include "tests/dbf/base/engine_settings_scope.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The shared file layer: one handle per path, numbered errors and what remains when the hook
 // returns, region locks within the process and against another process.
 #include "dbf/base/disk_file.h"
+#include "dbf/base/engine_errors.h"
+#include "dbf/base/open_file_list.h"
+#include "tests/dbf/table/table_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +22,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "dbf/base/engine_errors.h"
-#include "dbf/base/open_file_list.h"
-#include "tests/dbf/table/table_test_support.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include "platform/data/data_source.h"
 #include "tests/dbf/dataset/data_set_test_support.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Sets the engine's locale values for one test and puts the previous ones back afterwards.
 
-#include <string>
-
 #include "dbf/base/engine_settings.h"
+
+#include <string>
 
 class EngineSettingsScope {
 public:

@@ -1,5 +1,7 @@
 // Numbers as locale text: reading, writing in general form, and truncating to 32 bits.
 #include "dbf/base/float_text.h"
+#include "platform/convert_error.h"
+#include "tests/dbf/base/engine_settings_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +9,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "platform/convert_error.h"
-#include "tests/dbf/base/engine_settings_scope.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The key sorter: order, ties, repeats and collation on small cases, runs across full trees, the
 // refusals, and a million text keys against GNU sort's order.
+#include "dbf/base/engine_errors.h"
 #include "dbf/base/key_sort.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +20,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "dbf/base/engine_errors.h"
-#include "tests/support/run_program.h"
-#include "tests/support/temporary_folder.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 // TdzVariant: comparison of each kind, refused comparisons, conversions, short binaries and the
 // reuse of its buffer.
+#include "dbf/base/engine_errors.h"
 #include "dbf/base/variant.h"
+#include "platform/convert_error.h"
+#include "tests/dbf/base/engine_settings_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +12,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "dbf/base/engine_errors.h"
-#include "platform/convert_error.h"
-#include "tests/dbf/base/engine_settings_scope.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 using namespace data_set_test;
 using table_test::BuilderKind;

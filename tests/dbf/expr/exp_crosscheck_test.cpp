@@ -3,14 +3,14 @@
 // DESCEND, dates, non-ASCII case, trailing blanks in LEN and RIGHT) the last test shows both sides
 // and this engine keeps its own rules; xbase64 has no ALLTRIM, which is compared with its
 // LTRIM(RTRIM(x)).
+#include "tests/dbf/expr/exp_test_link.h"
+
 #include <gtest/gtest.h>
 
 #include <xbase64/xbase64.h>
 
 #include <random>
 #include <string>
-
-#include "tests/dbf/expr/exp_test_link.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Evaluation of the tree: text comparison with wildcards, mixed numbers and dates, operator
 // type rules and their errors, arithmetic faults, text forms and variable lists.
-#include <gtest/gtest.h>
-
-#include "dbf/expr/exp_handler.h"
 #include "dbf/base/variant.h"
+#include "dbf/expr/exp_handler.h"
 #include "tests/dbf/expr/exp_test_cases.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

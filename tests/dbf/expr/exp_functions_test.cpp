@@ -1,10 +1,10 @@
 // The 35 standard functions: typical, boundary and refused arguments.
-#include <gtest/gtest.h>
-
 #include "dbf/base/dbf_date.h"
 #include "dbf/expr/exp_standard_functions.h"
 #include "tests/dbf/base/engine_settings_scope.h"
 #include "tests/dbf/expr/exp_test_cases.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The registries, the link's name lookup and STR width, and functions defined through the formula
 // callback.
+#include "dbf/expr/exp_formula.h"
+#include "dbf/expr/exp_standard_functions.h"
+#include "tests/dbf/expr/exp_test_link.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include "dbf/expr/exp_formula.h"
-#include "dbf/expr/exp_standard_functions.h"
-#include "tests/dbf/expr/exp_test_link.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 // Tables of expression cases: each expression's outcome as exp_test_link.h renders it.
 
+#include "tests/dbf/expr/exp_test_link.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
-
-#include "tests/dbf/expr/exp_test_link.h"
 
 struct ExpressionCase {
     const char* expression;

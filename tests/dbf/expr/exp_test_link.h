@@ -2,15 +2,15 @@
 // A link with a handful of field variables of every kind, and one call that parses and evaluates an
 // expression through it and renders the outcome as text, so that test tables can list cases.
 
-#include <charconv>
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "dbf/base/engine_errors.h"
 #include "dbf/expr/exp_handler.h"
 #include "platform/codepage.h"
 #include "platform/convert_error.h"
+
+#include <charconv>
+#include <memory>
+#include <string>
+#include <string_view>
 
 // A field variable that reads a fixed value.
 class FixedFieldVar : public TdzUserDefFieldVar {
@@ -90,16 +90,11 @@ inline std::string numberText(double value) {
 // "error:..." for an engine expression error and "convert:..." for a conversion error.
 inline std::string renderValue(const TdzExpValue& value, std::uint8_t type) {
     switch (type) {
-        case exp_type::text:
-            return "text:" + value.text;
-        case exp_type::number:
-            return "number:" + numberText(value.number);
-        case exp_type::date:
-            return "date:" + numberText(value.number);
-        case exp_type::boolean:
-            return value.boolean ? "boolean:.T." : "boolean:.F.";
-        default:
-            return "type " + std::to_string(type);
+        case exp_type::text: return "text:" + value.text;
+        case exp_type::number: return "number:" + numberText(value.number);
+        case exp_type::date: return "date:" + numberText(value.number);
+        case exp_type::boolean: return value.boolean ? "boolean:.T." : "boolean:.F.";
+        default: return "type " + std::to_string(type);
     }
 }
 

@@ -1,7 +1,7 @@
 // The open-table handler over NDX files built through the index model: positioning in physical and
 // tag order, skipping, key search, ranges, the filter bitmap, read-ahead, index upkeep and locks.
-#include "dbf/index/ndx_file.h"
 #include "dbf/handler/open_table_handler.h"
+#include "dbf/index/ndx_file.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
 

@@ -2,9 +2,9 @@
 // added, replaced and deleted, the tree kept current through record writes, the production index,
 // the cipher, and files of other software read both ways with Perl XBase.
 #include "dbf/base/byte_order.h"
+#include "dbf/base/dbf_date.h"
 #include "dbf/index/cdx_file.h"
 #include "dbf/index/cdx_format.h"
-#include "dbf/base/dbf_date.h"
 #include "dbf/table/table_file.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"

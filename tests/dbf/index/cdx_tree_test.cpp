@@ -2,9 +2,9 @@
 // the sibling links, the empty tag, its progress reports and its limits), and how nodes split as
 // keys are inserted.
 #include "dbf/base/byte_order.h"
+#include "dbf/base/engine_errors.h"
 #include "dbf/index/cdx_file.h"
 #include "dbf/index/cdx_format.h"
-#include "dbf/base/engine_errors.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
 

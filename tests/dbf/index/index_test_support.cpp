@@ -21,20 +21,17 @@ IndexedTable::IndexedTable(const std::string& fileName, const std::string& passw
 bool IndexedTable::RecordEvent(std::uint8_t event, std::int32_t value) {
     const bool answer = DZO_dBaseFld::RecordEvent(event, value);
     if (event == record_event::afterWrite) {
-        for (DZobjIndexFile* file : indexes)
-            file->RecordChanged(CurrentRecNo, value == 0);
+        for (DZobjIndexFile* file : indexes) file->RecordChanged(CurrentRecNo, value == 0);
     }
     return answer;
 }
 
 void IndexedTable::lockIndexes() {
-    for (DZobjIndexFile* file : indexes)
-        file->LockIndex();
+    for (DZobjIndexFile* file : indexes) file->LockIndex();
 }
 
 void IndexedTable::unlockIndexes() {
-    for (DZobjIndexFile* file : indexes)
-        file->Disk->UnlockRegion();
+    for (DZobjIndexFile* file : indexes) file->Disk->UnlockRegion();
 }
 
 void IndexedTable::AppendRecord() {
@@ -59,9 +56,7 @@ void IndexedTable::WriteRecord(std::int32_t recordNumber) {
     unlockIndexes();
 }
 
-void IndexedTable::StatusUpdate(std::int32_t a, std::int32_t b, std::int32_t c) {
-    reports.push_back({a, b, c});
-}
+void IndexedTable::StatusUpdate(std::int32_t a, std::int32_t b, std::int32_t c) { reports.push_back({a, b, c}); }
 
 void appendRows(DZO_dBaseFld& table, const std::vector<std::string>& fields,
                 const std::vector<std::vector<std::string>>& rows) {

@@ -3,8 +3,8 @@
 // handler does (told of every record write, index files locked around it), tables filled from
 // rows, walks of a tag and Perl XBase's reading of an index file.
 
-#include "dbf/table/field_layer.h"
 #include "dbf/index/index_file.h"
+#include "dbf/table/field_layer.h"
 #include "tests/dbf/table/table_test_support.h"
 
 #include <array>

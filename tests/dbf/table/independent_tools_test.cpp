@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace table_test;
 

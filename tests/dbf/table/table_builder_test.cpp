@@ -1,8 +1,7 @@
 // The table builders: header, descriptors and memo file of each kind, and the field definitions
 // they refuse.
-#include "dbf/table/table_builder.h"
-
 #include "dbf/base/byte_order.h"
+#include "dbf/table/table_builder.h"
 #include "tests/dbf/table/table_test_support.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/dbf_date.h"
-#include "dbf/table/field_layer.h"
 #include "dbf/base/variant.h"
+#include "dbf/table/field_layer.h"
 #include "tests/dbf/table/table_test_support.h"
 #include "tests/support/run_program.h"
 

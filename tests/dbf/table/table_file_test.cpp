@@ -8,10 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-#include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
 
 using namespace table_test;
 

@@ -1,9 +1,9 @@
 // Expressions over a table: its field variables and the table functions, names that are unknown,
 // and functions a formula callback defines.
+#include "dbf/base/name_list.h"
 #include "dbf/expr/exp_handler.h"
 #include "dbf/expr/exp_nodes.h"
 #include "dbf/table/field_layer.h"
-#include "dbf/base/name_list.h"
 #include "tests/dbf/expr/exp_test_link.h"
 #include "tests/dbf/table/table_test_support.h"
 

@@ -5,19 +5,20 @@
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_builder.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 namespace table_test {

@@ -1,12 +1,12 @@
 // Field objects over the in-memory data set: conversions, null values, code pages, text events,
 // validation, persistent, calculated and lookup fields, memo fields through blob streams.
+#include "platform/codepage.h"
+#include "tests/platform/data/memory_data_set.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "tests/platform/data/memory_data_set.h"
-#include "platform/codepage.h"
 
 using ::testing::ElementsAre;
 
@@ -164,8 +164,7 @@ TEST_F(Fields, ValidateSeesTheProposedValueAndMayRefuseIt) {
     std::vector<int> seen;
     fieldNamed("AGE").OnValidate = [&](TField& field) {
         seen.push_back(field.AsInteger());
-        if (field.AsInteger() < 0)
-            DatabaseError("Age below zero");
+        if (field.AsInteger() < 0) DatabaseError("Age below zero");
     };
     fieldNamed("AGE").SetAsInteger(50);
     EXPECT_EQ(failureOf([&] { fieldNamed("AGE").SetAsInteger(-1); }), "Age below zero");

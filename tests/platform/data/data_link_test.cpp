@@ -1,11 +1,11 @@
 // Data sources and data links: the window each link sees, the events it hears, disabled controls,
 // buffer counts, the master link of a detail data set, circular links, index definitions.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include "tests/platform/data/memory_data_set.h"
 #include "platform/data/data_source.h"
 #include "platform/data/index_defs.h"
+#include "tests/platform/data/memory_data_set.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;

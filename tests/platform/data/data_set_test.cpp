@@ -1,13 +1,13 @@
 // The data-set framework's states, record-buffer window, navigation, bookmarks, editing and events,
 // through the in-memory data set.
+#include "platform/abort.h"
+#include "platform/data/data_source.h"
+#include "tests/platform/data/memory_data_set.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "tests/platform/data/memory_data_set.h"
-#include "platform/abort.h"
-#include "platform/data/data_source.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -22,8 +22,7 @@ struct People : ::testing::Test {
     std::string currentName() { return people.FieldByName("NAME").AsString(); }
     std::vector<std::string> personNames(int from, int to) {
         std::vector<std::string> names;
-        for (int i = from; i <= to; ++i)
-            names.push_back(personName(i));
+        for (int i = from; i <= to; ++i) names.push_back(personName(i));
         return names;
     }
     bool called(const std::string& call) const {
@@ -493,8 +492,7 @@ TEST_F(People, FilterSeesTheCandidateRecord) {
     people.SetFiltered(true);
     people.Open();
     std::vector<std::string> seen;
-    for (; !people.Eof(); people.Next())
-        seen.push_back(currentName());
+    for (; !people.Eof(); people.Next()) seen.push_back(currentName());
     EXPECT_THAT(seen, ElementsAre("P02", "P04", "P06"));
     EXPECT_TRUE(std::all_of(states.begin(), states.end(), [](TDataSetState s) { return s == dsFilter; }));
     EXPECT_EQ(people.State(), dsBrowse);

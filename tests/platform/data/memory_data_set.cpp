@@ -2,12 +2,13 @@
 // the recording link.
 #include "tests/platform/data/memory_data_set.h"
 
-#include <algorithm>
-#include <cstring>
-#include <strings.h>
-
 #include "platform/codepage.h"
 #include "platform/data/stream.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -146,9 +147,7 @@ std::int32_t MemoryDataSet::idOf(TRecordBuffer buffer) const {
     return id;
 }
 
-std::uint8_t& MemoryDataSet::flagOf(TRecordBuffer buffer) const {
-    return buffer[imageSize_ + CalcFieldsSize() + 4];
-}
+std::uint8_t& MemoryDataSet::flagOf(TRecordBuffer buffer) const { return buffer[imageSize_ + CalcFieldsSize() + 4]; }
 
 TRecordBuffer MemoryDataSet::AllocRecordBuffer() {
     calls.push_back("AllocRecordBuffer");
@@ -168,13 +167,9 @@ void MemoryDataSet::SetBookmarkData(TRecordBuffer buffer, const std::uint8_t* bo
     std::memcpy(idAt(buffer), bookmark, 4);
 }
 
-TBookmarkFlag MemoryDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
-    return TBookmarkFlag(flagOf(buffer));
-}
+TBookmarkFlag MemoryDataSet::GetBookmarkFlag(TRecordBuffer buffer) { return TBookmarkFlag(flagOf(buffer)); }
 
-void MemoryDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) {
-    flagOf(buffer) = flag;
-}
+void MemoryDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) { flagOf(buffer) = flag; }
 
 void MemoryDataSet::ClearCalcFields(TRecordBuffer buffer) { std::memset(buffer + imageSize_, 0, std::size_t(CalcFieldsSize())); }
 
@@ -215,8 +210,7 @@ void MemoryDataSet::InternalInitFieldDefs() {
 
 int MemoryDataSet::indexOfId(std::int32_t id) const {
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].id == id)
-            return int(i);
+        if (records[i].id == id) return int(i);
     return -1;
 }
 
@@ -253,13 +247,11 @@ TGetResult MemoryDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
     const int size = int(records.size());
     TGetResult result = grOK;
     if (mode == gmCurrent) {
-        if (cursor_ < 0 || cursor_ >= size || !accepts(cursor_))
-            result = grError;
+        if (cursor_ < 0 || cursor_ >= size || !accepts(cursor_)) result = grError;
     } else {
         const int step = mode == gmNext ? 1 : -1;
         int at = std::clamp(cursor_, -1, size) + step;
-        while (at >= 0 && at < size && !accepts(at))
-            at += step;
+        while (at >= 0 && at < size && !accepts(at)) at += step;
         cursor_ = std::clamp(at, -1, size);
         if (cursor_ < 0) result = grBOF;
         else if (cursor_ >= size) result = grEOF;
@@ -302,8 +294,7 @@ int MemoryDataSet::GetRecNo() {
 
 void MemoryDataSet::SetRecNo(int value) {
     CheckBrowseMode();
-    if (value < 1 || value > int(records.size()))
-        return;
+    if (value < 1 || value > int(records.size())) return;
     DoBeforeScroll();
     cursor_ = value - 1;
     Resync(true, true);
@@ -322,8 +313,7 @@ void MemoryDataSet::InternalEdit() {
     const int index = indexOfId(id);
     cursor_ = index;
     std::memcpy(ActiveBuffer(), records[std::size_t(index)].image.data(), std::size_t(imageSize_));
-    if (locked.count(id))
-        DatabaseError("Record is locked by another user");
+    if (locked.count(id)) DatabaseError("Record is locked by another user");
     calls.push_back("InternalEdit");
     savedImage_ = records[std::size_t(index)].image;
 }
@@ -470,8 +460,7 @@ Variant MemoryDataSet::Lookup(const std::string& keyFields, const Variant& keyVa
     TField& key = FieldByName(keyFields);
     TField& result = FieldByName(resultFields);
     for (int i = 0; i < int(records.size()); ++i)
-        if (fieldTextOf(i, key) == VarToStr(keyValues))
-            return fieldTextOf(i, result);
+        if (fieldTextOf(i, key) == VarToStr(keyValues)) return fieldTextOf(i, result);
     return {};
 }
 
@@ -480,9 +469,7 @@ std::vector<MemoryColumn> peopleSchema() {
             {"RATE", ftFloat},      {"BORN", ftDate},    {"NOTE", ftMemo}};
 }
 
-std::string personName(int i) {
-    return (i < 10 ? "P0" : "P") + std::to_string(i);
-}
+std::string personName(int i) { return (i < 10 ? "P0" : "P") + std::to_string(i); }
 
 void addPeople(MemoryDataSet& dataSet, int count) {
     for (int i = 1; i <= count; ++i)

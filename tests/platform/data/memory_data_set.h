@@ -6,13 +6,13 @@
 // filter state. Every framework call it receives is written to calls, so tests can check what the
 // framework asked of the derived class.
 
+#include "platform/data/data_set.h"
+#include "platform/data/data_source.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/data/data_set.h"
-#include "platform/data/data_source.h"
 
 struct MemoryColumn {
     std::string name;

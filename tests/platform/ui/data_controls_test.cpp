@@ -1,4 +1,12 @@
 // The grid and the navigator over the in-memory data set, offscreen.
+#include "platform/abort.h"
+#include "platform/codepage.h"
+#include "platform/message_box.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/dozidor_navigator.h"
+#include "tests/platform/data/memory_data_set.h"
+#include "tests/support/message_box_recorder.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -7,14 +15,6 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
-
-#include "tests/platform/data/memory_data_set.h"
-#include "platform/abort.h"
-#include "platform/codepage.h"
-#include "platform/message_box.h"
-#include "platform/ui/db_grid.h"
-#include "platform/ui/dozidor_navigator.h"
-#include "tests/support/message_box_recorder.h"
 
 class DataControlsTest : public QObject {
     Q_OBJECT

@@ -33,13 +33,14 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sys/file.h>
 #include <tuple>
-#include <unistd.h>
 
 using testing_support::programFile;
 using testing_support::ProgramWindowFixture;
