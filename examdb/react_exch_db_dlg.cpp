@@ -77,9 +77,22 @@ private:
     std::vector<TDozidorDataSet*> tables_;
 };
 
+// Whether a record stores results of another size than resultSize: an examination of the other
+// program, whose memo this program would misread. A record without results tells nothing.
+bool holdsOtherResults(TDozidorDataSet& table, std::int32_t resultSize) {
+    ControlsDisabled still{&table};
+    for (table.First(); !table.Eof(); table.Next()) {
+        const std::int32_t size = table.MemoSize("Res");
+        if (size != 0 && size != resultSize) return true;
+    }
+    table.First();
+    return false;
+}
+
 }  // namespace
 
-TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
+TReactExchDBDlg::TReactExchDBDlg(std::int32_t resultMemoSize, QWidget* parent)
+    : QDialog(parent), resultMemoSize_(resultMemoSize) {
     setObjectName(QStringLiteral("ReactExchDBDlg"));
     setWindowTitle(QStringLiteral("Разделение/слияние баз данных по обследованиям"));
     setFixedSize(792, 573);
@@ -254,6 +267,11 @@ void TReactExchDBDlg::SBOpenClick() {
         if (!sameLayout(ResTable, ResTable1)) {
             ResTable1.Close();
             ShowError("Структура таблицы отличается от структуры основной базы данных!");
+            return;
+        }
+        if (holdsOtherResults(ResTable1, resultMemoSize_)) {
+            ResTable1.Close();
+            ShowError("Таблица содержит обследования другой программы!");
             return;
         }
         ST1->setText(QString::fromStdString(ResTable1.DatabaseName() + "/" + ResTable1.TableName()));

@@ -787,7 +787,7 @@ void ExamMainWindow::miShowDBClick() {
 void ExamMainWindow::miExchangeDBClick() {
     try {
         ResTable.Close();
-        TReactExchDBDlg dlg(this);
+        TReactExchDBDlg dlg(program_.resultMemoSize, this);
         dlg.ResTable.SetDatabaseName(examination_table::databaseName);
         dlg.ResTable.SetTableName(program_.tableName.toStdString());
         platform::ui::execModal(dlg);

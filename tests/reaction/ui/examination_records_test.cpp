@@ -661,6 +661,35 @@ private slots:
                 0);
     }
 
+    // Tamsel's table has Reaction's layout but 660-byte results, which Reaction would read as
+    // 3-byte cells: it is refused as the other program's, and nothing is copied into it.
+    void theOtherProgramsTableIsRefused() {
+        TMainForm& w = start();
+        {
+            auto table = openTable();
+            appendExamination(*table, "Цветков", "2026.01.01", std::string(990, '\x0C'));
+        }
+        QVERIFY(createTable(QStringLiteral("DBase"), "Tamsel.DBF", examination_table::fieldLines()));
+        {
+            auto flicker = testing_support::openExaminationTable("Tamsel.DBF");
+            appendExamination(*flicker, "Орлова", "2026.01.02", std::nullopt);
+            appendExamination(*flicker, "Соколов", "2026.01.03", std::string(660, '\x01'));
+        }
+        chosenFiles_ << programFile(QStringLiteral("DBase/Tamsel.DBF"));
+        bool enabled = true;
+        exchange_ = [&](TReactExchDBDlg& d) {
+            d.ResTable.First();
+            d.toggleMark(d.ResTable);
+            d.SBOpen->click();
+            enabled = d.C1B->isEnabled() || d.M1B->isEnabled() || d.RG1->isEnabled();
+            d.C1B->click();
+        };
+        w.miExchangeDBClick();
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{"Таблица содержит обследования другой программы!"});
+        QVERIFY(!enabled);
+        QVERIFY(table_test::toolDump("dbfread", examinationFile("Tamsel.DBF")).rfind("count 2", 0) == 0);
+    }
+
     // Without the main table (gone, or held by another program) there is nothing to compare a second
     // table with or to copy to: choosing one reports that and opens nothing.
     void withoutTheMainTableNoSecondTableOpens() {
