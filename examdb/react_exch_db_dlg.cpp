@@ -50,6 +50,13 @@ void setUpFields(TDozidorDataSet& table) {
 
 bool marked(TDozidorDataSet& table) { return table.FieldByName("FLG1").AsBoolean(); }
 
+// The table's file as it is on disk: the engine holds folder names in capitals, which on Linux are
+// not the folders' names.
+QString filePath(const TDozidorDataSet& table) {
+    return QFileInfo(QString::fromStdString(platform::resolvePath(table.DatabaseFolder() + table.TableName())))
+        .absoluteFilePath();
+}
+
 // The copy takes the record image byte for byte, so both tables need the same fields in the same
 // order: names (in any case), types, lengths and decimals.
 bool sameLayout(const TDozidorDataSet& a, const TDozidorDataSet& b) {
@@ -227,9 +234,7 @@ void TReactExchDBDlg::showEvent(QShowEvent* event) {
 }
 
 void TReactExchDBDlg::FormShow() {
-    const QString path =
-        QFileInfo(QString::fromStdString(ResTable.DatabaseFolder() + ResTable.TableName())).absoluteFilePath();
-    ST->setText(path);
+    ST->setText(filePath(ResTable));
     guarded([this] { ResTable.Open(); });
 }
 
@@ -274,7 +279,7 @@ void TReactExchDBDlg::SBOpenClick() {
             ShowError("Таблица содержит обследования другой программы!");
             return;
         }
-        ST1->setText(QString::fromStdString(ResTable1.DatabaseName() + "/" + ResTable1.TableName()));
+        ST1->setText(filePath(ResTable1));
         offerSecondTable(true);
     });
 }

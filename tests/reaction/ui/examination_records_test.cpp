@@ -606,6 +606,33 @@ private slots:
         QCOMPARE(path.toUpper(), programFile(QStringLiteral("DBase/React.DBF")).toUpper());
     }
 
+    // The path labels name the files as they are on disk, whatever case the engine holds the folder
+    // names in: an existing second table, and one the dialog creates.
+    void pathLabelsShowTheFilesAsTheyAreOnDisk() {
+        TMainForm& w = start();
+        QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
+        QVERIFY(createTable(QStringLiteral("Part"), "part1.dbf", examination_table::fieldLines()));
+        // Small letters on disk, where the engine made capitals.
+        for (const char* extension : {"dbf", "dbt"})
+            QVERIFY(QFile::rename(programFile(QStringLiteral("Part/PART1.") + QString::fromLatin1(extension).toUpper()),
+                                  programFile(QStringLiteral("Part/part1.") + QString::fromLatin1(extension))));
+        chosenFiles_ << programFile(QStringLiteral("Part/part1.dbf")) << programFile(QStringLiteral("Part/new.dbf"));
+        QStringList shown;
+        exchange_ = [&](TReactExchDBDlg& d) {
+            shown << d.ST->text();
+            for (int i = 0; i < 2; ++i) {
+                d.SBOpen->click();
+                shown << d.ST1->text();
+            }
+        };
+        w.miExchangeDBClick();
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{});
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0], programFile(QStringLiteral("DBase/REACT.DBF")));
+        QCOMPARE(shown[1], programFile(QStringLiteral("Part/part1.dbf")));
+        for (const QString& path : shown) QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+
     // The main table reached through a link is still the main table: opened on the right, a copy
     // would run into its own copies and a move would delete what it copied.
     void theMainTableThroughALinkIsRefused() {
