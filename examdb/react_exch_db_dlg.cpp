@@ -149,9 +149,9 @@ TReactExchDBDlg::TReactExchDBDlg(std::int32_t resultMemoSize, QWidget* parent)
     for (auto* group : {RG, RG1}) group->setItemIndex(0);
     RG1->setEnabled(false);
     connect(RG, &platform::ui::RadioGroup::clicked, this,
-            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable, item, "Ind"); }); });
+            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable, item); }); });
     connect(RG1, &platform::ui::RadioGroup::clicked, this,
-            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable1, item, "Ind1"); }); });
+            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable1, item); }); });
 
     static const char* const leftItems[4] = {"miSelectAll", "miDeselectAll", "miReSelectAll", "miDeleteSelected"};
     static const char* const rightItems[4] = {"miSelectAll1", "miDeSelectAll1", "miReselectAll1", "miDeletSelected1"};

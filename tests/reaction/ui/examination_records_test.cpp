@@ -437,7 +437,7 @@ private slots:
         browse_ = [&](TReactShowDBDlg& d) {
             clickItem(*d.RG, 1);
             byName = columnTexts(*d.DBGrid1, 2);
-            const QString index = QString::fromStdString(examinationFile("Ind1.NDX"));
+            const QString index = QString::fromStdString(examinationFile("ReactInd.NDX"));
             firstBuild = QFileInfo(index).lastModified();
             QTest::qWait(20);
             clickItem(*d.RG, 1);
