@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 namespace examdb {
 
 std::vector<TColumn> examinationColumns() {
@@ -33,8 +35,9 @@ void setUpExaminationFields(TDozidorDataSet& table) {
     table.FieldByName("EYE").OnGetText = choiceText("Лев.", "Прав.");
 }
 
-void orderExaminations(TDozidorDataSet& table, int item, const std::string& indexFile) {
+void orderExaminations(TDozidorDataSet& table, int item) {
     const char* key = item == 1 ? "NAME" : item == 2 ? "MDATE" : nullptr;
+    const std::string indexFile = std::filesystem::path(table.TableName()).stem().string() + "Ind";
     if (item == 0) {
         table.OpenIndexFiles("", "");
     } else if (key) {

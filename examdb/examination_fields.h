@@ -14,9 +14,10 @@ std::vector<TColumn> examinationColumns();
 // Sets the field texts and the read-only fields; for the table's AfterOpen, as the fields are made
 // anew on every opening.
 void setUpExaminationFields(TDozidorDataSet& table);
-// Item 0 of the "Упорядочить" group: record-number order; 1 by name, 2 by date, each through the
-// index file of that name, built anew.
-void orderExaminations(TDozidorDataSet& table, int item, const std::string& indexFile);
+// Item 0 of the "Упорядочить" group: record-number order; 1 by name, 2 by date, each through a
+// scratch index file built anew. The file is named after the table ("React.DBF" orders through
+// "ReactInd.NDX"), so programs ordering their own tables in one folder do not meet in it.
+void orderExaminations(TDozidorDataSet& table, int item);
 // Removes the records marked deleted: the table is reopened exclusively, packed and reopened shared.
 void packExaminations(TDozidorDataSet& table);
 

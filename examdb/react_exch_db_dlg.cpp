@@ -50,6 +50,13 @@ void setUpFields(TDozidorDataSet& table) {
 
 bool marked(TDozidorDataSet& table) { return table.FieldByName("FLG1").AsBoolean(); }
 
+// The table's file as it is on disk: the engine holds folder names in capitals, which on Linux are
+// not the folders' names.
+QString filePath(const TDozidorDataSet& table) {
+    return QFileInfo(QString::fromStdString(platform::resolvePath(table.DatabaseFolder() + table.TableName())))
+        .absoluteFilePath();
+}
+
 // The copy takes the record image byte for byte, so both tables need the same fields in the same
 // order: names (in any case), types, lengths and decimals.
 bool sameLayout(const TDozidorDataSet& a, const TDozidorDataSet& b) {
@@ -77,9 +84,22 @@ private:
     std::vector<TDozidorDataSet*> tables_;
 };
 
+// Whether a record stores results of another size than resultSize: an examination of the other
+// program, whose memo this program would misread. A record without results tells nothing.
+bool holdsOtherResults(TDozidorDataSet& table, std::int32_t resultSize) {
+    ControlsDisabled still{&table};
+    for (table.First(); !table.Eof(); table.Next()) {
+        const std::int32_t size = table.MemoSize("Res");
+        if (size != 0 && size != resultSize) return true;
+    }
+    table.First();
+    return false;
+}
+
 }  // namespace
 
-TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
+TReactExchDBDlg::TReactExchDBDlg(std::int32_t resultMemoSize, QWidget* parent)
+    : QDialog(parent), resultMemoSize_(resultMemoSize) {
     setObjectName(QStringLiteral("ReactExchDBDlg"));
     setWindowTitle(QStringLiteral("Разделение/слияние баз данных по обследованиям"));
     setFixedSize(792, 573);
@@ -129,9 +149,9 @@ TReactExchDBDlg::TReactExchDBDlg(QWidget* parent) : QDialog(parent) {
     for (auto* group : {RG, RG1}) group->setItemIndex(0);
     RG1->setEnabled(false);
     connect(RG, &platform::ui::RadioGroup::clicked, this,
-            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable, item, "Ind"); }); });
+            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable, item); }); });
     connect(RG1, &platform::ui::RadioGroup::clicked, this,
-            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable1, item, "Ind1"); }); });
+            [this](int item) { guarded([&] { examdb::orderExaminations(ResTable1, item); }); });
 
     static const char* const leftItems[4] = {"miSelectAll", "miDeselectAll", "miReSelectAll", "miDeleteSelected"};
     static const char* const rightItems[4] = {"miSelectAll1", "miDeSelectAll1", "miReselectAll1", "miDeletSelected1"};
@@ -214,9 +234,7 @@ void TReactExchDBDlg::showEvent(QShowEvent* event) {
 }
 
 void TReactExchDBDlg::FormShow() {
-    const QString path =
-        QFileInfo(QString::fromStdString(ResTable.DatabaseFolder() + ResTable.TableName())).absoluteFilePath();
-    ST->setText(path);
+    ST->setText(filePath(ResTable));
     guarded([this] { ResTable.Open(); });
 }
 
@@ -256,7 +274,12 @@ void TReactExchDBDlg::SBOpenClick() {
             ShowError("Структура таблицы отличается от структуры основной базы данных!");
             return;
         }
-        ST1->setText(QString::fromStdString(ResTable1.DatabaseName() + "/" + ResTable1.TableName()));
+        if (holdsOtherResults(ResTable1, resultMemoSize_)) {
+            ResTable1.Close();
+            ShowError("Таблица содержит обследования другой программы!");
+            return;
+        }
+        ST1->setText(filePath(ResTable1));
         offerSecondTable(true);
     });
 }

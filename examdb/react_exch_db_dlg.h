@@ -1,7 +1,9 @@
 #pragma once
 // TReactExchDBDlg, the split and merge dialog: the main examination table on the left, a second
 // table of the same layout on the right, which the operator chooses or creates; marked rows (field
-// Flg1) are copied or moved between the two. The caller sets the main table's database and table name.
+// Flg1) are copied or moved between the two. The caller sets the main table's database and table name
+// and gives the size of its program's result memo: the other program's tables have the same layout
+// but results of another size, and are refused.
 
 #include "dbf/dataset/dozidor_data_set.h"
 #include "platform/data/data_source.h"
@@ -23,7 +25,7 @@ class RadioGroup;
 class TReactExchDBDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TReactExchDBDlg(QWidget* parent = nullptr);
+    explicit TReactExchDBDlg(std::int32_t resultMemoSize, QWidget* parent = nullptr);
     ~TReactExchDBDlg() override;
 
     void FormShow();
@@ -66,6 +68,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    const std::int32_t resultMemoSize_;
     // The popup menu of one side: mark all, unmark all, invert, delete marked.
     QMenu* newMarkMenu(TDozidorDataSet& table, const char* const names[4]);
     // Runs one command of the dialog; a failure is shown and ends it.

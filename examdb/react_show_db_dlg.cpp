@@ -126,7 +126,7 @@ void TReactShowDBDlg::ResTableAfterDelete() { examdb::packExaminations(ResTable)
 
 void TReactShowDBDlg::RGClick() {
     try {
-        examdb::orderExaminations(ResTable, RG->itemIndex(), "Ind1");
+        examdb::orderExaminations(ResTable, RG->itemIndex());
     } catch (const std::exception& e) {
         ShowError(e.what());
     }

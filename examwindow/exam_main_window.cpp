@@ -8,6 +8,7 @@
 #include "examdb/react_show_db_dlg.h"
 #include "examwindow/about_box.h"
 #include "examwindow/chart_view.h"
+#include "examwindow/engine_locale.h"
 #include "examwindow/examination_table.h"
 #include "examwindow/protocol_page.h"
 #include "examwindow/react_pars_dlg.h"
@@ -49,6 +50,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -328,6 +330,7 @@ QString ExamMainWindow::programFolderPath(const QString& name) const {
 void ExamMainWindow::FormCreate() {
     JustOne1 = std::make_unique<TJustOne>();
     if (platform::terminateRequested()) return;
+    fillEngineSettings(QLocale::system());
     ChangeToExeDir();
     QDir().mkdir(QStringLiteral("DBase"));
     ClearResults();
@@ -787,7 +790,7 @@ void ExamMainWindow::miShowDBClick() {
 void ExamMainWindow::miExchangeDBClick() {
     try {
         ResTable.Close();
-        TReactExchDBDlg dlg(this);
+        TReactExchDBDlg dlg(program_.resultMemoSize, this);
         dlg.ResTable.SetDatabaseName(examination_table::databaseName);
         dlg.ResTable.SetTableName(program_.tableName.toStdString());
         platform::ui::execModal(dlg);

@@ -39,11 +39,11 @@ int lineIndex(const std::string& key) {
 
 }  // namespace
 
-// A missing line key reads as an empty line; lines past the last stored key are not made up, so a
-// hand-edited count of millions costs nothing.
+// A missing line key reads as an empty line; lines past the last stored key are not made up, and
+// none past what a page shows, so a hand-edited count or line number of millions costs nothing.
 void TProtocolTitle::LoadSettings(const platform::IniFile& ini, const std::string& section,
                                   const std::string& fontSection) {
-    const int count = ini.readInteger(section, "TitleLinesCount", 0);
+    const int count = std::min(ini.readInteger(section, "TitleLinesCount", 0), maxLines);
     int lastStored = -1;
     for (const auto& entry : ini.readSection(section)) {
         const int index = lineIndex(entry.first);

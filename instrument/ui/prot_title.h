@@ -24,8 +24,11 @@ public:
     QStringList TitleLines;
     platform::ui::Font TitleFont;
 
-    // Appends the stored lines; stops at the first line that is not in the file, however large
-    // the stored count.
+    // The most lines the tallest protocol page (1600 pixels) can show, a line being a pixel high at
+    // least; lines stored beyond it are ignored.
+    static constexpr int maxLines = 1600;
+
+    // Appends the stored lines, up to the last one stored below the stored count and maxLines.
     virtual void LoadSettings(const platform::IniFile& ini, const std::string& section, const std::string& fontSection);
     virtual void SaveSettings(platform::IniFile& ini, const std::string& section, const std::string& fontSection);
     // The title dialog; OK replaces lines and font, Cancel keeps both.

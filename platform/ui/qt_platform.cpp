@@ -1,5 +1,5 @@
 // Implements qt_platform.h: a QMessageBox for each kind of box, and the hooks that reach Qt's event
-// loop and cursor.
+// loop (its pump and its wait) and cursor.
 #include "platform/ui/qt_platform.h"
 
 #include "platform/event_pump.h"
@@ -11,7 +11,13 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace platform::ui {
 
@@ -42,6 +48,19 @@ int showMessageBox(MessageKind kind, const std::string& text, MessageButtons but
     return mrOk;
 }
 
+// One pass of Qt's own event loop that may sleep: it wakes for a window event, for the line turning
+// readable (the notifier) or at the deadline (the timer), and processes what came. So a wait costs a
+// wake-up per event, not one per millisecond.
+void waitForEvents(int fd, std::uint32_t maxMs) {
+    QTimer deadline;
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.setSingleShot(true);
+    deadline.start(static_cast<int>(std::min<std::uint32_t>(maxMs, INT32_MAX)));
+    std::optional<QSocketNotifier> line;
+    if (fd >= 0 && !platform::hungUp(fd)) line.emplace(fd, QSocketNotifier::Read);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 }  // namespace
 
 void installQtPlatform(QApplication& app) {
@@ -50,6 +69,7 @@ void installQtPlatform(QApplication& app) {
         app.installTranslator(translator);
 
     setPumpHook([] { QCoreApplication::processEvents(); });
+    setWaitHook(waitForEvents);
     setMessageBoxHook(showMessageBox);
     setTerminateHook([] { QCoreApplication::exit(0); });
     setDefaultCursorHook([] {

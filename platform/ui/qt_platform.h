@@ -1,6 +1,6 @@
 #pragma once
 // The Qt side of the platform hooks: Qt's standard buttons in Russian, message boxes, the message
-// pump, the terminate request and the default cursor. Each program calls installQtPlatform right
+// pump and the idle wait, the terminate request and the default cursor. Each program calls installQtPlatform right
 // after making its application object and runEventLoop in place of exec().
 
 class QApplication;

@@ -90,6 +90,37 @@ TEST_F(ProgramsInOneFolder, EachKeepsItsOwnTableInTheSharedDBaseFolder) {
         << tables.join(QLatin1Char(' ')).toStdString();
 }
 
+// Each table is ordered by a program of its own while the other holds its order: ordering goes
+// through index files of each table's own, so neither program is refused the file nor rebuilds the
+// other's.
+TEST_F(ProgramsInOneFolder, BothOrderTheirTablesAtOnce) {
+    const QString dbase = folder_.filePath(QStringLiteral("DBase"));
+    ASSERT_TRUE(QDir().mkpath(dbase));
+    for (const char* dialog : {"browse", "exchange"}) {
+        SCOPED_TRACE(dialog);
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (const char* table : {"React.DBF", "Tamsel.DBF"}) {
+            auto& p = *programs.emplace_back(std::make_unique<QProcess>());
+            p.start(QString::fromLocal8Bit(VARNEX_ORDER_EXAMINATIONS),
+                    {dbase, QString::fromLatin1(table), QString::fromLatin1(dialog)});
+            ASSERT_TRUE(p.waitForStarted());
+        }
+        // Alternately, so each order is made while the other table's is open.
+        for (int round = 0; round < 4; ++round) {
+            QProcess& p = *programs[round % 2];
+            p.write("order\n");
+            while (!p.canReadLine() && p.waitForReadyRead(10000)) {
+            }
+            EXPECT_EQ(QString::fromUtf8(p.readLine()).trimmed().toStdString(), "Андреев,Борисов,Васильев")
+                << "round " << round;
+        }
+        for (auto& p : programs) {
+            p->closeWriteChannel();
+            EXPECT_TRUE(p->waitForFinished(10000));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -232,6 +232,19 @@ private slots:
         TProtocolTitle none;
         none.LoadSettings(settings("[Re]\nTitleLinesCount=-4\nTitleLine(0)=x\n"), "Re", "ReF");
         QVERIFY(none.TitleLines.isEmpty());
+
+        // No more lines than the page can show: a line stored far down is ignored, not reached by
+        // millions of empty ones, and the last line the page shows is still read.
+        TProtocolTitle far;
+        far.LoadSettings(settings("[Re]\nTitleLinesCount=2147483647\nTitleLine(4000000)=b\n"), "Re", "ReF");
+        QVERIFY(far.TitleLines.isEmpty());
+        const std::string last = "TitleLine(" + std::to_string(TProtocolTitle::maxLines - 1) + ")";
+        TProtocolTitle full;
+        full.LoadSettings(settings("[Re]\nTitleLinesCount=2147483647\n" + last + "=last\nTitleLine(" +
+                                   std::to_string(TProtocolTitle::maxLines) + ")=beyond\n"),
+                          "Re", "ReF");
+        QCOMPARE(full.TitleLines.size(), TProtocolTitle::maxLines);
+        QCOMPARE(full.TitleLines.back(), QStringLiteral("last"));
     }
 
     void titleDialogCancelKeepsLinesAndFont() {

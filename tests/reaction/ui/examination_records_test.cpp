@@ -437,7 +437,7 @@ private slots:
         browse_ = [&](TReactShowDBDlg& d) {
             clickItem(*d.RG, 1);
             byName = columnTexts(*d.DBGrid1, 2);
-            const QString index = QString::fromStdString(examinationFile("Ind1.NDX"));
+            const QString index = QString::fromStdString(examinationFile("ReactInd.NDX"));
             firstBuild = QFileInfo(index).lastModified();
             QTest::qWait(20);
             clickItem(*d.RG, 1);
@@ -606,6 +606,33 @@ private slots:
         QCOMPARE(path.toUpper(), programFile(QStringLiteral("DBase/React.DBF")).toUpper());
     }
 
+    // The path labels name the files as they are on disk, whatever case the engine holds the folder
+    // names in: an existing second table, and one the dialog creates.
+    void pathLabelsShowTheFilesAsTheyAreOnDisk() {
+        TMainForm& w = start();
+        QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
+        QVERIFY(createTable(QStringLiteral("Part"), "part1.dbf", examination_table::fieldLines()));
+        // Small letters on disk, where the engine made capitals.
+        for (const char* extension : {"dbf", "dbt"})
+            QVERIFY(QFile::rename(programFile(QStringLiteral("Part/PART1.") + QString::fromLatin1(extension).toUpper()),
+                                  programFile(QStringLiteral("Part/part1.") + QString::fromLatin1(extension))));
+        chosenFiles_ << programFile(QStringLiteral("Part/part1.dbf")) << programFile(QStringLiteral("Part/new.dbf"));
+        QStringList shown;
+        exchange_ = [&](TReactExchDBDlg& d) {
+            shown << d.ST->text();
+            for (int i = 0; i < 2; ++i) {
+                d.SBOpen->click();
+                shown << d.ST1->text();
+            }
+        };
+        w.miExchangeDBClick();
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{});
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0], programFile(QStringLiteral("DBase/REACT.DBF")));
+        QCOMPARE(shown[1], programFile(QStringLiteral("Part/part1.dbf")));
+        for (const QString& path : shown) QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    }
+
     // The main table reached through a link is still the main table: opened on the right, a copy
     // would run into its own copies and a move would delete what it copied.
     void theMainTableThroughALinkIsRefused() {
@@ -659,6 +686,35 @@ private slots:
             QVERIFY(
                 table_test::toolDump("dbfread", examinationFile(std::string("../Other/") + file)).rfind("count 0", 0) ==
                 0);
+    }
+
+    // Tamsel's table has Reaction's layout but 660-byte results, which Reaction would read as
+    // 3-byte cells: it is refused as the other program's, and nothing is copied into it.
+    void theOtherProgramsTableIsRefused() {
+        TMainForm& w = start();
+        {
+            auto table = openTable();
+            appendExamination(*table, "Цветков", "2026.01.01", std::string(990, '\x0C'));
+        }
+        QVERIFY(createTable(QStringLiteral("DBase"), "Tamsel.DBF", examination_table::fieldLines()));
+        {
+            auto flicker = testing_support::openExaminationTable("Tamsel.DBF");
+            appendExamination(*flicker, "Орлова", "2026.01.02", std::nullopt);
+            appendExamination(*flicker, "Соколов", "2026.01.03", std::string(660, '\x01'));
+        }
+        chosenFiles_ << programFile(QStringLiteral("DBase/Tamsel.DBF"));
+        bool enabled = true;
+        exchange_ = [&](TReactExchDBDlg& d) {
+            d.ResTable.First();
+            d.toggleMark(d.ResTable);
+            d.SBOpen->click();
+            enabled = d.C1B->isEnabled() || d.M1B->isEnabled() || d.RG1->isEnabled();
+            d.C1B->click();
+        };
+        w.miExchangeDBClick();
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{"Таблица содержит обследования другой программы!"});
+        QVERIFY(!enabled);
+        QVERIFY(table_test::toolDump("dbfread", examinationFile("Tamsel.DBF")).rfind("count 2", 0) == 0);
     }
 
     // Without the main table (gone, or held by another program) there is nothing to compare a second
