@@ -5,13 +5,14 @@
 #include "flicker/main_tamsel.h"
 #include "flicker/tamsel_pars.h"
 #include "instrument/perimtr.h"
+#include "instrument/ui/program_platform.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
 #include "platform/ui/modal.h"
-#include "platform/ui/qt_platform.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
+#include "tests/support/port_choice_check.h"
 #include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
 
@@ -84,6 +85,11 @@ private slots:
         form_.reset();
         platform::ui::setModalHook(nullptr);
         fixture_.reset();
+    }
+
+    void aMissingPortLeadsToThePortDialog() {
+        testing_support::checkPortChoice(
+            fixture_->device, fixture_->boxes, [this] { start(); }, [this] { form_->miRS232->trigger(); });
     }
 
     void theWindowIsTheFlickerProgramsOwn() {
@@ -425,7 +431,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::ui::installQtPlatform(app);
+    installProgramPlatform(app);  // as the programs do
     TamselWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

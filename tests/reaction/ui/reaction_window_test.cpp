@@ -7,17 +7,18 @@
 #include "instrument/perimtr.h"
 #include "instrument/salted_password.h"
 #include "instrument/service_password.h"
+#include "instrument/ui/program_platform.h"
 #include "instrument/ui/prot_title.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
 #include "platform/tick.h"
 #include "platform/ui/modal.h"
-#include "platform/ui/qt_platform.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
 #include "reaction/main_r.h"
+#include "tests/support/port_choice_check.h"
 #include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
 
@@ -124,6 +125,11 @@ private slots:
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 300);
         w.grab().save(QStringLiteral("reaction_window.png"));
+    }
+
+    void aMissingPortLeadsToThePortDialog() {
+        testing_support::checkPortChoice(
+            fixture_->device, fixture_->boxes, [this] { start(); }, [this] { form_->miRS232->trigger(); });
     }
 
     void menuItems_data() {
@@ -669,7 +675,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::ui::installQtPlatform(app);
+    installProgramPlatform(app);  // as the programs do
     ReactionWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }
