@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -419,6 +420,63 @@ private slots:
         const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(facts);
         QVERIFY(size.hasMatch());
         QVERIFY(size.captured(1).toDouble() < size.captured(2).toDouble());  // portrait
+    }
+
+    // Each word of the printed page stands apart from its neighbours, as pdftotext finds the words
+    // from the gaps between the glyphs: a value that runs into the next caption reads as one word.
+    void noTextOfThePrintedPageRunsIntoItsNeighbour() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils are missing");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
+        qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
+        QVERIFY(writeProgramSettings(QStringLiteral(
+            "[Re]\nTitleLinesCount=1\nTitleLine(0)=Глазная клиника\nPatientName=Кузнецова Анна Сергеевна\n"
+            "PatientAge=47\nDiagnosys=Подозрение на глаукому\naAmpl=11\naPointAmpl=10\nPDelay=10\n")));
+        TMainForm& w = start();
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(1400, 1050);
+        QTRY_VERIFY(w.PB->width() >= 1000);  // the widest page
+        w.FExamDate = QStringLiteral("2027.01.01");
+        w.FExamTime = QStringLiteral("12:34:56");
+        w.FElapsedSec = 700;
+        w.ShowPatientAndParameters();
+        w.SBPrint->click();
+        QVERIFY(fixture_->boxes.boxes.empty());
+
+        QSet<QString> drawn;
+        auto addWords = [&](const QString& text) {
+            for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) drawn << word;
+        };
+        const ProtocolContent content = w.protocolContent();
+        for (const QString& line : ProtocolTitle->TitleLines) addWords(line);
+        addWords(content.heading);
+        for (const auto& pair : content.patient) addWords(pair.caption + u' ' + pair.value);
+        addWords(content.diagnosisCaption + u' ' + content.diagnosis);
+        for (const auto& row : content.parameters)
+            addWords(row.left.caption + u' ' + row.left.value + u' ' + row.right.caption + u' ' + row.right.value);
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(10000));
+        struct Word {
+            QString text;
+            QRectF box;
+        };
+        QList<Word> words;
+        static const QRegularExpression wordPattern(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        for (const auto& m : wordPattern.globalMatch(QString::fromUtf8(text.readAllStandardOutput()))) {
+            const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+            const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+            words.push_back({m.captured(5), QRectF(topLeft, bottomRight)});
+        }
+        QVERIFY(words.size() > 40);
+        for (const Word& word : words) QVERIFY2(drawn.contains(word.text), qPrintable(word.text));
+        for (qsizetype i = 0; i < words.size(); ++i)
+            for (qsizetype j = i + 1; j < words.size(); ++j)
+                QVERIFY2(!words[i].box.intersects(words[j].box),
+                         qPrintable(words[i].text + QStringLiteral(" | ") + words[j].text));
     }
 
     void printingWithoutAPrinterSaysSo() {
