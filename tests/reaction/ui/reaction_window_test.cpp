@@ -1,14 +1,20 @@
 // The Reaction main window against the emulator on a pseudo-terminal: start-up, settings, the
 // parameter dialog, the size and closing rules, printing, clipboard and help, and examinations.
 #include "emulator/emulator.h"
+#include "examdb/react_exch_db_dlg.h"
+#include "examdb/react_show_db_dlg.h"
 #include "examwindow/about_box.h"
 #include "examwindow/chart_view.h"
 #include "examwindow/react_pars_dlg.h"
 #include "instrument/perimtr.h"
 #include "instrument/salted_password.h"
 #include "instrument/service_password.h"
+#include "instrument/ui/memo_dlg.h"
 #include "instrument/ui/program_platform.h"
 #include "instrument/ui/prot_title.h"
+#include "instrument/ui/select_comm_br_dlg.h"
+#include "instrument/ui/select_comm_num_dlg.h"
+#include "instrument/ui/title_dlg.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
@@ -18,6 +24,7 @@
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
 #include "reaction/main_r.h"
+#include "tests/support/dialog_layout_check.h"
 #include "tests/support/port_choice_check.h"
 #include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
@@ -274,6 +281,34 @@ private slots:
         QCOMPARE(again.STName->text(), QStringLiteral("Иванов Иван"));
         QCOMPARE(int(again.FPDelay), 7);
         QVERIFY(!again.FLeftEye);
+    }
+
+    // The dialogs the examination programs show, each at its own size: every control whole, inside
+    // its group and clear of its neighbours (the radio items of "Пол" and "Глаз" were drawn over each
+    // other).
+    void everyControlOfEveryDialogShowsWhole_data() {
+        using Make = std::function<std::unique_ptr<QDialog>()>;
+        QTest::addColumn<Make>("make");
+        QTest::newRow("parameters") << Make([] { return std::make_unique<TReactParsDlg>(true); });
+        QTest::newRow("parameters without pause") << Make([] { return std::make_unique<TReactParsDlg>(false); });
+        QTest::newRow("about") << Make(
+            [] { return std::make_unique<TAboutBox>(QStringLiteral("Критическая частота слияния мерцаний")); });
+        QTest::newRow("title") << Make([] { return std::make_unique<TTitleDlg>(); });
+        QTest::newRow("instruction") << Make([] { return std::make_unique<TMemoDlg>(); });
+        QTest::newRow("port") << Make([] { return std::make_unique<TSelectCommNumDlg>(); });
+        QTest::newRow("baud rate") << Make([] { return std::make_unique<TSelectCommBRDlg>(); });
+        QTest::newRow("browse") << Make([] { return std::make_unique<TReactShowDBDlg>(); });
+        QTest::newRow("split and merge") << Make([] { return std::make_unique<TReactExchDBDlg>(); });
+    }
+
+    void everyControlOfEveryDialogShowsWhole() {
+        QFETCH(std::function<std::unique_ptr<QDialog>()>, make);
+        const std::unique_ptr<QDialog> dialog = make();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->grab().save(QStringLiteral("dialog_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QStringList faults = testing_support::dialogLayoutFaults(*dialog);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void spinEditsChangeThroughTheirArrowsOnly() {
