@@ -2,6 +2,7 @@
 // arrows only.
 #include "examwindow/react_pars_dlg.h"
 
+#include "platform/ui/design_scale.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
@@ -23,7 +24,7 @@ constexpr int helpContext = 2100;
 TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ReactParsDlg"));
     setWindowTitle(QStringLiteral("Параметры управления"));
-    setFixedSize(540, withPauseAndSound ? 371 : 335);
+    setFixedSize(platform::ui::scaledDesign(QSize(540, withPauseAndSound ? 371 : 335)));
 
     auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QString::fromLatin1(name));

@@ -19,12 +19,13 @@
 #include "platform/message_box.h"
 #include "platform/terminate.h"
 #include "platform/tick.h"
+#include "platform/ui/design_scale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
 #include "reaction/main_r.h"
-#include "tests/support/dialog_layout_check.h"
+#include "tests/support/layout_check.h"
 #include "tests/support/port_choice_check.h"
 #include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
@@ -323,10 +324,11 @@ private slots:
         QCOMPARE(dlg.ASE->value(), 11.0);
         dlg.PSE->setValue(1);
         QCOMPARE(dlg.PSE->value(), 2.0);
-        QCOMPARE(dlg.size(), QSize(540, 371));
+        // The designed sizes, grown with the font in use.
+        QCOMPARE(dlg.size(), platform::ui::scaledDesign(QSize(540, 371)));
         TReactParsDlg withoutPause(false);
         QVERIFY(!withoutPause.PSE && !withoutPause.SCB);
-        QCOMPARE(withoutPause.size(), QSize(540, 335));
+        QCOMPARE(withoutPause.size(), platform::ui::scaledDesign(QSize(540, 335)));
     }
 
     void sizeRules_data() {
@@ -347,6 +349,36 @@ private slots:
         w.resize(asked);
         QTRY_COMPARE(w.size(), got);
         QCOMPARE(w.PBPanel->width(), w.PBPanel->height());  // the chart area stays square
+    }
+
+    // The operator reads every caption and value whole, in the window as designed and maximized on a
+    // screen of 1920 x 1080.
+    void everyTextShowsWhole_data() {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("designed") << false;
+        QTest::newRow("maximized") << true;
+    }
+
+    void everyTextShowsWhole() {
+        QFETCH(bool, maximized);
+        QVERIFY(
+            writeProgramSettings(QStringLiteral("[Re]\nPatientName=Кузнецова Анна Сергеевна\nPatientAge=47\n"
+                                                "Diagnosys=Подозрение на глаукому\n")));
+        TMainForm& w = start();
+        if (!maximized) w.setWindowState(Qt::WindowNoState);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.isMaximized(), maximized);
+        if (maximized) QVERIFY(w.width() > 1900);
+        w.FExamDate = QStringLiteral("2027.01.01");
+        w.FExamTime = QStringLiteral("12:34:56");
+        w.FElapsedSec = 700;
+        w.ShowPatientAndParameters();
+        w.ResSG->show();  // as during a run
+        QApplication::processEvents();
+        w.grab().save(QStringLiteral("reaction_texts_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QStringList cut = testing_support::cutTexts(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     void durationCell_data() {
@@ -767,6 +799,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    testing_support::useFullHdOffscreenScreen();
     QApplication app(argc, argv);
     installProgramPlatform(app);  // as the programs do
     ReactionWindowTest test;
