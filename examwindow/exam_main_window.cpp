@@ -31,6 +31,7 @@
 #include "platform/path_resolver.h"
 #include "platform/terminate.h"
 #include "platform/tick.h"
+#include "platform/ui/design_scale.h"
 #include "platform/ui/help.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/printer.h"
@@ -113,7 +114,7 @@ ExamMainWindow::ExamMainWindow(ExamProgram program, QWidget* parent)
 
     new QShortcut(QKeySequence::HelpContents, this, &platform::ui::showHelp);
 
-    resize(program_.designSize);
+    resize(platform::ui::scaledDesign(program_.designSize));
     platform::ui::centreOnScreen(*this);
     if (program_.startMaximized) setWindowState(Qt::WindowMaximized);
 }
@@ -253,6 +254,7 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
 }
 
 void ExamMainWindow::createPanel(QWidget* body) {
+    using platform::ui::scaledDesign;
     infoPanel_ = new QWidget(body);
     auto* column = new QVBoxLayout(infoPanel_);
     auto* patient = new QGridLayout;
@@ -267,12 +269,12 @@ void ExamMainWindow::createPanel(QWidget* body) {
     STDiagn1 = label(QStringLiteral("STDiagn1"), QStringLiteral("Диагноз:"));
     STName = label(QStringLiteral("STName"), QString());
     STName->setWordWrap(true);
-    STName->setFixedSize(209, 33);
+    STName->setFixedSize(scaledDesign(209), 33);
     STSex = label(QStringLiteral("STSex"), QString());
     STAge = label(QStringLiteral("STAge"), QString());
     STDiagn = label(QStringLiteral("STDiagn"), QString());
     STDiagn->setWordWrap(true);
-    STDiagn->setFixedSize(209, 73);
+    STDiagn->setFixedSize(scaledDesign(209), 73);
     for (QLabel* l : {STName, STDiagn, STName1, STDiagn1}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     patient->addWidget(STName1, 0, 0);
     patient->addWidget(STName, 0, 1);
@@ -288,9 +290,9 @@ void ExamMainWindow::createPanel(QWidget* body) {
     const int rows = program_.parameterRows;
     ParsSG = new platform::ui::StringGrid(3, rows, 2, infoPanel_);
     ParsSG->setObjectName(QStringLiteral("ParsSG"));
-    ParsSG->setColWidth(0, 176);
-    ParsSG->setColWidth(1, 84);
-    ParsSG->setColWidth(2, 64);
+    ParsSG->setColWidth(0, scaledDesign(176));
+    ParsSG->setColWidth(1, scaledDesign(84));
+    ParsSG->setColWidth(2, scaledDesign(64));
     for (int r = 0; r < rows; ++r) ParsSG->setRowHeight(r, r == 3 ? 9 : 20);
     column->addWidget(ParsSG);
 
@@ -310,10 +312,13 @@ void ExamMainWindow::createPanel(QWidget* body) {
 }
 
 void ExamMainWindow::layoutBody() {
-    // The chart area stays square at the right; the information panel takes the rest.
+    // The chart area stays square at the right; the information panel takes the rest, but no less than
+    // the caption and value columns of its grid need (the third column may lie under the chart).
+    const int panelLeast = infoPanel_->layout()->contentsMargins().left() + 2 * ParsSG->frameWidth() +
+                           ParsSG->columnWidth(0) + ParsSG->columnWidth(1);
     const int h = body_->height();
-    const int side = std::min(h, body_->width());
-    PBPanel->setGeometry(body_->width() - side, 0, side, h);
+    const int side = std::max(0, std::min(h, body_->width() - panelLeast));
+    PBPanel->setGeometry(body_->width() - side, 0, side, side);
     PB->setGeometry(0, 0, side, side);
     infoPanel_->setGeometry(0, 0, body_->width() - side, h);
 }

@@ -3,6 +3,7 @@
 // reports why, and a start-up that asked to terminate ends the program before the window shows.
 
 #include "instrument/messages.h"
+#include "instrument/ui/program_platform.h"
 #include "platform/terminate.h"
 #include "platform/ui/qt_platform.h"
 
@@ -14,7 +15,7 @@
 template <class Form>
 int runExamProgram(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::ui::installQtPlatform(app);
+    installProgramPlatform(app);
     std::unique_ptr<Form> MainForm;
     try {
         MainForm = std::make_unique<Form>();

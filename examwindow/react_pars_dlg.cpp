@@ -2,6 +2,7 @@
 // arrows only.
 #include "examwindow/react_pars_dlg.h"
 
+#include "platform/ui/design_scale.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
@@ -23,7 +24,7 @@ constexpr int helpContext = 2100;
 TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ReactParsDlg"));
     setWindowTitle(QStringLiteral("Параметры управления"));
-    setFixedSize(540, withPauseAndSound ? 371 : 335);
+    setFixedSize(platform::ui::scaledDesign(QSize(540, withPauseAndSound ? 371 : 335)));
 
     auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QString::fromLatin1(name));
@@ -44,12 +45,11 @@ TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(
     patientForm->addRow(QStringLiteral("Ф.И.О"), NE);
     patientForm->addRow(QStringLiteral("Возраст"), OE);
     patientForm->addRow(QStringLiteral("Предварительный диагноз"), DE);
-    auto* choices = new QHBoxLayout;
-    choices->addWidget(SRG);
-    choices->addWidget(ERG);
-    auto* patientLayout = new QVBoxLayout(patient);
-    patientLayout->addLayout(patientForm);
-    patientLayout->addLayout(choices);
+    // The two choices stand beside the edits: below them the dialog's height would not hold both groups.
+    auto* patientLayout = new QHBoxLayout(patient);
+    patientLayout->addLayout(patientForm, 1);
+    patientLayout->addWidget(SRG, 0, Qt::AlignTop);
+    patientLayout->addWidget(ERG, 0, Qt::AlignTop);
 
     auto* exam = new QGroupBox(QStringLiteral("Параметры обследования"), this);
     // The trailing blank of "Квадрат " is the original caption's.
@@ -73,16 +73,20 @@ TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(
     examForm->addRow(QStringLiteral("Яркость подсветки экрана"), FSE);
     examForm->addRow(QStringLiteral("Яркость точки фиксации"), NSE);
     examForm->addRow(QStringLiteral("Средняя длительность паузы, с"), PSE);
-    examForm->addRow(SCB);
-    if (!withPauseAndSound) {
+    auto* fixation = new QVBoxLayout;
+    fixation->addWidget(PRG);
+    if (withPauseAndSound) {
+        fixation->addWidget(SCB);
+    } else {
         examForm->removeRow(PSE);
-        examForm->removeRow(SCB);
+        delete SCB;
         PSE = nullptr;
         SCB = nullptr;
     }
+    fixation->addStretch(1);
     auto* examLayout = new QHBoxLayout(exam);
-    examLayout->addWidget(PRG);
-    examLayout->addLayout(examForm);
+    examLayout->addLayout(fixation);
+    examLayout->addLayout(examForm, 1);
 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);

@@ -4,6 +4,7 @@
 
 #include "instrument/perimtr.h"
 #include "platform/tick.h"
+#include "platform/ui/design_scale.h"
 #include "platform/ui/string_grid.h"
 
 #include <QVBoxLayout>
@@ -40,9 +41,9 @@ TMainForm::TMainForm(QWidget* parent) : ExamMainWindow(reactionProgram(), parent
     random_.seed(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count()));
     ResSG = new platform::ui::StringGrid(3, 5, 2, this);
     ResSG->setObjectName(QStringLiteral("ResSG"));
-    ResSG->setColWidth(0, 176);
-    ResSG->setColWidth(1, 84);
-    ResSG->setColWidth(2, 64);
+    ResSG->setColWidth(0, platform::ui::scaledDesign(176));
+    ResSG->setColWidth(1, platform::ui::scaledDesign(84));
+    ResSG->setColWidth(2, platform::ui::scaledDesign(64));
     for (int r = 0; r < 5; ++r) ResSG->setRowHeight(r, 20);
     ResSG->setCell(0, 0, QStringLiteral("Предъявление"));
     ResSG->setCell(1, 0, QStringLiteral("Время, мс"));

@@ -1,5 +1,5 @@
 // Quorvel, the muscle trainer.
-#include "instrument/ui/rs_select_dialogs.h"
+#include "instrument/ui/program_platform.h"
 #include "platform/terminate.h"
 #include "platform/ui/help.h"
 #include "platform/ui/qt_platform.h"
@@ -9,8 +9,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    platform::ui::installQtPlatform(app);
-    installRsSelectDialogs();
+    installProgramPlatform(app);
     platform::ui::setHelpFile(QStringLiteral("Quorvel.hlp"));
     TMainForm MainForm;
     // A second copy, or no free port, ends the program before its window is shown.

@@ -21,6 +21,16 @@ EmptyProgramFolder::EmptyProgramFolder() {
 
 ProgramWindowFixture::ProgramWindowFixture() : com1(1, device.devicePath()) {}
 
+void useFullHdOffscreenScreen() {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") return;
+    const QString config = programFile(QStringLiteral("offscreen-screen.json"));
+    QFile f(config);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    f.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+}
+
 QString programFile(const QString& name) {
     return QString::fromStdString(platform::programFolder()) + QLatin1Char('/') + name;
 }

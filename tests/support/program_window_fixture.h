@@ -24,6 +24,10 @@ public:
     MessageBoxRecorder boxes;
 };
 
+// Gives the offscreen platform one screen of 1920 x 1080 pixels, where a maximized window has the
+// size it has on an operator's monitor. Call before the application object is made.
+void useFullHdOffscreenScreen();
+
 // A file in the program's folder.
 QString programFile(const QString& name);
 QString readProgramSettings();

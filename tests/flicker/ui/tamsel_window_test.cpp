@@ -5,13 +5,16 @@
 #include "flicker/main_tamsel.h"
 #include "flicker/tamsel_pars.h"
 #include "instrument/perimtr.h"
+#include "instrument/ui/program_platform.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
+#include "platform/ui/design_scale.h"
 #include "platform/ui/modal.h"
-#include "platform/ui/qt_platform.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
+#include "tests/support/layout_check.h"
+#include "tests/support/port_choice_check.h"
 #include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
 
@@ -31,6 +34,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -86,6 +90,11 @@ private slots:
         fixture_.reset();
     }
 
+    void aMissingPortLeadsToThePortDialog() {
+        testing_support::checkPortChoice(
+            fixture_->device, fixture_->boxes, [this] { start(); }, [this] { form_->miRS232->trigger(); });
+    }
+
     void theWindowIsTheFlickerProgramsOwn() {
         TMainForm& w = start();
         QCOMPARE(w.windowTitle(), QStringLiteral("Varnex-300  ---> Критическая частота слияния мерцаний"));
@@ -101,8 +110,11 @@ private slots:
     void theWindowKeepsItsSizeAndProportion_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QSize>("size");
-        // The designed 1010 x 682 is brought to 4:3 at once; a saved size of that proportion stays.
-        QTest::newRow("designed") << QString() << QSize(909, 682);
+        // The designed 1010 x 682, grown with the font in use, is brought to 4:3 at once; a saved size of
+        // that proportion stays.
+        const int designedHeight = platform::ui::scaledDesign(682);
+        QTest::newRow("designed") << QString()
+                                  << QSize(int(std::nearbyint(designedHeight / 600.0 * 800)), designedHeight);
         QTest::newRow("saved") << QStringLiteral("[MainT]\nState=0\nWidth=1000\nHeight=750\n") << QSize(1000, 750);
     }
 
@@ -114,6 +126,23 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_COMPARE(w.size(), size);
         QVERIFY(!(w.windowState() & Qt::WindowMaximized));
+    }
+
+    // Tamsel opens at its designed size, not maximized; every caption and value reads whole there.
+    void everyTextShowsWhole() {
+        QVERIFY(
+            writeProgramSettings(QStringLiteral("[Tamsel]\nPatientName=Кузнецова Анна Сергеевна\nPatientAge=47\n"
+                                                "Diagnosys=Подозрение на глаукому\n")));
+        TMainForm& w = start();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FExamDate = QStringLiteral("2027.01.01");
+        w.FExamTime = QStringLiteral("12:34:56");
+        w.FElapsedSec = 700;
+        w.ShowPatientAndParameters();
+        QApplication::processEvents();
+        w.grab().save(QStringLiteral("tamsel_texts.png"));
+        const QStringList cut = testing_support::cutTexts(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     void theParameterDialogHasNoPauseAndNoSound() {
@@ -134,7 +163,7 @@ private slots:
         });
         w.SBSetOptions->click();
         QCOMPARE(title, QStringLiteral("Параметры управления"));
-        QCOMPARE(size, QSize(540, 335));
+        QCOMPARE(size, platform::ui::scaledDesign(QSize(540, 335)));
         QCOMPARE(help, 2100);
         QVERIFY(withoutPauseAndSound);
         QCOMPARE(int(w.FAmpl), 5);
@@ -424,8 +453,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    testing_support::useFullHdOffscreenScreen();
     QApplication app(argc, argv);
-    platform::ui::installQtPlatform(app);
+    installProgramPlatform(app);  // as the programs do
     TamselWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

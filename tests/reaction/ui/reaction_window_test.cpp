@@ -1,23 +1,32 @@
 // The Reaction main window against the emulator on a pseudo-terminal: start-up, settings, the
 // parameter dialog, the size and closing rules, printing, clipboard and help, and examinations.
 #include "emulator/emulator.h"
+#include "examdb/react_exch_db_dlg.h"
+#include "examdb/react_show_db_dlg.h"
 #include "examwindow/about_box.h"
 #include "examwindow/chart_view.h"
 #include "examwindow/react_pars_dlg.h"
 #include "instrument/perimtr.h"
 #include "instrument/salted_password.h"
 #include "instrument/service_password.h"
+#include "instrument/ui/memo_dlg.h"
+#include "instrument/ui/program_platform.h"
 #include "instrument/ui/prot_title.h"
+#include "instrument/ui/select_comm_br_dlg.h"
+#include "instrument/ui/select_comm_num_dlg.h"
+#include "instrument/ui/title_dlg.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
 #include "platform/tick.h"
+#include "platform/ui/design_scale.h"
 #include "platform/ui/modal.h"
-#include "platform/ui/qt_platform.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
 #include "reaction/main_r.h"
+#include "tests/support/layout_check.h"
+#include "tests/support/port_choice_check.h"
 #include "tests/support/program_window_fixture.h"
 #include "tests/support/run_script.h"
 
@@ -32,6 +41,7 @@
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -124,6 +134,11 @@ private slots:
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 300);
         w.grab().save(QStringLiteral("reaction_window.png"));
+    }
+
+    void aMissingPortLeadsToThePortDialog() {
+        testing_support::checkPortChoice(
+            fixture_->device, fixture_->boxes, [this] { start(); }, [this] { form_->miRS232->trigger(); });
     }
 
     void menuItems_data() {
@@ -269,6 +284,34 @@ private slots:
         QVERIFY(!again.FLeftEye);
     }
 
+    // The dialogs the examination programs show, each at its own size: every control whole, inside
+    // its group and clear of its neighbours (the radio items of "Пол" and "Глаз" were drawn over each
+    // other).
+    void everyControlOfEveryDialogShowsWhole_data() {
+        using Make = std::function<std::unique_ptr<QDialog>()>;
+        QTest::addColumn<Make>("make");
+        QTest::newRow("parameters") << Make([] { return std::make_unique<TReactParsDlg>(true); });
+        QTest::newRow("parameters without pause") << Make([] { return std::make_unique<TReactParsDlg>(false); });
+        QTest::newRow("about") << Make(
+            [] { return std::make_unique<TAboutBox>(QStringLiteral("Критическая частота слияния мерцаний")); });
+        QTest::newRow("title") << Make([] { return std::make_unique<TTitleDlg>(); });
+        QTest::newRow("instruction") << Make([] { return std::make_unique<TMemoDlg>(); });
+        QTest::newRow("port") << Make([] { return std::make_unique<TSelectCommNumDlg>(); });
+        QTest::newRow("baud rate") << Make([] { return std::make_unique<TSelectCommBRDlg>(); });
+        QTest::newRow("browse") << Make([] { return std::make_unique<TReactShowDBDlg>(); });
+        QTest::newRow("split and merge") << Make([] { return std::make_unique<TReactExchDBDlg>(); });
+    }
+
+    void everyControlOfEveryDialogShowsWhole() {
+        QFETCH(std::function<std::unique_ptr<QDialog>()>, make);
+        const std::unique_ptr<QDialog> dialog = make();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->grab().save(QStringLiteral("dialog_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QStringList faults = testing_support::dialogLayoutFaults(*dialog);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     void spinEditsChangeThroughTheirArrowsOnly() {
         TReactParsDlg dlg(true);
         dlg.show();
@@ -281,10 +324,11 @@ private slots:
         QCOMPARE(dlg.ASE->value(), 11.0);
         dlg.PSE->setValue(1);
         QCOMPARE(dlg.PSE->value(), 2.0);
-        QCOMPARE(dlg.size(), QSize(540, 371));
+        // The designed sizes, grown with the font in use.
+        QCOMPARE(dlg.size(), platform::ui::scaledDesign(QSize(540, 371)));
         TReactParsDlg withoutPause(false);
         QVERIFY(!withoutPause.PSE && !withoutPause.SCB);
-        QCOMPARE(withoutPause.size(), QSize(540, 335));
+        QCOMPARE(withoutPause.size(), platform::ui::scaledDesign(QSize(540, 335)));
     }
 
     void sizeRules_data() {
@@ -305,6 +349,36 @@ private slots:
         w.resize(asked);
         QTRY_COMPARE(w.size(), got);
         QCOMPARE(w.PBPanel->width(), w.PBPanel->height());  // the chart area stays square
+    }
+
+    // The operator reads every caption and value whole, in the window as designed and maximized on a
+    // screen of 1920 x 1080.
+    void everyTextShowsWhole_data() {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("designed") << false;
+        QTest::newRow("maximized") << true;
+    }
+
+    void everyTextShowsWhole() {
+        QFETCH(bool, maximized);
+        QVERIFY(
+            writeProgramSettings(QStringLiteral("[Re]\nPatientName=Кузнецова Анна Сергеевна\nPatientAge=47\n"
+                                                "Diagnosys=Подозрение на глаукому\n")));
+        TMainForm& w = start();
+        if (!maximized) w.setWindowState(Qt::WindowNoState);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.isMaximized(), maximized);
+        if (maximized) QVERIFY(w.width() > 1900);
+        w.FExamDate = QStringLiteral("2027.01.01");
+        w.FExamTime = QStringLiteral("12:34:56");
+        w.FElapsedSec = 700;
+        w.ShowPatientAndParameters();
+        w.ResSG->show();  // as during a run
+        QApplication::processEvents();
+        w.grab().save(QStringLiteral("reaction_texts_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const QStringList cut = testing_support::cutTexts(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
     void durationCell_data() {
@@ -413,6 +487,63 @@ private slots:
         const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(facts);
         QVERIFY(size.hasMatch());
         QVERIFY(size.captured(1).toDouble() < size.captured(2).toDouble());  // portrait
+    }
+
+    // Each word of the printed page stands apart from its neighbours, as pdftotext finds the words
+    // from the gaps between the glyphs: a value that runs into the next caption reads as one word.
+    void noTextOfThePrintedPageRunsIntoItsNeighbour() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) QSKIP("poppler-utils are missing");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("protocol.pdf"));
+        qputenv("VARNEX_PRINT_PDF", pdf.toLocal8Bit());
+        QVERIFY(writeProgramSettings(QStringLiteral(
+            "[Re]\nTitleLinesCount=1\nTitleLine(0)=Глазная клиника\nPatientName=Кузнецова Анна Сергеевна\n"
+            "PatientAge=47\nDiagnosys=Подозрение на глаукому\naAmpl=11\naPointAmpl=10\nPDelay=10\n")));
+        TMainForm& w = start();
+        w.setWindowState(Qt::WindowNoState);
+        w.show();
+        w.resize(1400, 1050);
+        QTRY_VERIFY(w.PB->width() >= 1000);  // the widest page
+        w.FExamDate = QStringLiteral("2027.01.01");
+        w.FExamTime = QStringLiteral("12:34:56");
+        w.FElapsedSec = 700;
+        w.ShowPatientAndParameters();
+        w.SBPrint->click();
+        QVERIFY(fixture_->boxes.boxes.empty());
+
+        QSet<QString> drawn;
+        auto addWords = [&](const QString& text) {
+            for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) drawn << word;
+        };
+        const ProtocolContent content = w.protocolContent();
+        for (const QString& line : ProtocolTitle->TitleLines) addWords(line);
+        addWords(content.heading);
+        for (const auto& pair : content.patient) addWords(pair.caption + u' ' + pair.value);
+        addWords(content.diagnosisCaption + u' ' + content.diagnosis);
+        for (const auto& row : content.parameters)
+            addWords(row.left.caption + u' ' + row.left.value + u' ' + row.right.caption + u' ' + row.right.value);
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(10000));
+        struct Word {
+            QString text;
+            QRectF box;
+        };
+        QList<Word> words;
+        static const QRegularExpression wordPattern(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        for (const auto& m : wordPattern.globalMatch(QString::fromUtf8(text.readAllStandardOutput()))) {
+            const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
+            const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
+            words.push_back({m.captured(5), QRectF(topLeft, bottomRight)});
+        }
+        QVERIFY(words.size() > 40);
+        for (const Word& word : words) QVERIFY2(drawn.contains(word.text), qPrintable(word.text));
+        for (qsizetype i = 0; i < words.size(); ++i)
+            for (qsizetype j = i + 1; j < words.size(); ++j)
+                QVERIFY2(!words[i].box.intersects(words[j].box),
+                         qPrintable(words[i].text + QStringLiteral(" | ") + words[j].text));
     }
 
     void printingWithoutAPrinterSaysSo() {
@@ -668,8 +799,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    testing_support::useFullHdOffscreenScreen();
     QApplication app(argc, argv);
-    platform::ui::installQtPlatform(app);
+    installProgramPlatform(app);  // as the programs do
     ReactionWindowTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -6,11 +6,10 @@
 #include "instrument/rs_block.h"
 #include "instrument/salted_password.h"
 #include "instrument/service_password.h"
-#include "instrument/ui/rs_select_dialogs.h"
+#include "instrument/ui/program_platform.h"
 #include "instrument/ui/select_comm_num_dlg.h"
 #include "platform/terminate.h"
 #include "platform/ui/modal.h"
-#include "platform/ui/qt_platform.h"
 #include "platform/ui/spin_edit.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
@@ -89,8 +88,7 @@ private:
 
 private slots:
     void initTestCase() {
-        platform::ui::installQtPlatform(*qApp);
-        installRsSelectDialogs();
+        installProgramPlatform(*qApp);  // as the program does
     }
     void init() {
         device_ = std::make_unique<emulator::Emulator>();
