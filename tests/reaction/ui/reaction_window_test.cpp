@@ -25,6 +25,7 @@
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
 #include "reaction/main_r.h"
+#include "reaction/reaction_times.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/port_choice_check.h"
 #include "tests/support/program_window_fixture.h"
@@ -299,7 +300,8 @@ private slots:
         QTest::newRow("port") << Make([] { return std::make_unique<TSelectCommNumDlg>(); });
         QTest::newRow("baud rate") << Make([] { return std::make_unique<TSelectCommBRDlg>(); });
         QTest::newRow("browse") << Make([] { return std::make_unique<TReactShowDBDlg>(); });
-        QTest::newRow("split and merge") << Make([] { return std::make_unique<TReactExchDBDlg>(); });
+        QTest::newRow("split and merge") << Make(
+            [] { return std::make_unique<TReactExchDBDlg>(std::int32_t(ReactionTimes::memoSize)); });
     }
 
     void everyControlOfEveryDialogShowsWhole() {
