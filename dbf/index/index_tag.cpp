@@ -31,6 +31,13 @@ bool textIsBlank(const TdzVariant& value) {
     return value.AsString().find_first_not_of(' ') == std::string::npos;
 }
 
+// The table's header as the file holds it now: every record write stamps a new one.
+std::string tableHeaderNow(DZO_dBaseDBF& table) {
+    std::string header(table_format::headerSize, '\0');
+    header.resize(static_cast<std::size_t>(std::max(table.ReadAt(0, header.data(), table_format::headerSize), 0)));
+    return header;
+}
+
 }  // namespace
 
 DZobjIndexTag::DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName)
@@ -160,10 +167,14 @@ void DZobjIndexTag::ReleaseQuietly() noexcept {
 
 void DZobjIndexTag::Reload(int mode) {
     Release();
+    // Read without the index lock, the chain may hold a writer's pages from before its header.
+    DZO_dBaseFld* owner = Table();
+    seenTableHeader_ =
+        owner != nullptr && sharedFile() && IndexFile->Disk->LockCount > 0 ? tableHeaderNow(*owner) : std::string();
     RootPage = ReadRoot();
     Root = new DZobjIndexKey(this, RootPage, nullptr);
     if (mode == 2) return;
-    DZO_dBaseFld* table = Table();
+    DZO_dBaseFld* table = owner;
     if (mode == 1 && !KeyExpr.empty() && table != nullptr && table->CurrentRecNo >= 1 &&
         table->CurrentRecNo <= table->RecordCount && Root->Count() > 0) {
         DZobjIndexKeyData key;
@@ -177,6 +188,55 @@ void DZobjIndexTag::Reload(int mode) {
         }
     }
     Position(positioning::first);
+}
+
+bool DZobjIndexTag::sharedFile() const { return IndexFile->Disk && IndexFile->Disk->Shared; }
+
+bool DZobjIndexTag::chainDirty() const {
+    for (const DZobjIndexKey* page = Root; page != nullptr; page = page->Child) {
+        if (page->Dirty) return true;
+    }
+    return HeaderDirty;
+}
+
+int DZobjIndexTag::standOn(const DZobjIndexKeyData& key) {
+    DZobjIndexKeyData wanted;
+    wanted.Assign(&key);
+    // A number or date key read from a page compares in the tag's key type.
+    if (wanted.ValueType() == VariantType::Binary) AdjustKey(wanted, true);
+    const bool top = AtTop;
+    const bool bottom = AtBottom;
+    Reload(2);
+    int result = 1;
+    if (wanted.EntryLink > 0 && Root->Count() > 0) result = Root->FindKey(wanted.EntryLink, wanted, -1);
+    if (result != 1) Root->GetCurrent(CurrentKey);
+    AtTop = top;
+    AtBottom = bottom;
+    return result;
+}
+
+int DZobjIndexTag::followOtherWriters() {
+    DZO_dBaseFld* table = Table();
+    if (Root == nullptr || table == nullptr || !sharedFile() || CurrentKey.EntryLink <= 0) return 0;
+    if (!seenTableHeader_.empty() && tableHeaderNow(*table) == seenTableHeader_) return 0;
+    // Writers hold the lock from their header write to their last page write. While one does, the
+    // chain stays as it is: the next move looks again.
+    if (!IndexFile->TryLockIndex()) return 0;
+    struct Unlock {
+        DZO_DiskFile& disk;
+        ~Unlock() { disk.UnlockRegion(); }
+    } unlock{*IndexFile->Disk};
+    return standOn(CurrentKey);
+}
+
+void DZobjIndexTag::finishUpdate(bool loaded) {
+    if (!loaded) {
+        Release();
+    } else if (sharedFile()) {
+        // Another program reads the file as soon as the index lock ends; an exclusive file may keep
+        // its changes until the chain moves on.
+        standOn(CurrentKey);
+    }
 }
 
 std::int32_t DZobjIndexTag::SyncToRecord(std::int32_t recordNumber) {
@@ -229,6 +289,9 @@ int DZobjIndexTag::RangeCheck() {
 }
 
 std::int32_t DZobjIndexTag::Position(std::int32_t code) {
+    // A move from the current entry: in a shared file other writers may have changed the pages.
+    const bool moves = code == positioning::current || code == positioning::next || code == positioning::prior;
+    const int fresh = moves ? followOtherWriters() : 0;
     CurrentKey.EntryLink = 0;
     if (Root == nullptr) return 0;
     if (Reversed) {
@@ -241,9 +304,12 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
         }
     }
     AtTop = AtBottom = false;
+    // The current entry was removed meanwhile: the chain stands on the entry after it (-1) or past
+    // the last one (1).
+    if (fresh == 1 && code == positioning::prior) code = positioning::last;
     switch (code) {
         case positioning::current:
-            AtBottom = !Root->CurrentEntry();
+            AtBottom = fresh == 1 || !Root->CurrentEntry();
             AtTop = AtBottom;
             markOutOfRange();
             break;
@@ -279,7 +345,12 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
             markOutOfRange();
             break;
         case positioning::next:
-            AtBottom = !Root->Next();
+            if (fresh == 1)
+                AtBottom = true;
+            else if (fresh == -1)
+                AtBottom = !Root->CurrentEntry();
+            else
+                AtBottom = !Root->Next();
             markOutOfRange();
             break;
         default:
@@ -337,6 +408,15 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
 
 std::int32_t DZobjIndexTag::FindExact(const DZobjIndexKeyData& key) {
     IndexFile->ExactSearch = true;
+    if (chainDirty()) {
+        // The fresh chain reads the file, which must hold this chain's changes first.
+        DZobjIndexKeyData kept;
+        kept.Assign(&CurrentKey);
+        const std::int32_t found = Find(key);
+        standOn(kept);
+        CurrentKey.Assign(&kept);
+        return found;
+    }
     DZobjIndexKey* keptChain = Root;
     Root = nullptr;
     DZobjIndexKeyData keptKey;
@@ -429,7 +509,7 @@ bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
             Reload(2);
             InsertKey(fresh);
             KeyChanged = true;
-            if (!loaded) Release();
+            finishUpdate(loaded);
         }
         return KeyChanged;
     }
@@ -457,6 +537,6 @@ bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
     }
     if (insert) InsertKey(fresh);
     KeyChanged = true;
-    if (!loaded) Release();
+    finishUpdate(loaded);
     return KeyChanged;
 }
