@@ -3,12 +3,15 @@
 #include "dbf/index/index_tag.h"
 
 #include "dbf/base/key_sort.h"
+#include "dbf/base/lock_protocol.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/index_file.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/table_file.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -30,6 +33,36 @@ private:
 bool textIsBlank(const TdzVariant& value) {
     return value.AsString().find_first_not_of(' ') == std::string::npos;
 }
+
+// The writers' lock of a shared file held for a scope, so that the pages read meanwhile are none of
+// another writer's half-done work. Inside this program's own write the file is held already. A
+// writer holds the lock for one record write; one that keeps it longer is read past.
+class ReaderLock {
+public:
+    explicit ReaderLock(DZobjIndexFile& file) {
+        if (!file.Disk || !file.Disk->Shared) return;
+        held_ = file.Disk->LockCount > 0;
+        for (int attempt = 0; !held_ && attempt < readerTries; ++attempt) {
+            if (file.TryLockIndex()) {
+                taken_ = file.Disk.get();
+                held_ = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+            }
+        }
+    }
+    ~ReaderLock() {
+        if (taken_ != nullptr) taken_->UnlockRegion();
+    }
+    ReaderLock(const ReaderLock&) = delete;
+    ReaderLock& operator=(const ReaderLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    static constexpr int readerTries = 10;
+    DZO_DiskFile* taken_ = nullptr;
+    bool held_ = false;
+};
 
 // The table's header as the file holds it now: every record write stamps a new one.
 std::string tableHeaderNow(DZO_dBaseDBF& table) {
@@ -167,10 +200,9 @@ void DZobjIndexTag::ReleaseQuietly() noexcept {
 
 void DZobjIndexTag::Reload(int mode) {
     Release();
-    // Read without the index lock, the chain may hold a writer's pages from before its header.
+    const ReaderLock lock(*IndexFile);
     DZO_dBaseFld* owner = Table();
-    seenTableHeader_ =
-        owner != nullptr && sharedFile() && IndexFile->Disk->LockCount > 0 ? tableHeaderNow(*owner) : std::string();
+    seenTableHeader_ = owner != nullptr && lock.held() ? tableHeaderNow(*owner) : std::string();
     RootPage = ReadRoot();
     Root = new DZobjIndexKey(this, RootPage, nullptr);
     if (mode == 2) return;
@@ -219,13 +251,6 @@ int DZobjIndexTag::followOtherWriters() {
     DZO_dBaseFld* table = Table();
     if (Root == nullptr || table == nullptr || !sharedFile() || CurrentKey.EntryLink <= 0) return 0;
     if (!seenTableHeader_.empty() && tableHeaderNow(*table) == seenTableHeader_) return 0;
-    // Writers hold the lock from their header write to their last page write. While one does, the
-    // chain stays as it is: the next move looks again.
-    if (!IndexFile->TryLockIndex()) return 0;
-    struct Unlock {
-        DZO_DiskFile& disk;
-        ~Unlock() { disk.UnlockRegion(); }
-    } unlock{*IndexFile->Disk};
     return standOn(CurrentKey);
 }
 
@@ -289,8 +314,10 @@ int DZobjIndexTag::RangeCheck() {
 }
 
 std::int32_t DZobjIndexTag::Position(std::int32_t code) {
-    // A move from the current entry: in a shared file other writers may have changed the pages.
-    const bool moves = code == positioning::current || code == positioning::next || code == positioning::prior;
+    const ReaderLock lock(*IndexFile);
+    // A move from the current entry: in a shared file other writers may have changed the pages. The
+    // current entry again stays on its record even when another user changed its key meanwhile.
+    const bool moves = code == positioning::next || code == positioning::prior;
     const int fresh = moves ? followOtherWriters() : 0;
     CurrentKey.EntryLink = 0;
     if (Root == nullptr) return 0;
@@ -309,7 +336,7 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
     if (fresh == 1 && code == positioning::prior) code = positioning::last;
     switch (code) {
         case positioning::current:
-            AtBottom = fresh == 1 || !Root->CurrentEntry();
+            AtBottom = !Root->CurrentEntry();
             AtTop = AtBottom;
             markOutOfRange();
             break;
@@ -381,6 +408,7 @@ void DZobjIndexTag::SetRange(const DZobjIndexKeyData* low, bool lowInclusive, co
 }
 
 std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
+    const ReaderLock lock(*IndexFile);
     if (DZO_dBaseFld* table = Table()) IndexFile->ExactSearch = table->ExactMatch;
     CurrentKey.EntryLink = 0;
     Reload(0);

@@ -132,8 +132,9 @@ private:
     // Reads the chain afresh and stands on the key's entry (its EntryLink the record), the flags
     // kept: 0 on it, -1 on the next greater entry (it is gone), 1 past every entry.
     int standOn(const DZobjIndexKeyData& key);
-    // For a move in a shared file: when the table's header changed since the chain was read, the
-    // chain is read again under the index lock, on the current entry; standOn's answer, else 0.
+    // For a move to the next or prior entry in a shared file (under the index lock, which writers hold
+    // from their header write to their last page write): when the table's header changed since the
+    // chain was read, the chain is read again, on the current entry; standOn's answer, else 0.
     int followOtherWriters();
     // After a record write: a shared file's changed pages reach the file before the index lock ends.
     void finishUpdate(bool loaded);

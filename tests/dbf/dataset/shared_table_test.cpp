@@ -15,6 +15,7 @@
 
 using namespace data_set_test;
 using table_test::BuilderKind;
+using table_test::errorOf;
 using testing_support::ForkedProcess;
 
 namespace {
@@ -81,11 +82,12 @@ TEST_P(SharedIndexFile, WritersTakingTurnsLoseNoKeyAndOthersSeeEachAtOnce) {
     for (int n = 0; n < 2 * turns; ++n) expected.push_back(spreadName(n));
     std::sort(expected.begin(), expected.end());
 
+    // Forked before this process opens anything, so that no process shares another's open files.
+    std::vector<std::unique_ptr<ForkedProcess>> writers;
+    for (int writer = 0; writer < 2; ++writer) writers.push_back(appender(shared, writer));
     // A reader that holds its chain from before the writers began.
     auto reader = shared.open();
     reader->First();
-    std::vector<std::unique_ptr<ForkedProcess>> writers;
-    for (int writer = 0; writer < 2; ++writer) writers.push_back(appender(shared, writer));
     for (int turn = 0; turn < turns; ++turn) {
         for (auto& writer : writers) {
             writer->send('a');
@@ -124,3 +126,159 @@ TEST_P(SharedIndexFile, OwnAppendIsFoundAtOnceSharedOrExclusive) {
 
 INSTANTIATE_TEST_SUITE_P(EachFormat, SharedIndexFile, testing::Values(".NDX", ".NTX", ".CDX", ".MDX"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param.substr(1); });
+
+namespace {
+
+// Whether record n of the table is marked deleted, and its name, as the file holds them now.
+struct StoredRecord {
+    bool deleted;
+    std::string name;
+    bool operator==(const StoredRecord&) const = default;
+};
+void PrintTo(const StoredRecord& record, std::ostream* out) {
+    *out << (record.deleted ? "deleted " : "live ") << record.name;
+}
+StoredRecord storedRecord(const SharedNames& shared, std::int32_t n) {
+    DZO_dBaseFld table(shared.folder.file("shared.dbf"), "", false, true);
+    table.ReadRecord(n);
+    return {table.IsDeleted(), table.DisplayTextByName("NAME")};
+}
+
+// Another user who, when told to, renames record n (deleted records visible) and posts at once,
+// or, with hold, keeps the edit open until told to post. Forked while this process has nothing open.
+std::unique_ptr<ForkedProcess> renamer(const SharedNames& shared, std::int32_t n, const std::string& name, bool hold) {
+    return std::make_unique<ForkedProcess>([&shared, n, name, hold](ForkedProcess& self) {
+        auto dataSet = shared.open();
+        dataSet->SetUseDeleted(true);
+        self.receive();
+        dataSet->SetRecNo(n);
+        dataSet->Edit();
+        dataSet->FieldByName("Name").SetAsString(name);
+        if (hold) {
+            self.send();
+            self.receive();
+        }
+        dataSet->Post();
+        self.send();
+    });
+}
+
+// Appends the names; with deleted, the last one is marked deleted.
+void prepare(const SharedNames& shared, const std::vector<std::string>& names, bool deleted) {
+    auto table = shared.open();
+    for (const std::string& name : names) table->AppendRecord({name});
+    if (deleted) table->Delete();
+}
+
+}  // namespace
+
+TEST(SharedTable, DeleteAndRecallKeepWhatAnotherUserPostedMeanwhile) {
+    for (const bool recall : {false, true}) {
+        SCOPED_TRACE(recall ? "recall" : "delete");
+        SharedNames shared(".NDX");
+        prepare(shared, {"OLD"}, recall);
+        auto other = renamer(shared, 1, "NEW", false);
+        auto user = shared.open();
+        user->SetUseDeleted(true);
+        user->First();
+        ASSERT_EQ(user->FieldByName("Name").AsString(), "OLD");
+        other->send();
+        ASSERT_EQ(other->receive(), '.');
+        EXPECT_EQ(other->wait(), 0);
+        // This user's buffer still shows OLD.
+        if (recall)
+            user->UndeleteRecord();
+        else
+            user->Delete();
+
+        EXPECT_EQ(storedRecord(shared, 1), (StoredRecord{!recall, "NEW"}));
+        EXPECT_EQ(user->Handler()->FindInTag("NAMES", "NEW"), 1);
+        EXPECT_EQ(user->Handler()->FindInTag("NAMES", "OLD"), 0);
+    }
+}
+
+TEST(SharedTable, DeleteAndRecallOfARecordAnotherUserEditsAreRefused) {
+    for (const bool recall : {false, true}) {
+        SCOPED_TRACE(recall ? "recall" : "delete");
+        SharedNames shared(".NDX");
+        prepare(shared, {"FIRST", "SECOND"}, recall);
+        auto other = renamer(shared, 2, "EDITED", true);
+        other->send();
+        ASSERT_EQ(other->receive(), '.');
+        auto user = shared.open();
+        user->SetUseDeleted(true);
+        user->SetRecNo(2);
+        const auto change = [&] {
+            if (recall)
+                user->UndeleteRecord();
+            else
+                user->Delete();
+        };
+        EXPECT_EQ(errorOf(change), "Record is locked by another user");
+        other->send();
+        ASSERT_EQ(other->receive(), '.');
+        EXPECT_EQ(other->wait(), 0);
+        EXPECT_EQ(storedRecord(shared, 2), (StoredRecord{recall, "EDITED"}));
+    }
+}
+
+TEST(SharedTable, EditsOfTwoUsersOnOneRecordAllCount) {
+    SharedNames shared(".NDX");
+    {
+        auto table = shared.open();
+        table->AppendRecord({"COUNTER"});
+    }
+    constexpr int increments = 1000;
+    // Each user adds 1 to the counter in the name, as often as asked; refused edits are tried again.
+    const auto count = [&shared](ForkedProcess* self) {
+        auto dataSet = shared.open();
+        dataSet->First();
+        for (int done = 0; done < increments;) {
+            if (dataSet->IsEmpty()) throw std::runtime_error("empty before edit " + std::to_string(done));
+            try {
+                dataSet->Edit();
+            } catch (const std::exception&) {
+                if (dataSet->IsEmpty()) throw std::runtime_error("empty after failed edit " + std::to_string(done));
+                continue;
+            }
+            const std::string name = dataSet->FieldByName("Name").AsString();
+            const int value = name == "COUNTER" ? 0 : std::stoi(name);
+
+            dataSet->FieldByName("Name").SetAsString(std::to_string(value + 1));
+            dataSet->Post();
+            ++done;
+        }
+        if (self) self->send();
+    };
+    ForkedProcess other([&](ForkedProcess& self) { count(&self); });
+    count(nullptr);
+    ASSERT_EQ(other.receive(), '.');
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(storedRecord(shared, 1).name, std::to_string(2 * increments));
+}
+
+TEST(SharedTable, RefreshAndLastSeeAnotherUsersAppends) {
+    DataSetFolder folder;
+    {
+        auto table = folder.openNew(BuilderKind::DBaseIV, "plain.dbf", {"Name;C;12;0"});
+        for (const std::string name : {"A", "B", "C"}) table->AppendRecord({name});
+    }
+    ForkedProcess other([&folder](ForkedProcess& self) {
+        auto table = folder.dataSet("plain.dbf");
+        table->Open();
+        self.receive();
+        for (const std::string name : {"D", "E", "F", "G", "H"}) table->AppendRecord({name});
+    });
+    auto user = folder.dataSet("plain.dbf");
+    user->Open();
+    ASSERT_EQ(user->RecordCount(), 3);
+    other.send();
+    ASSERT_EQ(other.wait(), 0);
+
+    user->Refresh();
+    EXPECT_EQ(user->RecordCount(), 8);
+    user->First();
+    user->Last();
+    EXPECT_EQ(user->RecNo(), 8);
+    EXPECT_EQ(user->FieldByName("Name").AsString(), "H");
+}
