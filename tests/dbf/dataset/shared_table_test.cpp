@@ -3,14 +3,22 @@
 // the others under the lock protocol.
 #include "dbf/dataset/dozidor_data_set.h"
 #include "tests/dbf/dataset/data_set_test_support.h"
+#include "tests/dbf/index/index_test_support.h"
+#include "tests/dbf/table/table_dump.h"
 #include "tests/support/forked_process.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace data_set_test;
@@ -281,4 +289,165 @@ TEST(SharedTable, RefreshAndLastSeeAnotherUsersAppends) {
     user->Last();
     EXPECT_EQ(user->RecNo(), 8);
     EXPECT_EQ(user->FieldByName("Name").AsString(), "H");
+}
+
+namespace {
+
+// The stress table: a dBASE IV table with a memo, a production index ordered by name and an NDX
+// file ordered by writer and sequence number.
+constexpr int stressWriters = 3;
+constexpr auto stressTime = std::chrono::seconds(5);
+constexpr int stressAppends = 2000;
+// Between two appends of a writer, so that the reader walks many times while they write.
+constexpr auto stressPause = std::chrono::microseconds(700);
+
+// Every name given once: appended ones, then renamed ones, each writer in a range of its own.
+std::string stressName(int writer, int sequence, bool renamed) {
+    return spreadName((renamed ? 50000 : 0) + writer * stressAppends + sequence);
+}
+
+std::string stressMemo(const std::string& name) {
+    return "memo of " + name + " " + std::string(static_cast<std::size_t>(std::stoi(name) % 900), 'x');
+}
+
+std::string sequenceKey(int writer, int sequence) {
+    char text[16];
+    std::snprintf(text, sizeof text, "W%d%5d", writer, sequence);
+    return text;
+}
+
+struct StressTable {
+    StressTable() {
+        auto table = folder.openNew(BuilderKind::DBaseIV, "stress.dbf",
+                                    {"Name;C;12;0", "Writer;C;2;0", "Seq;N;5;0", "Note;M;10;0"});
+        table->CreateIndex("stress.mdx", "NAMES", "NAME", "", 1, 0);
+        table->CreateIndex("bywriter.ndx", "", "WRITER+STR(SEQ,5)", "", 1, 0);
+    }
+    std::unique_ptr<TDozidorDataSet> open(const std::string& tag) const {
+        auto dataSet = folder.dataSet("stress.dbf");
+        dataSet->SetIndexFiles({"stress.mdx", "bywriter.ndx"});
+        dataSet->SetIndexName(tag);
+        dataSet->Open();
+        return dataSet;
+    }
+
+    DataSetFolder folder;
+};
+
+void writeNote(TDozidorDataSet& dataSet, const std::string& name) {
+    const std::string memo = stressMemo(name);
+    std::int32_t size = static_cast<std::int32_t>(memo.size());
+    dataSet.WriteMemo("Note", memo.data(), size);
+}
+
+// For the stress time, or up to its number of appends, appends records numbered from 0, each with its memo, and after
+// every third renames one of its earlier records with a new memo; edits another user holds are tried again.
+void stressWriter(const StressTable& stress, int writer) {
+    auto dataSet = stress.open("NAMES");
+    std::vector<int> records;
+    const auto end = std::chrono::steady_clock::now() + stressTime;
+    for (int sequence = 0; sequence < stressAppends && std::chrono::steady_clock::now() < end; ++sequence) {
+        const std::string name = stressName(writer, sequence, false);
+        dataSet->Append();
+        dataSet->FieldByName("Name").SetAsString(name);
+        dataSet->FieldByName("Writer").SetAsString("W" + std::to_string(writer));
+        dataSet->FieldByName("Seq").SetAsInteger(sequence);
+        writeNote(*dataSet, name);
+        dataSet->Post();
+        records.push_back(dataSet->RecNo());
+        std::this_thread::sleep_for(stressPause);
+        if (sequence % 3 != 2) continue;
+        const int earlier = sequence / 2;
+        for (bool editing = false; !editing;) {
+            dataSet->SetRecNo(records[static_cast<std::size_t>(earlier)]);
+            try {
+                dataSet->Edit();
+                editing = true;
+            } catch (const std::exception&) {
+            }
+        }
+        const std::string renamed = stressName(writer, earlier, true);
+        dataSet->FieldByName("Name").SetAsString(renamed);
+        writeNote(*dataSet, renamed);
+        dataSet->Post();
+    }
+}
+
+// The walk of the data set's order from the first record; throws when the names are not in strict
+// order.
+int orderedWalk(TDozidorDataSet& dataSet) {
+    std::string last;
+    int count = 0;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next(), ++count) {
+        const std::string name = dataSet.FieldByName("Name").AsString();
+        if (count > 0 && !(last < name)) throw std::runtime_error(name + " after " + last);
+        last = name;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(SharedTable, WritersAndAReaderAtOnceLeaveEveryRecordMemoAndIndexEntryOnce) {
+    StressTable stress;
+    const std::string stop = stress.folder.file("stop");
+    std::vector<std::unique_ptr<ForkedProcess>> writers;
+    for (int writer = 1; writer <= stressWriters; ++writer) {
+        writers.push_back(std::make_unique<ForkedProcess>([&stress, writer](ForkedProcess& self) {
+            self.receive();
+            stressWriter(stress, writer);
+        }));
+    }
+    // Walks the name order until the writers are done; every walk sees the names in order.
+    ForkedProcess reader([&stress, &stop](ForkedProcess& self) {
+        auto dataSet = stress.open("NAMES");
+        self.receive();
+        int walks = 0;
+        for (; !std::filesystem::exists(stop); ++walks) orderedWalk(*dataSet);
+        if (walks < 2) throw std::runtime_error("the reader walked " + std::to_string(walks) + " times");
+    });
+    reader.send();
+    for (auto& writer : writers) writer->send();
+    for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
+    std::ofstream(stop).put('.');
+    EXPECT_EQ(reader.wait(), 0);
+
+    // In the writer order: each writer's records numbered from 0 once each, each with the name it
+    // was given last and that name's memo.
+    auto table = stress.open("BYWRITER");
+    std::vector<index_test::Entry> bySequence;
+    std::vector<index_test::Entry> byName;
+    std::vector<int> written(stressWriters + 1, 0);
+    for (table->First(); !table->Eof(); table->Next()) {
+        const int writer = std::stoi(table->FieldByName("Writer").AsString().substr(1));
+        const int sequence = table->FieldByName("Seq").AsInteger();
+        const std::string name = table->FieldByName("Name").AsString();
+        ASSERT_EQ(sequence, written[static_cast<std::size_t>(writer)]++) << "writer " << writer;
+        EXPECT_TRUE(name == stressName(writer, sequence, false) || name == stressName(writer, sequence, true)) << name;
+        std::string memo(1000, '\0');
+        std::int32_t size = 1000;
+        table->ReadMemo("Note", memo.data(), size);
+        EXPECT_EQ(memo.substr(0, std::size_t(size)), stressMemo(name));
+        bySequence.push_back({sequenceKey(writer, sequence), table->RecNo()});
+        byName.push_back({name, table->RecNo()});
+    }
+    EXPECT_EQ(table->RecordCount(), int(bySequence.size()));
+    std::set<int> records;
+    for (const index_test::Entry& entry : bySequence) records.insert(entry.record);
+    EXPECT_EQ(records.size(), bySequence.size());
+    // The name order holds every record once too.
+    std::sort(byName.begin(), byName.end(),
+              [](const index_test::Entry& a, const index_test::Entry& b) { return a.key < b.key; });
+    table->SetIndexName("NAMES");
+    std::vector<index_test::Entry> walkedNames;
+    for (table->First(); !table->Eof(); table->Next())
+        walkedNames.push_back({table->FieldByName("Name").AsString(), table->RecNo()});
+    EXPECT_EQ(walkedNames, byName);
+    table->Close();
+
+    // Perl XBase reads the same table, memos and index orders.
+    EXPECT_EQ(index_test::perlEntries(stress.folder.file("STRESS.MDX"), "char", "NAMES"), byName);
+    EXPECT_EQ(index_test::perlEntries(stress.folder.file("BYWRITER.NDX"), "char"), bySequence);
+    const std::string tablePath = stress.folder.file("STRESS.DBF");
+    EXPECT_EQ(table_test::toolDump("xbase", tablePath), table_test::engineDump(tablePath));
 }
