@@ -216,7 +216,7 @@ void TDozidorDataSet::InternalOpen() {
         indexDefs_.Updated = false;
         for (const std::string& name : indexFiles_) OpenIndexFile(name, true);
         UpdateIndexDefs();
-        ChooseMasterTag(indexName_, false);
+        ChooseIndexNameOrNaturalOrder(false);
     }
     editing_ = false;
     ApplyMasterRange();

@@ -189,6 +189,8 @@ private:
     // The handler's master tag; physical order switches the handler's read-ahead on, which would
     // hide other users' writes, so it is switched off again.
     void ChooseMasterTag(const std::string& tagName, bool keepPosition);
+    // IndexName's tag, or natural order (IndexName emptied) when no open index file holds it.
+    void ChooseIndexNameOrNaturalOrder(bool keepPosition);
     std::int32_t FindTagForKey(const std::string& keyFields);
     // Master/detail: the key range follows the master's current record.
     void MasterChanged();
