@@ -230,6 +230,24 @@ TEST(SharedTable, DeleteAndRecallOfARecordAnotherUserEditsAreRefused) {
     }
 }
 
+TEST(SharedTable, AnEditReadsTheRecordOnlyUnderItsLock) {
+    DataSetFolder folder;
+    folder.openNew(BuilderKind::DBaseIV, "plain.dbf", {"Name;C;12;0"})->AppendRecord({"OLD"});
+    auto user = folder.dataSet("plain.dbf");
+    user->Open();
+    user->First();
+    const DZO_dBHandler& handler = *user->Handler();
+    // Another program changes the record under its lock and holds the lock still.
+    {
+        std::fstream file(handler.FileName, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(handler.HeaderLength + 1);
+        file.write("MID", 3);
+    }
+    const table_test::LockHolder other(handler.FileName, 0x40000000u + std::uint32_t(handler.HeaderLength), 1);
+    EXPECT_EQ(errorOf([&] { user->Edit(); }), "Record is locked by another user");
+    EXPECT_EQ(user->FieldByName("Name").AsString(), "OLD");
+}
+
 TEST(SharedTable, EditsOfTwoUsersOnOneRecordAllCount) {
     SharedNames shared(".NDX");
     {
