@@ -208,6 +208,7 @@ unsigned char cp1251Lower(unsigned char byte) {
     return cp1251LowerTable[byte];
 }
 std::string cp1251UpperText(std::string_view bytes) { return mapBytes(bytes, cp1251Upper); }
+std::string cp1251LowerText(std::string_view bytes) { return mapBytes(bytes, cp1251Lower); }
 
 unsigned char cp866Upper(unsigned char byte) {
     // The letters of 866 are those of 1251, so 1251's mapping carries over; a byte 1251 cannot hold
@@ -226,7 +227,6 @@ unsigned char cp866Upper(unsigned char byte) {
     return table[byte];
 }
 std::string cp866UpperText(std::string_view bytes) { return mapBytes(bytes, cp866Upper); }
-std::string cp1251LowerText(std::string_view bytes) { return mapBytes(bytes, cp1251Lower); }
 
 bool isValidUtf8(std::string_view bytes) {
     for (size_t pos = 0; pos < bytes.size();) {

@@ -381,7 +381,9 @@ void TDozidorDataSet::InternalInitRecord(TRecordBuffer buffer) {
 }
 
 void TDozidorDataSet::LockAndReadRecord(TRecordBuffer buffer) {
-    const std::int32_t record = RecordNumberOf(buffer);
+    // Without a buffer (an empty view) the handler's own record is the one.
+    const std::int32_t record = buffer ? RecordNumberOf(buffer) : handler_->CurrentRecNo;
+    if (record < 1) return;
     handler_->CurrentRecNo = record;
     if (!handler_->LockRecord()) DatabaseError(std::string(engine_text::recordLockedByAnotherUser));
     try {

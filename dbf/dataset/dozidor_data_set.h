@@ -178,7 +178,8 @@ private:
     // Deletes or recalls the active record with deleted records visible for the call.
     void ChangeDeletionMark(void (DZO_dBaseFld::*change)(), std::string_view failure);
     // Locks the buffer's record ("Record is locked by another user" when another user holds it),
-    // then reads it into the buffer, so that what the lock guards is read under it.
+    // then reads it into the buffer, so that what the lock guards is read under it. Nothing for no
+    // record.
     void LockAndReadRecord(TRecordBuffer buffer);
     // Opens one index file of the list; "already open" is refused unless ignored.
     void OpenIndexFile(const std::string& name, bool ignoreAlreadyOpen);

@@ -95,7 +95,8 @@ int TdzExpOperator::CompareText(std::string& left, std::string& right) const {
                                (trailing || at + pattern.size() == subject.size());
         return qualifies ? 0 : order;
     }
-    if (CaseInsensitive) return ComparePChar(platform::cp866UpperText(left).c_str(), platform::cp866UpperText(right).c_str());
+    if (CaseInsensitive)
+        return ComparePChar(platform::cp866UpperText(left).c_str(), platform::cp866UpperText(right).c_str());
     return ComparePChar(left.c_str(), right.c_str());
 }
 

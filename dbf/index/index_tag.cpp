@@ -201,12 +201,11 @@ void DZobjIndexTag::ReleaseQuietly() noexcept {
 void DZobjIndexTag::Reload(int mode) {
     Release();
     const ReaderLock lock(*IndexFile);
-    DZO_dBaseFld* owner = Table();
-    seenTableHeader_ = owner != nullptr && lock.held() ? tableHeaderNow(*owner) : std::string();
+    DZO_dBaseFld* table = Table();
+    seenTableHeader_ = table != nullptr && lock.held() ? tableHeaderNow(*table) : std::string();
     RootPage = ReadRoot();
     Root = new DZobjIndexKey(this, RootPage, nullptr);
     if (mode == 2) return;
-    DZO_dBaseFld* table = owner;
     if (mode == 1 && !KeyExpr.empty() && table != nullptr && table->CurrentRecNo >= 1 &&
         table->CurrentRecNo <= table->RecordCount && Root->Count() > 0) {
         DZobjIndexKeyData key;

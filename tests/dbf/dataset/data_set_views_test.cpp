@@ -29,9 +29,9 @@ struct People {
     People() {
         dataSet = folder.openNew(BuilderKind::DBaseIII, "people.dbf", {"Name;C;20;0", "City;C;12;0", "Id;N;5;0"});
         const std::vector<std::pair<std::string, std::string>> rows = {
-            {"Андреев", "Рига"},  {"Иванов 1043", "Минск"}, {"Иванова", "Рига"},
-            {"Лебедев", "Омск"},  {"Медведев", "Тверь"},   {"Морозов", "Рига"},
-            {"Новиков", "Омск"},  {"Петров", "Пенза"},     {"Смирнов", "Тула"}};
+            {"Андреев", "Рига"}, {"Иванов 1043", "Минск"}, {"Иванова", "Рига"},
+            {"Лебедев", "Омск"}, {"Медведев", "Тверь"},    {"Морозов", "Рига"},
+            {"Новиков", "Омск"}, {"Петров", "Пенза"},      {"Смирнов", "Тула"}};
         std::int32_t id = 0;
         for (const auto& [name, city] : rows) dataSet->AppendRecord({ansi(name), ansi(city), ++id});
         for (const auto& [file, key] : std::vector<std::pair<std::string, std::string>>{
@@ -216,10 +216,11 @@ TEST(DataSetViews, CaseBlindSearchesAndFiltersFoldTheTablesCodePage) {
         EXPECT_EQ(p.dataSet->Locate(s.field, ansi(s.value), loCaseInsensitive), s.found);
     }
     p.dataSet->SetFilterOptions(foCaseInsensitive);
-    for (const auto& [filter, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"NAME = \"Ибан*\"", {}},
-             {"NAME = \"ИВАН*\"", {"Иванов 1043", "Иванова"}},
-             {"CITY = \"омск\"", {"Лебедев", "Новиков"}}}) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> filters = {
+        {"NAME = \"Ибан*\"", {}},
+        {"NAME = \"ИВАН*\"", {"Иванов 1043", "Иванова"}},
+        {"CITY = \"омск\"", {"Лебедев", "Новиков"}}};
+    for (const auto& [filter, expected] : filters) {
         SCOPED_TRACE(filter);
         p.dataSet->SetFilterText(ansi(filter));
         p.dataSet->SetFiltered(true);
