@@ -248,7 +248,8 @@ int DZobjIndexTag::standOn(const DZobjIndexKeyData& key) {
 
 int DZobjIndexTag::followOtherWriters() {
     DZO_dBaseFld* table = Table();
-    if (Root == nullptr || table == nullptr || !sharedFile() || CurrentKey.EntryLink <= 0) return 0;
+    // A record write of this program reads its chain afresh under the lock already.
+    if (Root == nullptr || table == nullptr || !sharedFile() || Updating || CurrentKey.EntryLink <= 0) return 0;
     if (!seenTableHeader_.empty() && tableHeaderNow(*table) == seenTableHeader_) return 0;
     return standOn(CurrentKey);
 }
