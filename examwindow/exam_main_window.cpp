@@ -729,7 +729,8 @@ void ExamMainWindow::miWriteDBClick() {
                                toAnsi(FExamDate), toAnsi(FExamTime), false, false, std::int32_t(FFon),
                                std::int32_t(FNumPoint), std::int32_t(FPointAmpl), std::int32_t(FAmpl), FFlagSound,
                                std::int32_t(0), Variant()});
-        ResTable.Last();
+        // The data set stands on the record just appended; the last record may be another
+        // station's, appended since.
         ResTable.Edit();
         const std::string memo = resultMemo();
         std::int32_t size = std::int32_t(memo.size());

@@ -210,6 +210,24 @@ unsigned char cp1251Lower(unsigned char byte) {
 std::string cp1251UpperText(std::string_view bytes) { return mapBytes(bytes, cp1251Upper); }
 std::string cp1251LowerText(std::string_view bytes) { return mapBytes(bytes, cp1251Lower); }
 
+unsigned char cp866Upper(unsigned char byte) {
+    // The letters of 866 are those of 1251, so 1251's mapping carries over; a byte 1251 cannot hold
+    // (box drawing, say) keeps its value.
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> upper{};
+        for (int code = 0; code < 256; ++code) {
+            const char oem = char(code);
+            const std::string ansi = oemToAnsi({&oem, 1});
+            const bool held = ansiToOem(ansi)[0] == oem;
+            upper[std::size_t(code)] = held ? static_cast<unsigned char>(ansiToOem(cp1251UpperText(ansi))[0])
+                                            : static_cast<unsigned char>(code);
+        }
+        return upper;
+    }();
+    return table[byte];
+}
+std::string cp866UpperText(std::string_view bytes) { return mapBytes(bytes, cp866Upper); }
+
 bool isValidUtf8(std::string_view bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
         const size_t start = pos;

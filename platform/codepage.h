@@ -26,6 +26,9 @@ unsigned char cp1251Upper(unsigned char byte);
 unsigned char cp1251Lower(unsigned char byte);
 std::string cp1251UpperText(std::string_view bytes);
 std::string cp1251LowerText(std::string_view bytes);
+// The upper case of 866 text, for case-blind comparing of what tables hold.
+unsigned char cp866Upper(unsigned char byte);
+std::string cp866UpperText(std::string_view bytes);
 
 bool isValidUtf8(std::string_view bytes);
 

@@ -216,7 +216,7 @@ void TDozidorDataSet::InternalOpen() {
         indexDefs_.Updated = false;
         for (const std::string& name : indexFiles_) OpenIndexFile(name, true);
         UpdateIndexDefs();
-        ChooseMasterTag(indexName_, false);
+        ChooseIndexNameOrNaturalOrder(false);
     }
     editing_ = false;
     ApplyMasterRange();
@@ -263,6 +263,8 @@ void TDozidorDataSet::InternalFirst() { beforeFirst_ = true; }
 
 void TDozidorDataSet::InternalLast() {
     RestoreRecordBuffer();
+    // Other users may have appended since the count was last taken.
+    handler_->RefreshHeader();
     handler_->ReadRecord(positioning::last);
     afterLast_ = true;
 }
@@ -378,11 +380,24 @@ void TDozidorDataSet::InternalInitRecord(TRecordBuffer buffer) {
     if (State() != dsEdit) handler_->SavedRecord.assign(buffer, buffer + recordSize_);
 }
 
+void TDozidorDataSet::LockAndReadRecord(TRecordBuffer buffer) {
+    // Without a buffer (an empty view) the handler's own record is the one.
+    const std::int32_t record = buffer ? RecordNumberOf(buffer) : handler_->CurrentRecNo;
+    if (record < 1) return;
+    handler_->CurrentRecNo = record;
+    if (!handler_->LockRecord()) DatabaseError(std::string(engine_text::recordLockedByAnotherUser));
+    try {
+        handler_->ReadRecord(record);
+    } catch (...) {
+        handler_->UnlockRegion();
+        throw;
+    }
+}
+
 void TDozidorDataSet::InternalEdit() {
     TRecordBuffer buffer = ActiveBuffer();
     RecordBufferLoan loan(*this, buffer);
-    handler_->ReadRecord(RecordNumberOf(buffer));
-    if (!handler_->LockRecord()) DatabaseError(std::string(engine_text::recordLockedByAnotherUser));
+    LockAndReadRecord(buffer);
     editing_ = true;
 }
 
@@ -415,14 +430,19 @@ void TDozidorDataSet::InternalAddRecord(TRecordBuffer buffer, bool) {
 
 void TDozidorDataSet::ChangeDeletionMark(void (DZO_dBaseFld::*change)(), std::string_view failure) {
     {
-        RecordBufferLoan loan(*this, ActiveBuffer());
+        TRecordBuffer buffer = ActiveBuffer();
+        RecordBufferLoan loan(*this, buffer);
+        // Only the mark is this change's: what other users posted meanwhile stays.
+        LockAndReadRecord(buffer);
         handler_->DeletedVisible = true;
         try {
             (handler_.get()->*change)();
         } catch (const std::exception&) {
             handler_->DeletedVisible = useDeleted_;
+            handler_->UnlockRegion();
             DatabaseError(std::string(failure));
         }
+        handler_->UnlockRegion();
     }
     handler_->DeletedVisible = useDeleted_;
 }
@@ -445,6 +465,8 @@ void TDozidorDataSet::UndeleteRecord() {
 
 void TDozidorDataSet::InternalRefresh() {
     TRecordBuffer buffer = ActiveBuffer();
+    // Other users' appends count from now on.
+    handler_->RefreshHeader();
     if (buffer) {
         RecordBufferLoan loan(*this, buffer);
         handler_->ReadRecord(RecordNumberOf(buffer));

@@ -177,6 +177,10 @@ private:
     void ApplyFilter(const std::string& text, TFilterOptions options);
     // Deletes or recalls the active record with deleted records visible for the call.
     void ChangeDeletionMark(void (DZO_dBaseFld::*change)(), std::string_view failure);
+    // Locks the buffer's record ("Record is locked by another user" when another user holds it),
+    // then reads it into the buffer, so that what the lock guards is read under it. Nothing for no
+    // record.
+    void LockAndReadRecord(TRecordBuffer buffer);
     // Opens one index file of the list; "already open" is refused unless ignored.
     void OpenIndexFile(const std::string& name, bool ignoreAlreadyOpen);
     // What a changed index file list does: the data set is opened for it when closed.
@@ -186,6 +190,8 @@ private:
     // The handler's master tag; physical order switches the handler's read-ahead on, which would
     // hide other users' writes, so it is switched off again.
     void ChooseMasterTag(const std::string& tagName, bool keepPosition);
+    // IndexName's tag, or natural order (IndexName emptied) when no open index file holds it.
+    void ChooseIndexNameOrNaturalOrder(bool keepPosition);
     std::int32_t FindTagForKey(const std::string& keyFields);
     // Master/detail: the key range follows the master's current record.
     void MasterChanged();

@@ -75,6 +75,45 @@ std::optional<std::string> storedText(TField& field) {
     }
 }
 
+// The master tag's range and the handler's search options as a Locate or Lookup found them,
+// given back at its end: choosing another order meanwhile clears the range.
+class KeptSearchState {
+public:
+    explicit KeptSearchState(DZO_dBHandler& handler)
+        : handler_(handler), tag_(handler.MasterTag), options_(handler.SearchOptions) {
+        if (tag_ == nullptr) return;
+        low_.Assign(&tag_->RangeLow);
+        high_.Assign(&tag_->RangeHigh);
+        prefix_ = tag_->RangeHighPrefix;
+        lowInclusive_ = tag_->LowInclusive;
+        highEqualChecksLow_ = tag_->HighEqualChecksLow;
+    }
+    ~KeptSearchState() {
+        handler_.SearchOptions = options_;
+        if (tag_ == nullptr || !limits()) return;
+        tag_->RangeLow.Assign(&low_);
+        tag_->RangeHigh.Assign(&high_);
+        tag_->RangeHighPrefix = prefix_;
+        tag_->LowInclusive = lowInclusive_;
+        tag_->HighEqualChecksLow = highEqualChecksLow_;
+    }
+    KeptSearchState(const KeptSearchState&) = delete;
+    KeptSearchState& operator=(const KeptSearchState&) = delete;
+
+    // A key range (of the data set's own or of its master) limits the records the cursor reaches.
+    bool limits() const { return tag_ != nullptr && !(low_.IsEmpty() && high_.IsEmpty()); }
+
+private:
+    DZO_dBHandler& handler_;
+    DZobjIndexTag* tag_;
+    std::uint16_t options_;
+    DZobjIndexKeyData low_;
+    DZobjIndexKeyData high_;
+    std::int32_t prefix_ = -1;
+    bool lowInclusive_ = false;
+    bool highEqualChecksLow_ = false;
+};
+
 }  // namespace
 
 std::string TDozidorDataSet::ToOem(const std::string& text) {
@@ -108,6 +147,12 @@ void TDozidorDataSet::ChooseMasterTag(const std::string& tagName, bool keepPosit
     handler_->SetReadAhead(false);
 }
 
+void TDozidorDataSet::ChooseIndexNameOrNaturalOrder(bool keepPosition) {
+    // The index list changed under the tag: the records come in natural order rather than not at all.
+    if (!indexName_.empty() && !handler_->HasTag(indexName_)) indexName_.clear();
+    ChooseMasterTag(indexName_, keepPosition);
+}
+
 void TDozidorDataSet::IndexFilesChanged() {
     const bool wasOpen = Active();
     if (!wasOpen) {
@@ -125,7 +170,7 @@ void TDozidorDataSet::IndexFilesChanged() {
         if (indexFiles_.empty()) indexName_.clear();
         for (const std::string& name : indexFiles_) OpenIndexFile(name, false);
         if (wasOpen) {
-            ChooseMasterTag(indexName_, true);
+            ChooseIndexNameOrNaturalOrder(true);
             ReturnToShownRecord();
         }
     } catch (...) {
@@ -310,18 +355,25 @@ bool TDozidorDataSet::Locate(const std::string& keyFields, const Variant& keyVal
     CheckBrowseMode();
     RestoreRecordBuffer();
     const std::string rememberedTag = CurrentTagName();
+    const KeptSearchState kept(*handler_);
     std::string key = ToOem(VarToStr(keyValues));
     const bool partial = (options & loPartialKey) != 0;
     const std::int32_t tagNumber = (options & loCaseInsensitive) ? 0 : FindTagForKey(keyFields);
-    if (tagNumber == 0) {
+    DZobjIndexTag* tag = tagNumber != 0 ? handler_->TagByNumber(tagNumber) : nullptr;
+    // Another order would reach records outside the range: the search walks the range instead.
+    if (tag != handler_->MasterTag && kept.limits()) tag = nullptr;
+    if (tag == nullptr) {
         handler_->SearchOptions = partial ? 36 : 34;
         if (partial) key += '*';
         if (options & loCaseInsensitive) handler_->SearchOptions += 1;
+        if (kept.limits()) handler_->SearchOptions |= search_options::keepOrder;
         std::uint16_t field = static_cast<std::uint16_t>(handler_->FieldNumber(keyFields));
         std::int32_t record = 0;
         return SearchRecord(key, field, record, 0) != 0;
     }
-    SelectTag(handler_->TagByNumber(tagNumber)->TagName);
+    // Choosing the order again would apply a master's range anew and move to its first record.
+    const bool otherOrder = tag != handler_->MasterTag;
+    if (otherOrder) SelectTag(tag->TagName);
     DoBeforeScroll();
     CursorPosChanged();
     handler_->ExactMatch = !partial;
@@ -338,10 +390,10 @@ bool TDozidorDataSet::Locate(const std::string& keyFields, const Variant& keyVal
             handler_->ReadRecord(remembered);
         }
     } catch (...) {
-        SelectTag(rememberedTag);
+        if (otherOrder) SelectTag(rememberedTag);
         throw;
     }
-    SelectTag(rememberedTag);
+    if (otherOrder) SelectTag(rememberedTag);
     return found;
 }
 
@@ -350,6 +402,7 @@ Variant TDozidorDataSet::Lookup(const std::string& keyFields, const Variant& key
     RestoreRecordBuffer();
     const std::int32_t remembered = handler_->CurrentRecNo;
     const std::string rememberedTag = CurrentTagName();
+    const KeptSearchState kept(*handler_);
     const std::string key = VarIsNull(keyValues) ? std::string() : ToOem(VarToStr(keyValues));
     Variant result;
     const auto answer = [&] {

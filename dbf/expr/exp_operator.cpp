@@ -77,8 +77,8 @@ int TdzExpOperator::CompareText(std::string& left, std::string& right) const {
         std::string upperLeft;
         std::string upperRight;
         if (CaseInsensitive) {
-            upperLeft = platform::cp1251UpperText(left);
-            upperRight = platform::cp1251UpperText(right);
+            upperLeft = platform::cp866UpperText(left);
+            upperRight = platform::cp866UpperText(right);
             subject = upperLeft;
             pattern = upperRight;
         }
@@ -95,7 +95,9 @@ int TdzExpOperator::CompareText(std::string& left, std::string& right) const {
                                (trailing || at + pattern.size() == subject.size());
         return qualifies ? 0 : order;
     }
-    return CaseInsensitive ? ComparePCharNoCase(left.c_str(), right.c_str()) : ComparePChar(left.c_str(), right.c_str());
+    if (CaseInsensitive)
+        return ComparePChar(platform::cp866UpperText(left).c_str(), platform::cp866UpperText(right).c_str());
+    return ComparePChar(left.c_str(), right.c_str());
 }
 
 TdzExpValue& TdzExpOperator::evaluateNegation(TdzExpValue& result, std::uint8_t& type) {

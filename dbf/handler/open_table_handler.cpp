@@ -161,6 +161,11 @@ void DZO_dBHandler::ReadRecord(std::int32_t code) {
         }
     }
     if (wanted > 0 && MasterTag != nullptr && !blanked && !AtBOF) MasterTag->SyncToRecord(CurrentRecNo);
+    // No first or last record: the view is empty, whatever hid its records.
+    if ((code == positioning::first && AtEOF) || (code == positioning::last && AtBOF)) {
+        BlankRecord();
+        AtEOF = AtBOF = true;
+    }
     if (usesClipLock(LockProtocol)) UnlockIndexes();
 }
 

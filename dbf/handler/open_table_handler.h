@@ -88,8 +88,10 @@ public:
     // Tags counted from 1 over the open files in place order.
     DZobjIndexTag* TagByNumber(std::int32_t number) const;
     // Empty name: physical order, answering 0; else the place of the tag's file. An unknown name
-    // raises "Cannot find index tag %s".
+    // raises "Cannot find index tag %s". The master tag chosen again keeps its range.
     std::int32_t SetMasterTag(const std::string& tagName, bool keepPosition);
+    // Whether an open index file holds a tag SetMasterTag would choose by that name.
+    bool HasTag(const std::string& tagName) const;
 
     // ---- Whole-table maintenance and the sequential search
 

@@ -141,6 +141,19 @@ DZobjIndexTag* DZO_dBHandler::TagByNumber(std::int32_t number) const {
     return nullptr;
 }
 
+namespace {
+
+// A tag name as SetMasterTag looks it up.
+std::string selectedTagName(const std::string& tagName) {
+    std::string wanted = upperCased(trimmed(tagName));
+    if (wanted.size() > longestSelectedTag) wanted.resize(longestSelectedTag);
+    return wanted;
+}
+
+}  // namespace
+
+bool DZO_dBHandler::HasTag(const std::string& tagName) const { return findTag(selectedTagName(tagName)) != nullptr; }
+
 std::int32_t DZO_dBHandler::SetMasterTag(const std::string& tagName, bool keepPosition) {
     if (tagName.empty()) {
         ClearRange();
@@ -150,15 +163,17 @@ std::int32_t DZO_dBHandler::SetMasterTag(const std::string& tagName, bool keepPo
         if (!keepPosition) ReadRecord(positioning::first);
         return 0;
     }
-    std::string wanted = upperCased(trimmed(tagName));
-    if (wanted.size() > longestSelectedTag) wanted.resize(longestSelectedTag);
+    const std::string wanted = selectedTagName(tagName);
     for (std::int32_t place = 1; place <= indexPlaces; ++place) {
         const auto& file = IndexFiles[static_cast<std::size_t>(place - 1)];
         if (!file) continue;
         DZobjIndexTag* tag = file->FindTag(wanted);
         if (tag == nullptr) continue;
-        ClearRange();
-        if (MasterTag != nullptr) MasterTag->Release();
+        // The order chosen again keeps its range: a view limited to some keys stays limited.
+        if (tag != MasterTag) {
+            ClearRange();
+            if (MasterTag != nullptr) MasterTag->Release();
+        }
         SetReadAhead(false);
         MasterTag = tag;
         MasterTag->Reload(1);

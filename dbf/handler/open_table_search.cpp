@@ -5,6 +5,7 @@
 #include "dbf/handler/open_table_handler.h"
 #include "dbf/handler/open_table_scopes.h"
 #include "dbf/table/field_number.h"
+#include "platform/codepage.h"
 #include "platform/convert_error.h"
 
 #include <optional>
@@ -28,7 +29,8 @@ struct SearchPattern {
     SearchPattern(std::string searched, std::uint16_t options) {
         if (searched.size() > longestSearchText) searched.resize(longestSearchText);
         caseBlind = (options & search_options::caseBlind) != 0;
-        if (caseBlind) UpperPChar(searched.data(), searched.size());
+        // Both the text and the fields are in the table's code page, 866.
+        if (caseBlind) searched = platform::cp866UpperText(searched);
         wholeField = (options & search_options::wholeField) != 0;
         if ((options & search_options::wildcards) != 0) {
             anywhere = !searched.empty() && searched.front() == '*';
@@ -51,7 +53,7 @@ struct SearchPattern {
     // The field's stored bytes against the text.
     bool matches(std::string field) const {
         if (field.size() < text.size()) return false;
-        if (caseBlind) UpperPChar(field.data(), field.size());
+        if (caseBlind) field = platform::cp866UpperText(field);
         for (const std::size_t at : wildcardPositions) field[at] = '?';
         std::size_t used = field.find_last_not_of(' ');
         used = used == std::string::npos ? 0 : used + 1;

@@ -177,15 +177,21 @@ std::unique_ptr<DZO_DiskFile> DZobjIndexFile::OpenDisk(DZO_dBaseFld* owner, cons
     return disk;
 }
 
-bool DZobjIndexFile::LockIndex() {
+bool DZobjIndexFile::TryLockIndex() {
     if (!Disk) return false;
     if (!Disk->Shared) return true;
     const bool clipper = LockProtocol == static_cast<std::uint8_t>(TdzLokProtocol::ClipLock);
     const std::uint32_t start = clipper ? LockBase : LockTop - 1;
     const std::uint32_t length = LockProtocol == static_cast<std::uint8_t>(TdzLokProtocol::DB4Lock) ? 2 : 1;
+    return Disk->LockRegion(start, length);
+}
+
+bool DZobjIndexFile::LockIndex() {
+    if (!Disk) return false;
+    if (!Disk->Shared) return true;
     const int tries = lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs;
     for (int attempt = 0; attempt < tries; ++attempt) {
-        if (Disk->LockRegion(start, length)) return true;
+        if (TryLockIndex()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
     }
     throw EDozidorError(

@@ -55,6 +55,8 @@ public:
     // The writers' lock, tried LockTimeoutMs div LockRetryMs times; raises "Error %s in Lock of %s"
     // when it cannot be had. The holder releases it with the disk file's UnlockRegion.
     bool LockIndex();
+    // One try of the writers' lock, for readers that can do without it; true at once when not shared.
+    bool TryLockIndex();
     // The name without folder equals IndexName, letters compared without case.
     bool IsNamed(std::string_view name) const;
     std::int32_t TagCount() const { return Tags.Count(); }

@@ -3,12 +3,15 @@
 #include "dbf/index/index_tag.h"
 
 #include "dbf/base/key_sort.h"
+#include "dbf/base/lock_protocol.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/index_file.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/table_file.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -29,6 +32,43 @@ private:
 
 bool textIsBlank(const TdzVariant& value) {
     return value.AsString().find_first_not_of(' ') == std::string::npos;
+}
+
+// The writers' lock of a shared file held for a scope, so that the pages read meanwhile are none of
+// another writer's half-done work. Inside this program's own write the file is held already. A
+// writer holds the lock for one record write; one that keeps it longer is read past.
+class ReaderLock {
+public:
+    explicit ReaderLock(DZobjIndexFile& file) {
+        if (!file.Disk || !file.Disk->Shared) return;
+        held_ = file.Disk->LockCount > 0;
+        for (int attempt = 0; !held_ && attempt < readerTries; ++attempt) {
+            if (file.TryLockIndex()) {
+                taken_ = file.Disk.get();
+                held_ = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+            }
+        }
+    }
+    ~ReaderLock() {
+        if (taken_ != nullptr) taken_->UnlockRegion();
+    }
+    ReaderLock(const ReaderLock&) = delete;
+    ReaderLock& operator=(const ReaderLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    static constexpr int readerTries = 10;
+    DZO_DiskFile* taken_ = nullptr;
+    bool held_ = false;
+};
+
+// The table's header as the file holds it now: every record write stamps a new one.
+std::string tableHeaderNow(DZO_dBaseDBF& table) {
+    std::string header(table_format::headerSize, '\0');
+    header.resize(static_cast<std::size_t>(std::max(table.ReadAt(0, header.data(), table_format::headerSize), 0)));
+    return header;
 }
 
 }  // namespace
@@ -160,10 +200,12 @@ void DZobjIndexTag::ReleaseQuietly() noexcept {
 
 void DZobjIndexTag::Reload(int mode) {
     Release();
+    const ReaderLock lock(*IndexFile);
+    DZO_dBaseFld* table = Table();
+    seenTableHeader_ = table != nullptr && lock.held() ? tableHeaderNow(*table) : std::string();
     RootPage = ReadRoot();
     Root = new DZobjIndexKey(this, RootPage, nullptr);
     if (mode == 2) return;
-    DZO_dBaseFld* table = Table();
     if (mode == 1 && !KeyExpr.empty() && table != nullptr && table->CurrentRecNo >= 1 &&
         table->CurrentRecNo <= table->RecordCount && Root->Count() > 0) {
         DZobjIndexKeyData key;
@@ -177,6 +219,49 @@ void DZobjIndexTag::Reload(int mode) {
         }
     }
     Position(positioning::first);
+}
+
+bool DZobjIndexTag::sharedFile() const { return IndexFile->Disk && IndexFile->Disk->Shared; }
+
+bool DZobjIndexTag::chainDirty() const {
+    for (const DZobjIndexKey* page = Root; page != nullptr; page = page->Child) {
+        if (page->Dirty) return true;
+    }
+    return HeaderDirty;
+}
+
+int DZobjIndexTag::standOn(const DZobjIndexKeyData& key) {
+    DZobjIndexKeyData wanted;
+    wanted.Assign(&key);
+    // A number or date key read from a page compares in the tag's key type.
+    if (wanted.ValueType() == VariantType::Binary) AdjustKey(wanted, true);
+    const bool top = AtTop;
+    const bool bottom = AtBottom;
+    Reload(2);
+    int result = 1;
+    if (wanted.EntryLink > 0 && Root->Count() > 0) result = Root->FindKey(wanted.EntryLink, wanted, -1);
+    if (result != 1) Root->GetCurrent(CurrentKey);
+    AtTop = top;
+    AtBottom = bottom;
+    return result;
+}
+
+int DZobjIndexTag::followOtherWriters() {
+    DZO_dBaseFld* table = Table();
+    // A record write of this program reads its chain afresh under the lock already.
+    if (Root == nullptr || table == nullptr || !sharedFile() || Updating || CurrentKey.EntryLink <= 0) return 0;
+    if (!seenTableHeader_.empty() && tableHeaderNow(*table) == seenTableHeader_) return 0;
+    return standOn(CurrentKey);
+}
+
+void DZobjIndexTag::finishUpdate(bool loaded) {
+    if (!loaded) {
+        Release();
+    } else if (sharedFile()) {
+        // Another program reads the file as soon as the index lock ends; an exclusive file may keep
+        // its changes until the chain moves on.
+        standOn(CurrentKey);
+    }
 }
 
 std::int32_t DZobjIndexTag::SyncToRecord(std::int32_t recordNumber) {
@@ -229,6 +314,11 @@ int DZobjIndexTag::RangeCheck() {
 }
 
 std::int32_t DZobjIndexTag::Position(std::int32_t code) {
+    const ReaderLock lock(*IndexFile);
+    // A move from the current entry: in a shared file other writers may have changed the pages. The
+    // current entry again stays on its record even when another user changed its key meanwhile.
+    const bool moves = code == positioning::next || code == positioning::prior;
+    const int fresh = moves ? followOtherWriters() : 0;
     CurrentKey.EntryLink = 0;
     if (Root == nullptr) return 0;
     if (Reversed) {
@@ -241,6 +331,9 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
         }
     }
     AtTop = AtBottom = false;
+    // The current entry was removed meanwhile: the chain stands on the entry after it (-1) or past
+    // the last one (1).
+    if (fresh == 1 && code == positioning::prior) code = positioning::last;
     switch (code) {
         case positioning::current:
             AtBottom = !Root->CurrentEntry();
@@ -279,7 +372,12 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
             markOutOfRange();
             break;
         case positioning::next:
-            AtBottom = !Root->Next();
+            if (fresh == 1)
+                AtBottom = true;
+            else if (fresh == -1)
+                AtBottom = !Root->CurrentEntry();
+            else
+                AtBottom = !Root->Next();
             markOutOfRange();
             break;
         default:
@@ -310,6 +408,7 @@ void DZobjIndexTag::SetRange(const DZobjIndexKeyData* low, bool lowInclusive, co
 }
 
 std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
+    const ReaderLock lock(*IndexFile);
     if (DZO_dBaseFld* table = Table()) IndexFile->ExactSearch = table->ExactMatch;
     CurrentKey.EntryLink = 0;
     Reload(0);
@@ -337,6 +436,15 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
 
 std::int32_t DZobjIndexTag::FindExact(const DZobjIndexKeyData& key) {
     IndexFile->ExactSearch = true;
+    if (chainDirty()) {
+        // The fresh chain reads the file, which must hold this chain's changes first.
+        DZobjIndexKeyData kept;
+        kept.Assign(&CurrentKey);
+        const std::int32_t found = Find(key);
+        standOn(kept);
+        CurrentKey.Assign(&kept);
+        return found;
+    }
     DZobjIndexKey* keptChain = Root;
     Root = nullptr;
     DZobjIndexKeyData keptKey;
@@ -429,7 +537,7 @@ bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
             Reload(2);
             InsertKey(fresh);
             KeyChanged = true;
-            if (!loaded) Release();
+            finishUpdate(loaded);
         }
         return KeyChanged;
     }
@@ -457,6 +565,6 @@ bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
     }
     if (insert) InsertKey(fresh);
     KeyChanged = true;
-    if (!loaded) Release();
+    finishUpdate(loaded);
     return KeyChanged;
 }

@@ -126,4 +126,18 @@ protected:
 private:
     void markOutOfRange();
     std::unique_ptr<TdzExpHandler> makeHandler(const std::string& text) const;
+    // Other programs may change a shared file while this tag holds its chain.
+    bool sharedFile() const;
+    bool chainDirty() const;
+    // Reads the chain afresh and stands on the key's entry (its EntryLink the record), the flags
+    // kept: 0 on it, -1 on the next greater entry (it is gone), 1 past every entry.
+    int standOn(const DZobjIndexKeyData& key);
+    // For a move to the next or prior entry in a shared file (under the index lock, which writers hold
+    // from their header write to their last page write): when the table's header changed since the
+    // chain was read, the chain is read again, on the current entry; standOn's answer, else 0.
+    int followOtherWriters();
+    // After a record write: a shared file's changed pages reach the file before the index lock ends.
+    void finishUpdate(bool loaded);
+    // The table's header when the chain was read under the index lock; empty: not known.
+    std::string seenTableHeader_;
 };

@@ -35,9 +35,8 @@ TEST(ExpressionEvaluation, ComparesTextsWithTrailingBlanksAndWildcards) {
     expectOutcomes(link.get(), {
         {"'abc' = 'ABC'", "boolean:.T."},
         {"'smith' = 'SM*'", "boolean:.T."},
-        // Without a wildcard only a-z fold; with one the whole 1251 mapping applies.
-        {"'иван' = 'ИВАН'", "boolean:.F."},
-        {"'иван' = 'ИВ*'", "boolean:.T."},
+        // Letters beyond a-z fold in 866, the code page of table text: data_set_views_test.cpp.
+        {"'smith' = 'SMITH'", "boolean:.T."},
     }, {.caseInsensitive = true});
     expectOutcomes(link.get(), {{"'SMITH' = 'SM*'", "boolean:.F."}}, {.wildcardMatch = false});
     expectOutcomes(link.get(), {
