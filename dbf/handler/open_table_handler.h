@@ -101,8 +101,10 @@ public:
                              const std::string& forExpr, std::uint8_t uniqueness, std::uint8_t sortOrder);
     // Rebuilds every open index from the table.
     void Reindex();
-    // Removes the deleted records and their memos, then rebuilds the indexes when any went.
-    // Refused ("File access denied") for a table opened shared.
+    // Removes the deleted records and their memos, then rebuilds the indexes when any went. The
+    // packed table is written to a new file that takes the table's place in one rename, so a pack
+    // cut short leaves the table as it was or packed. Refused ("File access denied") for a table
+    // opened shared.
     void Pack();
     // Appends the current record to a table of the same layout, its memos copied into the target's
     // memo file.
@@ -172,6 +174,12 @@ private:
     std::vector<std::uint8_t> memoOf(std::int32_t field);
     // The length of the longest memo of any record, deleted ones too; the position is left anywhere.
     std::int32_t longestMemo();
+    // The steps of Pack: the new file with the table's first records, a kept record at its place,
+    // the end mark and header, and the copy put in place of the table.
+    std::unique_ptr<DZO_DiskFile> startPackedCopy(std::int32_t records);
+    void putPackedRecord(DZO_DiskFile& copy, std::int32_t place);
+    void finishPackedCopy(DZO_DiskFile& copy, std::int32_t records);
+    void replaceByPackedCopy(DZO_DiskFile& copy);
 
     bool filterExists() const;
     bool filterAccepts();

@@ -7,6 +7,7 @@
 #include "dbf/table/memo_format.h"
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_builder.h"
+#include "platform/disk_file.h"
 #include "platform/file_error_code.h"
 
 #include <algorithm>
@@ -62,57 +63,127 @@ void DZO_dBHandler::Pack() {
         CheckError(platform::file_error::accessDenied, subcode::sharedTableRefused);
         return;
     }
-    DZobjIndexTag* const tag = MasterTag;
-    MasterTag = nullptr;
-    const bool readAhead = ReadAheadOn;
-    SetReadAhead(false);
-    SetReadAhead(true);
-    const std::int32_t total = RecordCount;
-    StatusUpdate(-1, packing, total);
-    std::int32_t kept = 0;
-    for (std::int32_t record = 1; record <= total; ++record) {
-        const auto position = static_cast<std::int32_t>(RecordPosition(record));
-        if (ReadAt(position, RecordBuffer, RecordLength) < RecordLength) {
-            RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
-        }
-        if (Encrypted) CryptBuffer(ReadKey, RecordBuffer, RecordBuffer, false, RecordLength);
-        CurrentRecNo = record;
-        if (!IsDeleted()) {
-            ++kept;
-            if (kept != record) DZO_dBaseDBF::WriteRecord(kept);
-        } else {
-            for (std::int32_t field = 1; field <= FieldCount; ++field) {
-                const std::int32_t block = memoBlockOf(field);
-                if (block != 0 && OpenMemo() != nullptr) TableMemo->ReleaseBlocks(block);
+    {
+        // Given back also when the pack fails part way.
+        KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
+        const ReadAheadScope readAhead(*this, true);
+        const std::int32_t total = RecordCount;
+        StatusUpdate(-1, packing, total);
+        // The packed table goes to a new file beside this one, which stays as it is until the copy
+        // is whole; made at the first deleted record, so a table without any is not rewritten.
+        std::unique_ptr<DZO_DiskFile> copy;
+        std::vector<std::int32_t> releasedMemos;
+        std::vector<std::pair<std::int32_t, bool>> movedFilterBits;
+        std::int32_t kept = 0;
+        try {
+            for (std::int32_t record = 1; record <= total; ++record) {
+                const auto position = static_cast<std::int32_t>(RecordPosition(record));
+                if (ReadAt(position, RecordBuffer, RecordLength) < RecordLength) {
+                    RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
+                }
+                if (Encrypted) CryptBuffer(ReadKey, RecordBuffer, RecordBuffer, false, RecordLength);
+                CurrentRecNo = record;
+                if (!IsDeleted()) {
+                    ++kept;
+                    if (copy) {
+                        putPackedRecord(*copy, kept);
+                        if (filterExists()) {
+                            CurrentRecNo = kept;
+                            movedFilterBits.emplace_back(kept, filterAccepts());
+                        }
+                    }
+                } else {
+                    if (!copy) copy = startPackedCopy(kept);
+                    for (std::int32_t field = 1; field <= FieldCount; ++field) {
+                        const std::int32_t block = memoBlockOf(field);
+                        if (block != 0 && OpenMemo() != nullptr) releasedMemos.push_back(block);
+                    }
+                }
+                StatusUpdate(packing, record, 0);
             }
-        }
-        StatusUpdate(packing, record, 0);
-    }
-    const bool removed = kept < total;
-    if (removed) {
-        RecordCount = kept;
-        const auto end = static_cast<std::int32_t>(RecordPosition(kept + 1));
-        const std::uint8_t endMark = table_format::endOfFile;
-        WriteAt(end, &endMark, 1);
-        Truncate(end + 1);
-        HeaderDirty = true;
-        WriteHeader();
-        // Each moved record set its new place's bit as it was written; places beyond the table
-        // would still be selected.
-        if (FilterBits) {
-            for (std::int32_t place = kept + 1; place <= FilterBits->MaxBit(); ++place) {
-                FilterBits->ChangeBit(place, TdzHugeSet::Clear);
+            if (copy) finishPackedCopy(*copy, kept);
+        } catch (...) {
+            if (copy) {
+                copy->CloseFile();
+                (void)platform::removeFile(copy->FileName);
             }
+            CurrentRecNo = 0;
+            throw;
         }
+        if (copy) {
+            // Until each is rebuilt, the indexes would point into the table as it was.
+            forEachIndexFile([](DZobjIndexFile& file) { file.DiscardForRebuild(); });
+            replaceByPackedCopy(*copy);
+            RecordCount = kept;
+            for (const auto& [place, accepted] : movedFilterBits) {
+                FilterBits->ChangeBit(place, accepted ? TdzHugeSet::Set : TdzHugeSet::Clear);
+            }
+            // Places beyond the table would still be selected.
+            if (FilterBits) {
+                for (std::int32_t place = kept + 1; place <= FilterBits->MaxBit(); ++place) {
+                    FilterBits->ChangeBit(place, TdzHugeSet::Clear);
+                }
+            }
+            // Only now that no record points at them: a crash before leaves the deleted records
+            // their memos.
+            for (const std::int32_t block : releasedMemos) TableMemo->ReleaseBlocks(block);
+        }
+        StatusUpdate(0, 0, 0);
+        if (copy) Reindex();
     }
-    StatusUpdate(0, 0, 0);
-    if (removed) Reindex();
-    MasterTag = tag;
     if (MasterTag != nullptr) MasterTag->Reload(0);
-    // Switched on anew, the buffer holds nothing of the table as it was.
-    SetReadAhead(false);
-    SetReadAhead(readAhead);
     ReadRecord(positioning::first);
+}
+
+std::unique_ptr<DZO_DiskFile> DZO_dBHandler::startPackedCopy(std::int32_t records) {
+    std::string name = FileName;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > name.rfind('/')) name.erase(dot);
+    auto copy = std::make_unique<DZO_DiskFile>(name + ".PK$", true, false);
+    copy->CreateNew();
+    // The header and descriptors, then the records before the first deleted one, as they are stored.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(RecordPosition(records + 1)));
+    const auto count = static_cast<std::int32_t>(bytes.size());
+    if (DZO_DiskFile::ReadAt(0, bytes.data(), count) < count) {
+        RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
+    }
+    copy->WriteAt(0, bytes.data(), count);
+    return copy;
+}
+
+void DZO_dBHandler::putPackedRecord(DZO_DiskFile& copy, std::int32_t place) {
+    std::copy_n(RecordBuffer, RecordLength, EncodeBuffer.begin());
+    if (Encrypted) CryptBuffer(WriteKey, EncodeBuffer.data(), EncodeBuffer.data(), true, RecordLength);
+    copy.WriteAt(static_cast<std::int32_t>(RecordPosition(place)), EncodeBuffer.data(), RecordLength);
+}
+
+void DZO_dBHandler::finishPackedCopy(DZO_DiskFile& copy, std::int32_t records) {
+    const std::uint8_t endMark = table_format::endOfFile;
+    copy.WriteAt(static_cast<std::int32_t>(RecordPosition(records + 1)), &endMark, 1);
+    const std::int32_t count = RecordCount;
+    RecordCount = records;
+    UpdateHeaderImage();
+    RecordCount = count;
+    copy.WriteAt(0, HeaderImage.data(), table_format::headerSize);
+    copy.FlushFile();
+    copy.CloseFile();
+}
+
+void DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
+    DZO_DiskFile::CloseFile();
+    // The one rename of the engine that replaces a file on purpose: the table is open exclusively,
+    // so nobody holds the file that goes, and the rename puts the whole packed table in its place
+    // in one step.
+    const std::int32_t code = platform::replaceFile(copy.FileName, FileName);
+    OpenFile();
+    if (code != platform::file_error::none) {
+        (void)platform::removeFile(copy.FileName);
+        Reindex();
+        CheckError(code, subcode::rename);
+        return;
+    }
+    HeaderDirty = false;
+    ReadAheadStart = -1;
 }
 
 void DZO_dBHandler::CopyRecordTo(DZO_dBaseFld& target) {
