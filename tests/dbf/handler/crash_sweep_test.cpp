@@ -253,6 +253,10 @@ std::unique_ptr<Prepared> prepare(const Operation& operation) {
     const Seen after = look(done);
     prepared->after = after.rows;
     EXPECT_EQ(judge(after, prepared->after, prepared->after, true), std::vector<std::string>()) << operation.name;
+    // Files finished under the fault point's watch stay what other readers read.
+    for (const auto& [name, walked] : after.indexes) {
+        EXPECT_EQ(perlEntries(done + "/" + name + ".NDX", "char"), walked.value_or(std::vector<Entry>())) << name;
+    }
     return prepared;
 }
 
