@@ -449,8 +449,8 @@ TEST(HandlerPack, AFailedWriteLeavesTheTableTheMasterTagAndReadAheadAsTheyWere) 
     EXPECT_EQ(readFile(t.path), table);
     EXPECT_EQ(readFile(t.folder.file("NAME.NDX")), index);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.folder.path()), {}), 2);  // no copy left
-    EXPECT_EQ(walk(*t.table->MasterTag), (std::vector<Entry>{{"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 5}, {"DAVIS", 1},
-                                                             {"SMITH", 3}}));
+    EXPECT_EQ(walk(*t.table->MasterTag),
+              (std::vector<Entry>{{"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 5}, {"DAVIS", 1}, {"SMITH", 3}}));
 }
 
 TEST(HandlerPack, ATableOpenedSharedIsRefused) {
