@@ -64,7 +64,8 @@ public:
     // before it are unlocked again.
     virtual bool LockIndexes();
     // Enciphers the table, its memos, descriptors and open indexes anew; an empty password deciphers
-    // them. Refused ("File access denied") for a table opened shared.
+    // them. Copies are converted and put in place when all are done, so a change that fails leaves
+    // the files as they were. Refused ("File access denied") for a table opened shared.
     virtual void ChangeKey(const std::string& newPassword);
     bool UnlockIndexes();
 
@@ -180,6 +181,10 @@ private:
     void putPackedRecord(DZO_DiskFile& copy, std::int32_t place);
     void finishPackedCopy(DZO_DiskFile& copy, std::int32_t records);
     void replaceByPackedCopy(DZO_DiskFile& copy);
+    // The steps of ChangeKey: a converted copy put in place of its file; the conversion itself, done
+    // on a copy of the table and its memo file.
+    void putConvertedCopy(DZO_DiskFile& file, const std::string& copy);
+    void convertPassword(const std::string& newPassword);
 
     bool filterExists() const;
     bool filterAccepts();

@@ -1,5 +1,6 @@
 // The open-table handler's whole-table work: rebuilding the indexes, packing out deleted records,
 // copying a record with its memos or the table's structure, and changing the table's password.
+#include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/base/float_text.h"
 #include "dbf/handler/open_table_handler.h"
@@ -19,6 +20,29 @@ namespace {
 
 // The StatusUpdate operation of Pack.
 constexpr std::int32_t packing = 11;
+
+// The file beside one that a password change converts: "T.DBF" gives "T$CK.DBF".
+std::string convertedCopyName(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t at = dot != std::string::npos && dot > path.rfind('/') ? dot : path.size();
+    return path.substr(0, at) + "$CK" + path.substr(at);
+}
+
+void copyWholeFile(DZO_DiskFile& from, const std::string& to) {
+    DZO_DiskFile copy(to, true, false);
+    copy.CreateNew();
+    std::vector<std::uint8_t> piece(65536);
+    const std::int32_t size = from.DZO_DiskFile::FileSize();
+    for (std::int32_t at = 0; at < size;) {
+        const std::int32_t count = std::min<std::int32_t>(size - at, static_cast<std::int32_t>(piece.size()));
+        if (from.DZO_DiskFile::ReadAt(at, piece.data(), count) < count) {
+            from.RaiseError(platform::file_error::shortRead, subcode::readAt, from.FileName);
+        }
+        copy.WriteAt(at, piece.data(), count);
+        at += count;
+    }
+    copy.FlushFile();
+}
 
 }  // namespace
 
@@ -171,9 +195,9 @@ void DZO_dBHandler::finishPackedCopy(DZO_DiskFile& copy, std::int32_t records) {
 
 void DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
     DZO_DiskFile::CloseFile();
-    // The one rename of the engine that replaces a file on purpose: the table is open exclusively,
-    // so nobody holds the file that goes, and the rename puts the whole packed table in its place
-    // in one step.
+    // One of the engine's two renames that replace a file on purpose (the other puts a password
+    // change in place): the table is open exclusively, so nobody holds the file that goes, and the
+    // rename puts the whole packed table in its place in one step.
     const std::int32_t code = platform::replaceFile(copy.FileName, FileName);
     OpenFile();
     if (code != platform::file_error::none) {
@@ -243,17 +267,90 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
     }
     if (Encrypted ? newPassword == ReadKey : newPassword.empty()) return;
     const std::int32_t kept = CurrentRecNo;
+    const std::string oldPassword = Encrypted ? ReadKey : std::string();
+    // Without a password a dBASE III memo ends at its end mark, which cannot be counted past 65519
+    // bytes: a longer memo found half way would leave the table half converted.
+    if (newPassword.empty() && HasMemo) {
+        const HeldTableMode reading(*this, 5);
+        DZobjMemo* memo = OpenMemo();
+        if (memo != nullptr && memo->HeadLength == 0 && longestMemo() > memo_format::db3MaxLength) {
+            RaiseError(engine_error::memoFormatError, subcode::writeAt, memo->FileName);
+            return;
+        }
+    }
+    // Copies beside the files are converted, and take the files' places only when all are: a change
+    // that fails part way leaves every file under the old password.
+    for (const auto& file : IndexFiles) {
+        if (!file) continue;
+        for (DZobjIndexTag* tag : file->Tags) tag->Release();
+    }
+    WriteHeader();
+    DZobjMemo* memo = HasMemo ? OpenMemo() : nullptr;
+    const std::string tableCopy = convertedCopyName(FileName);
+    std::vector<std::pair<DZO_DiskFile*, std::string>> copies;
+    try {
+        copies.emplace_back(this, tableCopy);
+        copyWholeFile(*this, tableCopy);
+        if (memo != nullptr) {
+            copies.emplace_back(memo, memoFileName(tableCopy, VersionByte));
+            copyWholeFile(*memo, copies.back().second);
+        }
+        {
+            DZO_dBHandler copy(tableCopy, oldPassword, true, false);
+            copy.convertPassword(newPassword);
+        }
+        // The index blocks go from the old password to the new one as the table's keys name them.
+        const KeepValue<std::string> readKey(ReadKey, oldPassword);
+        const KeepValue<std::string> writeKey(WriteKey, newPassword);
+        forEachIndexFile([&](DZobjIndexFile& file) {
+            if (!file.Disk) return;
+            copies.emplace_back(file.Disk.get(), convertedCopyName(file.Disk->FileName));
+            copyWholeFile(*file.Disk, copies.back().second);
+            auto copyDisk = std::make_unique<DZO_DiskFile>(copies.back().second, true, false);
+            copyDisk->OpenFile();
+            std::swap(file.Disk, copyDisk);
+            try {
+                file.ReEncrypt();
+                file.Disk->FlushFile();
+            } catch (...) {
+                std::swap(file.Disk, copyDisk);
+                throw;
+            }
+            std::swap(file.Disk, copyDisk);
+        });
+    } catch (...) {
+        for (const auto& [disk, copy] : copies) (void)platform::removeFile(copy);
+        throw;
+    }
+    // The table last: its header tells how the other files are to be read.
+    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) putConvertedCopy(*copy->first, copy->second);
+    ReadKey = WriteKey = newPassword;
+    Encrypted = !newPassword.empty();
+    if (memo != nullptr) {
+        memo->ReadKey = memo->WriteKey = newPassword;
+        memo->MemoEncrypted = Encrypted;
+    }
+    if (DZO_DiskFile::ReadAt(0, HeaderImage.data(), table_format::headerSize) < table_format::headerSize) {
+        RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
+    }
+    ChangeStamp = byte_order::getLe32(&HeaderImage[table_format::hChangeStamp]);
+    HeaderDirty = false;
+    ReadAheadStart = -1;
+    if (kept >= 1) ReadRecord(kept);
+}
+
+void DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::string& copy) {
+    file.DZO_DiskFile::CloseFile();
+    // The other of the engine's two renames that replace a file on purpose, beside the pack's: the
+    // table is open exclusively, and each converted file takes the place of its original in one step.
+    const std::int32_t code = platform::replaceFile(copy, file.FileName);
+    file.DZO_DiskFile::OpenFile();
+    file.CheckError(code, subcode::rename);
+}
+
+void DZO_dBHandler::convertPassword(const std::string& newPassword) {
     {
         const HeldTableMode changing(*this, 5);
-        // Without a password a dBASE III memo ends at its end mark, which cannot be counted past
-        // 65519 bytes: a longer memo found half way would leave the table half converted.
-        if (newPassword.empty() && HasMemo) {
-            DZobjMemo* memo = OpenMemo();
-            if (memo != nullptr && memo->HeadLength == 0 && longestMemo() > memo_format::db3MaxLength) {
-                RaiseError(engine_error::memoFormatError, subcode::writeAt, memo->FileName);
-                return;
-            }
-        }
         const std::string oldPassword = Encrypted ? ReadKey : std::string();
         ReadKey = oldPassword;
         WriteKey = newPassword;
@@ -293,7 +390,6 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
                 WriteAt(table_format::headerSize, descriptors.data(), descriptorBytes);
             }
         }
-        forEachIndexFile([](DZobjIndexFile& file) { file.ReEncrypt(); });
         ReadKey = newPassword;
         Encrypted = !newPassword.empty();
         if (memo != nullptr) {
@@ -303,5 +399,5 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
         HeaderDirty = true;
         WriteHeader();
     }
-    if (kept >= 1) ReadRecord(kept);
+    FlushFile();
 }

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -76,8 +77,8 @@ void rewriteRecord(DZO_dBHandler& table, std::int32_t record, const std::functio
 
 std::string tablePath(const std::string& folder) { return folder + "/T.DBF"; }
 
-std::unique_ptr<DZO_dBHandler> openTable(const std::string& folder) {
-    return std::make_unique<DZO_dBHandler>(tablePath(folder), "", true, false);
+std::unique_ptr<DZO_dBHandler> openTable(const std::string& folder, const std::string& password = "") {
+    return std::make_unique<DZO_dBHandler>(tablePath(folder), password, true, false);
 }
 
 void openIndexes(DZO_dBHandler& table) {
@@ -116,9 +117,9 @@ struct Seen {
     std::map<std::string, std::optional<std::vector<Entry>>> indexes;
 };
 
-Seen look(const std::string& folder) {
+Seen look(const std::string& folder, const std::string& password = "") {
     Seen seen;
-    auto table = openTable(folder);
+    auto table = openTable(folder, password);
     for (std::int32_t record = 1; record <= table->RecordCount; ++record) {
         table->ReadRecord(record);
         const int id = static_cast<int>(table->NumberGetByName("ID"));
@@ -338,6 +339,42 @@ TEST(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDone)
             if (!reached) break;
         }
         EXPECT_GT(point, 2);
+    }
+}
+
+TEST(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldPassword) {
+    TemporaryFolder folder;
+    const std::string original = folder.file("template");
+    fs::create_directory(original);
+    buildTemplate(original);
+    const Rows rows = look(original).rows;
+    const auto unrefused = [](const Seen& seen) {
+        return std::all_of(seen.indexes.begin(), seen.indexes.end(), [](const auto& each) { return each.second; });
+    };
+    for (std::int64_t point = 1; point < 500; ++point) {
+        const std::string copy = folder.file("point" + std::to_string(point));
+        fs::create_directory(copy);
+        copyFolder(original, copy);
+        bool failed = false;
+        bool reached = false;
+        {
+            auto table = openTable(copy);
+            openIndexes(*table);
+            armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
+            failed = errorOf([&] { table->ChangeKey("SECRET"); }) != "(none)";
+            reached = writesSinceArmed() >= point;
+            disarmWriteFault();
+        }
+        EXPECT_EQ(failed, reached) << "write " << point;
+        const Seen seen = look(copy, reached ? "" : "SECRET");
+        EXPECT_EQ(judge(seen, rows, rows, true), std::vector<std::string>()) << "disk full at write " << point;
+        EXPECT_TRUE(unrefused(seen)) << "disk full at write " << point;
+        EXPECT_EQ(std::distance(fs::directory_iterator(copy), {}), 4) << "copies left behind at write " << point;
+        fs::remove_all(copy);
+        if (!reached) {
+            EXPECT_GT(point, 10);
+            break;
+        }
     }
 }
 
