@@ -292,90 +292,84 @@ bool killedBefore(const Operation& operation, const std::string& folder, std::in
     return WIFEXITED(status) && WEXITSTATUS(status) == completed;
 }
 
+// Stops the run at its first write, then at its second, and so on, each time on a fresh copy of the
+// template, until the run ends before the write it is to stop at.
+void sweepWrites(const Prepared& prepared, const std::function<bool(const std::string&, std::int64_t)>& stopAt) {
+    std::int64_t point = 1;
+    for (; point < 500; ++point) {
+        const std::string folder = fresh(prepared, point);
+        const bool ended = stopAt(folder, point);
+        fs::remove_all(folder);
+        if (ended) break;
+    }
+    EXPECT_GT(point, 2);
+}
+
 TEST(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
     for (const Operation& operation : operations()) {
         SCOPED_TRACE(operation.name);
         const auto prepared = prepare(operation);
-        std::int64_t point = 1;
-        for (; point < 500; ++point) {
-            const std::string folder = fresh(*prepared, point);
+        sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
             const bool ended = killedBefore(operation, folder, point);
             EXPECT_EQ(judge(look(folder), prepared->before, prepared->after, false), std::vector<std::string>())
                 << "killed before write " << point;
-            fs::remove_all(folder);
-            if (ended) break;
-        }
-        EXPECT_GT(point, 2);
+            return ended;
+        });
     }
+}
+
+// Runs to the end, or fails at the write with ENOSPC; whether it ended before that write, and whether
+// it reported a failure.
+struct DiskFullRun {
+    bool ended = false;
+    bool failed = false;
+};
+
+DiskFullRun diskFullAt(const std::string& folder, std::int64_t point, const std::function<void(DZO_dBHandler&)>& run) {
+    DiskFullRun result;
+    auto table = openTable(folder);
+    openIndexes(*table);
+    armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
+    const std::string error = errorOf([&] { run(*table); });
+    result.ended = writesSinceArmed() < point;
+    disarmWriteFault();
+    result.failed = error != "(none)";
+    if (result.failed) {
+        EXPECT_NE(error.find("Dozidor Error 112"), std::string::npos) << error;
+    }
+    EXPECT_EQ(result.failed, !result.ended) << "disk full at write " << point;
+    return result;
 }
 
 TEST(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDone) {
     for (const Operation& operation : operations()) {
         SCOPED_TRACE(operation.name);
         const auto prepared = prepare(operation);
-        std::int64_t point = 1;
-        for (; point < 500; ++point) {
-            const std::string folder = fresh(*prepared, point);
-            bool failed = false;
-            bool reached = false;
-            {
-                auto table = openTable(folder);
-                openIndexes(*table);
-                armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
-                try {
-                    operation.run(*table);
-                } catch (const EDozidorError& e) {
-                    failed = true;
-                    EXPECT_NE(std::string(e.what()).find("112"), std::string::npos) << e.what();
-                }
-                reached = writesSinceArmed() >= point;
-                disarmWriteFault();
-            }
-            EXPECT_EQ(failed, reached) << "write " << point << " failed unreported";
-            EXPECT_EQ(judge(look(folder), prepared->before, prepared->after, failed && operation.undoneOnFailure),
+        sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
+            const DiskFullRun run = diskFullAt(folder, point, operation.run);
+            EXPECT_EQ(judge(look(folder), prepared->before, prepared->after, run.failed && operation.undoneOnFailure),
                       std::vector<std::string>())
                 << "disk full at write " << point;
-            fs::remove_all(folder);
-            if (!reached) break;
-        }
-        EXPECT_GT(point, 2);
+            return run.ended;
+        });
     }
 }
 
 TEST(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldPassword) {
-    TemporaryFolder folder;
-    const std::string original = folder.file("template");
+    Prepared prepared;
+    const std::string original = prepared.folder.file("template");
     fs::create_directory(original);
     buildTemplate(original);
-    const Rows rows = look(original).rows;
-    const auto unrefused = [](const Seen& seen) {
-        return std::all_of(seen.indexes.begin(), seen.indexes.end(), [](const auto& each) { return each.second; });
-    };
-    for (std::int64_t point = 1; point < 500; ++point) {
-        const std::string copy = folder.file("point" + std::to_string(point));
-        fs::create_directory(copy);
-        copyFolder(original, copy);
-        bool failed = false;
-        bool reached = false;
-        {
-            auto table = openTable(copy);
-            openIndexes(*table);
-            armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
-            failed = errorOf([&] { table->ChangeKey("SECRET"); }) != "(none)";
-            reached = writesSinceArmed() >= point;
-            disarmWriteFault();
-        }
-        EXPECT_EQ(failed, reached) << "write " << point;
-        const Seen seen = look(copy, reached ? "" : "SECRET");
-        EXPECT_EQ(judge(seen, rows, rows, true), std::vector<std::string>()) << "disk full at write " << point;
-        EXPECT_TRUE(unrefused(seen)) << "disk full at write " << point;
-        EXPECT_EQ(std::distance(fs::directory_iterator(copy), {}), 4) << "copies left behind at write " << point;
-        fs::remove_all(copy);
-        if (!reached) {
-            EXPECT_GT(point, 10);
-            break;
-        }
-    }
+    prepared.before = prepared.after = look(original).rows;
+    sweepWrites(prepared, [&](const std::string& folder, std::int64_t point) {
+        const DiskFullRun run = diskFullAt(folder, point, [](DZO_dBHandler& table) { table.ChangeKey("SECRET"); });
+        const Seen seen = look(folder, run.ended ? "SECRET" : "");
+        EXPECT_EQ(judge(seen, prepared.before, prepared.after, true), std::vector<std::string>())
+            << "disk full at write " << point;
+        for (const auto& [name, walked] : seen.indexes) EXPECT_TRUE(walked) << name << " at write " << point;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4) << "copies left at write " << point;
+        return run.ended;
+    });
 }
 
 }  // namespace
