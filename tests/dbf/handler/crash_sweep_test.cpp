@@ -372,4 +372,36 @@ TEST(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldPas
     });
 }
 
+TEST(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRecordOnce) {
+    Prepared prepared;
+    const std::string original = prepared.folder.file("template");
+    fs::create_directory(original);
+    buildTemplate(original);
+    prepared.before = look(original).rows;
+    prepared.after = prepared.before;
+    const int id = startRecords + 1;
+    prepared.after[id] = Row{"NAME150", dateOf(id), noteOf(id)};
+    sweepWrites(prepared, [&](const std::string& folder, std::int64_t point) {
+        bool ended = false;
+        {
+            auto table = openTable(folder);
+            openIndexes(*table);
+            table->BlankRecord();
+            table->NumberPutByName("ID", id);
+            table->PutTextByName("NAME", "NAME150");
+            table->PutTextByName("MDATE", dateOf(id));
+            putMemo(*table, noteOf(id));
+            armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
+            const std::string error = errorOf([&] { table->AppendRecord(); });
+            ended = writesSinceArmed() < point;
+            disarmWriteFault();
+            EXPECT_EQ(table->RecordCount, ended ? id : id - 1) << error;
+            if (!ended) table->AppendRecord();
+        }
+        EXPECT_EQ(judge(look(folder), prepared.after, prepared.after, true), std::vector<std::string>())
+            << "retried after disk full at write " << point;
+        return ended;
+    });
+}
+
 }  // namespace
