@@ -151,14 +151,17 @@ Seen look(const std::string& folder, const std::string& password = "") {
 }
 
 // The table as before or as after the operation; each index walks in key order through every record
-// once under its key, but a record of the operation in flight, which may be missing or stand under
-// its key of before.
+// once under its key, but a record whose keys the operation in flight changes, which may be missing
+// or stand under its key of before.
 std::vector<std::string> judge(const Seen& seen, const Rows& before, const Rows& after, bool strict) {
     std::vector<std::string> problems = seen.problems;
     if (seen.rows != before && seen.rows != after) problems.push_back("the table is neither as before nor as after");
     std::set<int> inFlight;
     for (const auto& [id, row] : after) {
-        if (!before.contains(id) || !(before.at(id) == row)) inFlight.insert(id);
+        const auto earlier = before.find(id);
+        if (earlier == before.end() || earlier->second.name != row.name || earlier->second.date != row.date) {
+            inFlight.insert(id);
+        }
     }
     for (const auto& [name, walked] : seen.indexes) {
         if (!walked) continue;
