@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <utility>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +41,9 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 using Rows = std::map<int, Row>;
+
+// The key of a row in an index: NAME in IND, MDATE in IND1.
+const std::string& keyOf(const Row& row, const std::string& index) { return index == "IND" ? row.name : row.date; }
 
 constexpr int startRecords = 60;
 const std::vector<std::string> indexNames = {"IND", "IND1"};
@@ -112,8 +116,8 @@ std::string memoText(DZO_dBHandler& table) {
 struct Seen {
     Rows rows;
     std::vector<std::string> problems;
-    // By record number, deleted records too: ID, name, date.
-    std::map<std::int32_t, std::array<std::string, 3>> records;
+    // By record number, deleted records too: the ID and the row.
+    std::map<std::int32_t, std::pair<int, Row>> records;
     std::map<std::string, std::optional<std::vector<Entry>>> indexes;
 };
 
@@ -132,7 +136,7 @@ Seen look(const std::string& folder, const std::string& password = "") {
         std::string name = table->StringGetByName("NAME");
         name.erase(name.find_last_not_of(' ') + 1);
         const Row row{name, table->StringGetByName("MDATE"), note};
-        seen.records[record] = {std::to_string(id), row.name, row.date};
+        seen.records[record] = {id, row};
         if (table->IsDeleted()) continue;
         if (!seen.rows.emplace(id, row).second) seen.problems.push_back("record " + std::to_string(id) + " twice");
     }
@@ -165,7 +169,6 @@ std::vector<std::string> judge(const Seen& seen, const Rows& before, const Rows&
     }
     for (const auto& [name, walked] : seen.indexes) {
         if (!walked) continue;
-        const int field = name == "IND" ? 1 : 2;
         std::map<std::int32_t, int> entriesOf;
         for (std::size_t i = 0; i < walked->size(); ++i) {
             const Entry& entry = (*walked)[i];
@@ -176,18 +179,18 @@ std::vector<std::string> judge(const Seen& seen, const Rows& before, const Rows&
                 problems.push_back(name + " holds record " + std::to_string(entry.record) + " beyond the table");
                 continue;
             }
-            const int id = std::stoi(record->second[0]);
-            const bool current = entry.key == record->second[static_cast<std::size_t>(field)];
+            const auto& [id, row] = record->second;
+            const bool current = entry.key == keyOf(row, name);
             const bool earlier = !strict && inFlight.contains(id) && before.contains(id) &&
-                                 entry.key == (field == 1 ? before.at(id).name : before.at(id).date);
-            if (!current && !earlier)
-                problems.push_back(name + " has " + entry.key + " for record " + record->second[0]);
+                                 entry.key == keyOf(before.at(id), name);
+            if (!current && !earlier) problems.push_back(name + " has " + entry.key + " for " + std::to_string(id));
         }
-        for (const auto& [record, fields] : seen.records) {
+        for (const auto& [record, stored] : seen.records) {
             const int count = entriesOf.contains(record) ? entriesOf.at(record) : 0;
-            const bool mayMiss = !strict && inFlight.contains(std::stoi(fields[0]));
+            const bool mayMiss = !strict && inFlight.contains(stored.first);
             if (count > 1 || (count == 0 && !mayMiss)) {
-                problems.push_back(name + " holds record " + fields[0] + " " + std::to_string(count) + " times");
+                problems.push_back(name + " holds " + std::to_string(stored.first) + " " + std::to_string(count) +
+                                   " times");
             }
         }
     }
