@@ -20,10 +20,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <utility>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace index_test;
@@ -181,8 +181,8 @@ std::vector<std::string> judge(const Seen& seen, const Rows& before, const Rows&
             }
             const auto& [id, row] = record->second;
             const bool current = entry.key == keyOf(row, name);
-            const bool earlier = !strict && inFlight.contains(id) && before.contains(id) &&
-                                 entry.key == keyOf(before.at(id), name);
+            const bool earlier =
+                !strict && inFlight.contains(id) && before.contains(id) && entry.key == keyOf(before.at(id), name);
             if (!current && !earlier) problems.push_back(name + " has " + entry.key + " for " + std::to_string(id));
         }
         for (const auto& [record, stored] : seen.records) {
