@@ -161,6 +161,26 @@ void DZO_DiskFile::CreateNew() {
     if (code == fe::none) OpenFile();
 }
 
+void DZO_DiskFile::TakeReplacement() {
+    std::int32_t code;
+    {
+        DZobjFileColl& list = OpenFileList();
+        std::lock_guard<std::recursive_mutex> guard(list.section);
+        std::unique_ptr<platform::DiskFile> file;
+        code = platform::DiskFile::open(FileName, ReadWrite, Shared, file);
+        if (code == fe::none) {
+            const std::shared_ptr<platform::DiskFile> replaced = Handle;
+            const std::shared_ptr<platform::DiskFile> fresh = std::move(file);
+            for (DZO_DiskFile* each : list) {
+                if (each->Handle == replaced) each->Handle = fresh;
+            }
+            Handle = fresh;
+            FilePosition = 0;
+        }
+    }
+    CheckError(code, subcode::open);
+}
+
 void DZO_DiskFile::CloseFile() {
     if (Closed) return;
     const std::shared_ptr<std::mutex> section = FileLock;

@@ -42,6 +42,9 @@ public:
     virtual void OpenFile();
     // Creates or empties the file and opens it; refused while anyone else has it open.
     virtual void CreateNew();
+    // Another file was put in place of this one's: this object and every other of the process that
+    // shares its handle take a handle on the file now there.
+    void TakeReplacement();
     // Progress reports of long operations; tables pass them on.
     virtual void StatusUpdate(std::int32_t, std::int32_t, std::int32_t) {}
     virtual void Truncate(std::int32_t size);

@@ -194,12 +194,11 @@ void DZO_dBHandler::finishPackedCopy(DZO_DiskFile& copy, std::int32_t records) {
 }
 
 void DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
-    DZO_DiskFile::CloseFile();
     // One of the engine's two renames that replace a file on purpose (the other puts a password
-    // change in place): the table is open exclusively, so nobody holds the file that goes, and the
-    // rename puts the whole packed table in its place in one step.
+    // change in place): the table is open exclusively, so no other process holds the file that
+    // goes, and the rename puts the whole packed table in its place in one step.
     const std::int32_t code = platform::replaceFile(copy.FileName, FileName);
-    OpenFile();
+    if (code == platform::file_error::none) TakeReplacement();
     if (code != platform::file_error::none) {
         (void)platform::removeFile(copy.FileName);
         Reindex();
@@ -340,11 +339,10 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
 }
 
 void DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::string& copy) {
-    file.DZO_DiskFile::CloseFile();
     // The other of the engine's two renames that replace a file on purpose, beside the pack's: the
     // table is open exclusively, and each converted file takes the place of its original in one step.
     const std::int32_t code = platform::replaceFile(copy, file.FileName);
-    file.DZO_DiskFile::OpenFile();
+    if (code == platform::file_error::none) file.TakeReplacement();
     file.CheckError(code, subcode::rename);
 }
 

@@ -453,6 +453,18 @@ TEST(HandlerPack, AFailedWriteLeavesTheTableTheMasterTagAndReadAheadAsTheyWere) 
               (std::vector<Entry>{{"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 5}, {"DAVIS", 1}, {"SMITH", 3}}));
 }
 
+TEST(HandlerPack, AnotherObjectOfTheProcessOnTheTableReadsThePackedFile) {
+    Table t(people, false);
+    DZO_dBaseFld other(t.path, "", false, false);
+    t.remove(1);
+    t.table->Pack();
+    other.RecordCount = 4;
+    other.ReadRecord(4);
+    EXPECT_EQ(other.DisplayTextByName("NAME"), "CLARK");
+    t.table.reset();
+    EXPECT_EQ(other.FileSize(), static_cast<std::int32_t>(readFile(t.path).size()));
+}
+
 TEST(HandlerPack, ATableOpenedSharedIsRefused) {
     Table t;
     t.remove(1);
