@@ -52,7 +52,7 @@ const std::vector<std::string> indexNames = {"IND", "IND1"};
 // insert splits one.
 std::string nameOf(int id) { return "NAME" + std::to_string(100 + (id * 37) % 100); }
 std::string dateOf(int id) {
-    char text[11];
+    char text[16];
     std::snprintf(text, sizeof text, "2026.%02d.%02d", id % 12 + 1, id % 28 + 1);
     return text;
 }
