@@ -134,11 +134,15 @@ bool DZobjNDXTag::ReadHeader() {
 void DZobjNDXTag::MarkSplitUnderWay() {
     if (splitUnderWay_) return;
     storeHeader(0);
+    // The mark on the disk before the pages, and the pages before the header that names the root
+    // again, also through a power cut.
+    IndexFile->Disk->FlushFile();
     splitUnderWay_ = true;
 }
 
 bool DZobjNDXTag::WriteHeader() {
     if (!HeaderDirty) return true;
+    if (splitUnderWay_ && !treeLost) IndexFile->Disk->FlushFile();
     storeHeader(treeLost ? 0 : RootPage);
     HeaderDirty = false;
     splitUnderWay_ = treeLost;
