@@ -131,7 +131,7 @@ bool DZobjNDXTag::ReadHeader() {
     return true;
 }
 
-void DZobjNDXTag::MarkSplitUnderWay() {
+void DZobjNDXTag::markSplitUnderWay() {
     if (splitUnderWay_) return;
     storeHeader(0);
     // The mark on the disk before the pages, and the pages before the header that names the root
@@ -246,7 +246,7 @@ void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
     const auto storeCount = [&](std::int32_t entries) {
         byte_order::putLe32(&block[pCount], static_cast<std::uint32_t>(std::max(entries - (interior ? 1 : 0), 0)));
     };
-    if (n > MaxKeys) MarkSplitUnderWay();
+    if (n > MaxKeys) markSplitUnderWay();
     std::int32_t pieceStart = 0;
     std::int32_t pieceSize = n > MaxKeys ? n - n / 2 : n;
     for (std::int32_t i = 0; i < n; ++i) {

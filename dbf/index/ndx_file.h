@@ -41,7 +41,7 @@ private:
     // The pages of a split hold the keys only together, and the page pointing at the new one is
     // written last: until the header is written after them, it names no root, so a file left with
     // a split half done is refused on opening.
-    void MarkSplitUnderWay();
+    void markSplitUnderWay();
     void writePieces(DZobjIndexKey& page);
     // The header naming that root.
     void storeHeader(std::int32_t root);

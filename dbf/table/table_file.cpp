@@ -291,7 +291,7 @@ void DZO_dBaseDBF::AppendRecord() {
         // back before anyone appends behind it.
         RecordEvent(record_event::afterWrite, 0);
     } catch (...) {
-        takeBackAppend(recordNumber, earlierRecord, sizeBefore);
+        TakeBackAppend(recordNumber, earlierRecord, sizeBefore);
         throw;
     }
     release.active = false;
@@ -299,7 +299,7 @@ void DZO_dBaseDBF::AppendRecord() {
     std::copy_n(RecordBuffer, RecordLength, SavedRecord.begin());
 }
 
-void DZO_dBaseDBF::takeBackAppend(std::int32_t recordNumber, std::int32_t earlierRecord,
+void DZO_dBaseDBF::TakeBackAppend(std::int32_t recordNumber, std::int32_t earlierRecord,
                                   std::int64_t sizeBefore) noexcept {
     RecordCount = recordNumber - 1;
     CurrentRecNo = earlierRecord;

@@ -120,7 +120,7 @@ private:
     void PutRecord(std::int64_t position, bool withEndOfFile);
     void StampHeader();
     // A failed append is undone: the file ends where it ended before the record.
-    void takeBackAppend(std::int32_t recordNumber, std::int32_t earlierRecord, std::int64_t sizeBefore) noexcept;
+    void TakeBackAppend(std::int32_t recordNumber, std::int32_t earlierRecord, std::int64_t sizeBefore) noexcept;
 
     std::vector<std::uint8_t> ownRecord_;
 };
