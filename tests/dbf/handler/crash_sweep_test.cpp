@@ -216,6 +216,14 @@ const std::vector<Operation>& operations() {
              }
          },
          [](DZO_dBHandler& table) { table.Pack(); }},
+        {"pack that removes every record",
+         [](DZO_dBHandler& table) {
+             for (std::int32_t record = 1; record <= startRecords; ++record) {
+                 table.ReadRecord(record);
+                 table.DeleteRecord();
+             }
+         },
+         [](DZO_dBHandler& table) { table.Pack(); }},
         {"reindex", nullptr, [](DZO_dBHandler& table) { table.Reindex(); }},
         {"append that splits a page", nullptr,
          [](DZO_dBHandler& table) { appendRow(table, startRecords + 1, "NAME150"); }, true},
