@@ -4,6 +4,7 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/lock_protocol.h"
 #include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/ndx_build.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 using namespace ndx_format;
 
@@ -21,6 +24,20 @@ namespace {
 using Block = std::array<std::uint8_t, blockSize>;
 
 std::int32_t readRootOf(const Block& header) { return static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot])); }
+
+// The header block; in a shared file, once it names a root: another process that splits a page or
+// rebuilds the file names none meanwhile, and is waited for as long as for a lock. Whether a whole
+// block was read.
+bool readSettledHeader(DZobjIndexFile& file, std::int32_t headerPage, bool wait, Block& header) {
+    const int tries = wait ? lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs : 1;
+    bool whole = false;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+        whole = file.ReadPage(headerPage, header.data(), blockSize);
+        if (whole && readRootOf(header) != 0) break;
+    }
+    return whole;
+}
 
 // Holds the whole file for a rebuild, which cuts the file.
 class WholeFileLock {
@@ -99,16 +116,18 @@ bool DZobjNDXTag::InitTag(const std::string& tagName, const std::string& keyText
     return true;
 }
 
+bool DZobjNDXTag::waitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
+
 std::int32_t DZobjNDXTag::ReadRoot() {
     Block header{};
-    IndexFile->ReadPage(HeaderPage, header.data(), blockSize);
+    readSettledHeader(*IndexFile, HeaderPage, waitsForOthers(), header);
     return readRootOf(header);
 }
 
 bool DZobjNDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Block header{};
-    headerValid = IndexFile->ReadPage(HeaderPage, header.data(), blockSize);
+    headerValid = readSettledHeader(*IndexFile, HeaderPage, waitsForOthers(), header);
     RootPage = readRootOf(header);
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
     const auto maxKeys = static_cast<std::int16_t>(byte_order::getLe16(&header[hMaxKeys]));

@@ -43,6 +43,8 @@ private:
     // a split half done is refused on opening.
     void markSplitUnderWay();
     void writePieces(DZobjIndexKey& page);
+    // A header without a root is waited for: the file is shared, and this object did not lose it.
+    bool waitsForOthers() const;
     // The header naming that root.
     void storeHeader(std::int32_t root);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -416,6 +417,57 @@ TEST(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheReco
             << "retried after disk full at write " << point;
         return ended;
     });
+}
+
+// Another process splits a page of a shared index: its header names no root from the mark until the
+// split is whole, which here takes 300 ms.
+class SplitInAnotherProcess {
+public:
+    explicit SplitInAnotherProcess(const std::string& indexPath) {
+        int marked[2];
+        EXPECT_EQ(::pipe(marked), 0);
+        child_ = ::fork();
+        if (child_ == 0) {
+            const int fd = ::open(indexPath.c_str(), O_RDWR);
+            std::uint8_t root[4];
+            const std::uint8_t none[4] = {};
+            const bool ok = ::pread(fd, root, 4, 0) == 4 && ::pwrite(fd, none, 4, 0) == 4;
+            (void)!::write(marked[1], ok ? "y" : "n", 1);
+            ::usleep(300000);
+            ::_exit(::pwrite(fd, root, 4, 0) == 4 ? 0 : 1);
+        }
+        ::close(marked[1]);
+        char ok = 'n';
+        EXPECT_EQ(::read(marked[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y');
+        ::close(marked[0]);
+    }
+    ~SplitInAnotherProcess() {
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    SplitInAnotherProcess(const SplitInAnotherProcess&) = delete;
+    SplitInAnotherProcess& operator=(const SplitInAnotherProcess&) = delete;
+
+private:
+    pid_t child_ = -1;
+};
+
+TEST(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusingOrMissingKeys) {
+    TemporaryFolder folder;
+    buildTemplate(folder.path());
+    const std::string index = folder.file("IND.NDX");
+    auto table = std::make_unique<DZO_dBHandler>(tablePath(folder.path()), "", true, true);
+    {
+        const SplitInAnotherProcess split(index);
+        table->OpenIndexFile("IND");
+        EXPECT_EQ(walk(*table->IndexFiles[0]->TagAt(0)).size(), static_cast<std::size_t>(startRecords));
+    }
+    {
+        const SplitInAnotherProcess split(index);
+        EXPECT_EQ(walk(*table->IndexFiles[0]->TagAt(0)).size(), static_cast<std::size_t>(startRecords));
+    }
 }
 
 }  // namespace
