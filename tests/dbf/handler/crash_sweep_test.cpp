@@ -248,11 +248,19 @@ struct Prepared {
     Rows after;
 };
 
-std::unique_ptr<Prepared> prepare(const Operation& operation) {
+// The template as built; its rows stand for before and after until an operation says otherwise.
+std::unique_ptr<Prepared> builtTemplate() {
     auto prepared = std::make_unique<Prepared>();
     const std::string folder = prepared->folder.file("template");
     fs::create_directory(folder);
     buildTemplate(folder);
+    prepared->before = prepared->after = look(folder).rows;
+    return prepared;
+}
+
+std::unique_ptr<Prepared> prepare(const Operation& operation) {
+    auto prepared = builtTemplate();
+    const std::string folder = prepared->folder.file("template");
     if (operation.prepare) {
         auto table = openTable(folder);
         operation.prepare(*table);
@@ -371,15 +379,11 @@ TEST(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDone)
 }
 
 TEST(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldPassword) {
-    Prepared prepared;
-    const std::string original = prepared.folder.file("template");
-    fs::create_directory(original);
-    buildTemplate(original);
-    prepared.before = prepared.after = look(original).rows;
-    sweepWrites(prepared, [&](const std::string& folder, std::int64_t point) {
+    const auto prepared = builtTemplate();
+    sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
         const DiskFullRun run = diskFullAt(folder, point, [](DZO_dBHandler& table) { table.ChangeKey("SECRET"); });
         const Seen seen = look(folder, run.ended ? "SECRET" : "");
-        EXPECT_EQ(judge(seen, prepared.before, prepared.after, true), std::vector<std::string>())
+        EXPECT_EQ(judge(seen, prepared->before, prepared->after, true), std::vector<std::string>())
             << "disk full at write " << point;
         for (const auto& [name, walked] : seen.indexes) EXPECT_TRUE(walked) << name << " at write " << point;
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4) << "copies left at write " << point;
@@ -388,15 +392,10 @@ TEST(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldPas
 }
 
 TEST(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRecordOnce) {
-    Prepared prepared;
-    const std::string original = prepared.folder.file("template");
-    fs::create_directory(original);
-    buildTemplate(original);
-    prepared.before = look(original).rows;
-    prepared.after = prepared.before;
+    const auto prepared = builtTemplate();
     const int id = startRecords + 1;
-    prepared.after[id] = Row{"NAME150", dateOf(id), noteOf(id)};
-    sweepWrites(prepared, [&](const std::string& folder, std::int64_t point) {
+    prepared->after[id] = Row{"NAME150", dateOf(id), noteOf(id)};
+    sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
         bool ended = false;
         {
             auto table = openTable(folder);
@@ -413,7 +412,7 @@ TEST(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheReco
             EXPECT_EQ(table->RecordCount, ended ? id : id - 1) << error;
             if (!ended) table->AppendRecord();
         }
-        EXPECT_EQ(judge(look(folder), prepared.after, prepared.after, true), std::vector<std::string>())
+        EXPECT_EQ(judge(look(folder), prepared->after, prepared->after, true), std::vector<std::string>())
             << "retried after disk full at write " << point;
         return ended;
     });
