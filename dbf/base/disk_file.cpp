@@ -57,7 +57,9 @@ int writeFaultBefore() {
     if (!writeFault.armed || ++writeFault.seen != writeFault.nthWrite) return 0;
     switch (writeFault.action) {
         case WriteFaultAction::exitProcess: ::_exit(0);
-        case WriteFaultAction::killProcess: ::kill(::getpid(), SIGKILL); ::pause();
+        case WriteFaultAction::killProcess:
+            ::kill(::getpid(), SIGKILL);
+            for (;;) ::pause();
         case WriteFaultAction::failWrite: break;
     }
     return writeFault.error;
