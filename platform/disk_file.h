@@ -54,6 +54,14 @@ std::int32_t createEmptyFile(const std::string& path);
 // it to its own name succeeds and changes nothing.
 std::int32_t renameNoReplace(const std::string& from, const std::string& to);
 
+// Puts the file from in place of the file to in one step, replacing it, with the replaced file's
+// permissions, and makes the change last through a power cut. For the engine's pack and password
+// change of an exclusive table, which replace files on purpose; every other move is renameNoReplace.
+std::int32_t replaceFile(const std::string& from, const std::string& to);
+
+// Removes a file; a missing one is no error.
+std::int32_t removeFile(const std::string& path);
+
 bool fileExists(const std::string& path);
 
 }  // namespace platform

@@ -42,6 +42,9 @@ public:
     virtual void OpenFile();
     // Creates or empties the file and opens it; refused while anyone else has it open.
     virtual void CreateNew();
+    // Another file was put in place of this one's: this object and every other of the process that
+    // shares its handle take a handle on the file now there.
+    void TakeReplacement();
     // Progress reports of long operations; tables pass them on.
     virtual void StatusUpdate(std::int32_t, std::int32_t, std::int32_t) {}
     virtual void Truncate(std::int32_t size);
@@ -69,6 +72,15 @@ public:
     bool Dirty = false;
     bool Closed = true;
 };
+
+// The fault point of crash and disk-full tests: counted from the moment it is armed, the n-th write
+// of any engine file fails with the errno given (as the platform would report it), or the process
+// ends just before it. Inactive unless a test arms it.
+enum class WriteFaultAction { failWrite, exitProcess, killProcess };
+void armWriteFault(std::int64_t nthWrite, WriteFaultAction action, int error = 0);
+void disarmWriteFault();
+// Writes counted since the fault point was armed, the failed one included.
+std::int64_t writesSinceArmed();
 
 // A name with two consecutive backslashes, or whose first colon stands after its second character,
 // unchanged; any other name as a full path against the current folder, with "." and ".." taken out.

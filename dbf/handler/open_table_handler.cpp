@@ -470,7 +470,13 @@ bool DZO_dBHandler::RecordEvent(std::uint8_t event, std::int32_t value) {
     // an index page written meanwhile would be enciphered twice by the change that follows.
     if (event == record_event::afterWrite && TableMode != 5) {
         // The indexes first: a filter that fails on this record must not leave them behind the table.
-        forEachIndexFile([&](DZobjIndexFile& file) { file.RecordChanged(CurrentRecNo, value == 0); });
+        try {
+            forEachIndexFile([&](DZobjIndexFile& file) { file.RecordChanged(CurrentRecNo, value == 0); });
+        } catch (...) {
+            // The table takes a record back whose append failed: no index may keep its key.
+            if (value == 0) forEachIndexFile([&](DZobjIndexFile& file) { file.ForgetRecord(CurrentRecNo); });
+            throw;
+        }
         if (filterExists()) FilterBits->ChangeBit(CurrentRecNo, filterAccepts() ? TdzHugeSet::Set : TdzHugeSet::Clear);
         if (MasterTag != nullptr) {
             AtBOF = MasterTag->AtTop;

@@ -64,7 +64,8 @@ public:
     // before it are unlocked again.
     virtual bool LockIndexes();
     // Enciphers the table, its memos, descriptors and open indexes anew; an empty password deciphers
-    // them. Refused ("File access denied") for a table opened shared.
+    // them. Copies are converted and put in place when all are done, so a change that fails leaves
+    // the files as they were. Refused ("File access denied") for a table opened shared.
     virtual void ChangeKey(const std::string& newPassword);
     bool UnlockIndexes();
 
@@ -103,8 +104,10 @@ public:
                              const std::string& forExpr, std::uint8_t uniqueness, std::uint8_t sortOrder);
     // Rebuilds every open index from the table.
     void Reindex();
-    // Removes the deleted records and their memos, then rebuilds the indexes when any went.
-    // Refused ("File access denied") for a table opened shared.
+    // Removes the deleted records and their memos, then rebuilds the indexes when any went. The
+    // packed table is written to a new file that takes the table's place in one rename, so a pack
+    // cut short leaves the table as it was or packed. Refused ("File access denied") for a table
+    // opened shared.
     void Pack();
     // Appends the current record to a table of the same layout, its memos copied into the target's
     // memo file.
@@ -174,6 +177,16 @@ private:
     std::vector<std::uint8_t> memoOf(std::int32_t field);
     // The length of the longest memo of any record, deleted ones too; the position is left anywhere.
     std::int32_t longestMemo();
+    // The steps of Pack: the new file with the table's first records, a kept record at its place,
+    // the end mark and header, and the copy put in place of the table.
+    std::unique_ptr<DZO_DiskFile> startPackedCopy(std::int32_t records);
+    void putPackedRecord(DZO_DiskFile& copy, std::int32_t place);
+    void finishPackedCopy(DZO_DiskFile& copy, std::int32_t records);
+    void replaceByPackedCopy(DZO_DiskFile& copy);
+    // The steps of ChangeKey: a converted copy put in place of its file; the conversion itself, done
+    // on a copy of the table and its memo file.
+    void putConvertedCopy(DZO_DiskFile& file, const std::string& copy);
+    void convertPassword(const std::string& newPassword);
 
     bool filterExists() const;
     bool filterAccepts();

@@ -1,5 +1,6 @@
 // The open-table handler's whole-table work: rebuilding the indexes, packing out deleted records,
 // copying a record with its memos or the table's structure, and changing the table's password.
+#include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/base/float_text.h"
 #include "dbf/handler/open_table_handler.h"
@@ -7,6 +8,7 @@
 #include "dbf/table/memo_format.h"
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_builder.h"
+#include "platform/disk_file.h"
 #include "platform/file_error_code.h"
 
 #include <algorithm>
@@ -18,6 +20,29 @@ namespace {
 
 // The StatusUpdate operation of Pack.
 constexpr std::int32_t packing = 11;
+
+// The file beside one that a password change converts: "T.DBF" gives "T$CK.DBF".
+std::string convertedCopyName(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t at = dot != std::string::npos && dot > path.rfind('/') ? dot : path.size();
+    return path.substr(0, at) + "$CK" + path.substr(at);
+}
+
+void copyWholeFile(DZO_DiskFile& from, const std::string& to) {
+    DZO_DiskFile copy(to, true, false);
+    copy.CreateNew();
+    std::vector<std::uint8_t> piece(65536);
+    const std::int32_t size = from.DZO_DiskFile::FileSize();
+    for (std::int32_t at = 0; at < size;) {
+        const std::int32_t count = std::min<std::int32_t>(size - at, static_cast<std::int32_t>(piece.size()));
+        if (from.DZO_DiskFile::ReadAt(at, piece.data(), count) < count) {
+            from.RaiseError(platform::file_error::shortRead, subcode::readAt, from.FileName);
+        }
+        copy.WriteAt(at, piece.data(), count);
+        at += count;
+    }
+    copy.FlushFile();
+}
 
 }  // namespace
 
@@ -62,57 +87,126 @@ void DZO_dBHandler::Pack() {
         CheckError(platform::file_error::accessDenied, subcode::sharedTableRefused);
         return;
     }
-    DZobjIndexTag* const tag = MasterTag;
-    MasterTag = nullptr;
-    const bool readAhead = ReadAheadOn;
-    SetReadAhead(false);
-    SetReadAhead(true);
-    const std::int32_t total = RecordCount;
-    StatusUpdate(-1, packing, total);
-    std::int32_t kept = 0;
-    for (std::int32_t record = 1; record <= total; ++record) {
-        const auto position = static_cast<std::int32_t>(RecordPosition(record));
-        if (ReadAt(position, RecordBuffer, RecordLength) < RecordLength) {
-            RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
-        }
-        if (Encrypted) CryptBuffer(ReadKey, RecordBuffer, RecordBuffer, false, RecordLength);
-        CurrentRecNo = record;
-        if (!IsDeleted()) {
-            ++kept;
-            if (kept != record) DZO_dBaseDBF::WriteRecord(kept);
-        } else {
-            for (std::int32_t field = 1; field <= FieldCount; ++field) {
-                const std::int32_t block = memoBlockOf(field);
-                if (block != 0 && OpenMemo() != nullptr) TableMemo->ReleaseBlocks(block);
+    {
+        // Given back also when the pack fails part way.
+        KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
+        const ReadAheadScope readAhead(*this, true);
+        const std::int32_t total = RecordCount;
+        StatusUpdate(-1, packing, total);
+        // The packed table goes to a new file beside this one, which stays as it is until the copy
+        // is whole; made at the first deleted record, so a table without any is not rewritten.
+        std::unique_ptr<DZO_DiskFile> copy;
+        std::vector<std::int32_t> releasedMemos;
+        std::vector<std::pair<std::int32_t, bool>> movedFilterBits;
+        std::int32_t kept = 0;
+        try {
+            for (std::int32_t record = 1; record <= total; ++record) {
+                const auto position = static_cast<std::int32_t>(RecordPosition(record));
+                if (ReadAt(position, RecordBuffer, RecordLength) < RecordLength) {
+                    RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
+                }
+                if (Encrypted) CryptBuffer(ReadKey, RecordBuffer, RecordBuffer, false, RecordLength);
+                CurrentRecNo = record;
+                if (!IsDeleted()) {
+                    ++kept;
+                    if (copy) {
+                        putPackedRecord(*copy, kept);
+                        if (filterExists()) {
+                            CurrentRecNo = kept;
+                            movedFilterBits.emplace_back(kept, filterAccepts());
+                        }
+                    }
+                } else {
+                    if (!copy) copy = startPackedCopy(kept);
+                    for (std::int32_t field = 1; field <= FieldCount; ++field) {
+                        const std::int32_t block = memoBlockOf(field);
+                        if (block != 0 && OpenMemo() != nullptr) releasedMemos.push_back(block);
+                    }
+                }
+                StatusUpdate(packing, record, 0);
             }
-        }
-        StatusUpdate(packing, record, 0);
-    }
-    const bool removed = kept < total;
-    if (removed) {
-        RecordCount = kept;
-        const auto end = static_cast<std::int32_t>(RecordPosition(kept + 1));
-        const std::uint8_t endMark = table_format::endOfFile;
-        WriteAt(end, &endMark, 1);
-        Truncate(end + 1);
-        HeaderDirty = true;
-        WriteHeader();
-        // Each moved record set its new place's bit as it was written; places beyond the table
-        // would still be selected.
-        if (FilterBits) {
-            for (std::int32_t place = kept + 1; place <= FilterBits->MaxBit(); ++place) {
-                FilterBits->ChangeBit(place, TdzHugeSet::Clear);
+            if (copy) finishPackedCopy(*copy, kept);
+        } catch (...) {
+            if (copy) {
+                copy->CloseFile();
+                (void)platform::removeFile(copy->FileName);
             }
+            CurrentRecNo = 0;
+            throw;
         }
+        if (copy) {
+            // Until each is rebuilt, the indexes would point into the table as it was.
+            forEachIndexFile([](DZobjIndexFile& file) { file.DiscardForRebuild(); });
+            replaceByPackedCopy(*copy);
+            RecordCount = kept;
+            for (const auto& [place, accepted] : movedFilterBits) {
+                FilterBits->ChangeBit(place, accepted ? TdzHugeSet::Set : TdzHugeSet::Clear);
+            }
+            // Places beyond the table would still be selected.
+            if (FilterBits) {
+                for (std::int32_t place = kept + 1; place <= FilterBits->MaxBit(); ++place) {
+                    FilterBits->ChangeBit(place, TdzHugeSet::Clear);
+                }
+            }
+            // Only now that no record points at them: a crash before leaves the deleted records
+            // their memos.
+            for (const std::int32_t block : releasedMemos) TableMemo->ReleaseBlocks(block);
+        }
+        StatusUpdate(0, 0, 0);
+        if (copy) Reindex();
     }
-    StatusUpdate(0, 0, 0);
-    if (removed) Reindex();
-    MasterTag = tag;
     if (MasterTag != nullptr) MasterTag->Reload(0);
-    // Switched on anew, the buffer holds nothing of the table as it was.
-    SetReadAhead(false);
-    SetReadAhead(readAhead);
     ReadRecord(positioning::first);
+}
+
+std::unique_ptr<DZO_DiskFile> DZO_dBHandler::startPackedCopy(std::int32_t records) {
+    std::string name = FileName;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > name.rfind('/')) name.erase(dot);
+    auto copy = std::make_unique<DZO_DiskFile>(name + ".PK$", true, false);
+    copy->CreateNew();
+    // The header and descriptors, then the records before the first deleted one, as they are stored.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(RecordPosition(records + 1)));
+    const auto count = static_cast<std::int32_t>(bytes.size());
+    if (DZO_DiskFile::ReadAt(0, bytes.data(), count) < count) {
+        RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
+    }
+    copy->WriteAt(0, bytes.data(), count);
+    return copy;
+}
+
+void DZO_dBHandler::putPackedRecord(DZO_DiskFile& copy, std::int32_t place) {
+    std::copy_n(RecordBuffer, RecordLength, EncodeBuffer.begin());
+    if (Encrypted) CryptBuffer(WriteKey, EncodeBuffer.data(), EncodeBuffer.data(), true, RecordLength);
+    copy.WriteAt(static_cast<std::int32_t>(RecordPosition(place)), EncodeBuffer.data(), RecordLength);
+}
+
+void DZO_dBHandler::finishPackedCopy(DZO_DiskFile& copy, std::int32_t records) {
+    const std::uint8_t endMark = table_format::endOfFile;
+    copy.WriteAt(static_cast<std::int32_t>(RecordPosition(records + 1)), &endMark, 1);
+    const std::int32_t count = RecordCount;
+    RecordCount = records;
+    UpdateHeaderImage();
+    RecordCount = count;
+    copy.WriteAt(0, HeaderImage.data(), table_format::headerSize);
+    copy.FlushFile();
+    copy.CloseFile();
+}
+
+void DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
+    // One of the engine's two renames that replace a file on purpose (the other puts a password
+    // change in place): the table is open exclusively, so no other process holds the file that
+    // goes, and the rename puts the whole packed table in its place in one step.
+    const std::int32_t code = platform::replaceFile(copy.FileName, FileName);
+    if (code == platform::file_error::none) TakeReplacement();
+    if (code != platform::file_error::none) {
+        (void)platform::removeFile(copy.FileName);
+        Reindex();
+        CheckError(code, subcode::rename);
+        return;
+    }
+    HeaderDirty = false;
+    ReadAheadStart = -1;
 }
 
 void DZO_dBHandler::CopyRecordTo(DZO_dBaseFld& target) {
@@ -172,17 +266,89 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
     }
     if (Encrypted ? newPassword == ReadKey : newPassword.empty()) return;
     const std::int32_t kept = CurrentRecNo;
+    const std::string oldPassword = Encrypted ? ReadKey : std::string();
+    // Without a password a dBASE III memo ends at its end mark, which cannot be counted past 65519
+    // bytes: a longer memo found half way would leave the table half converted.
+    if (newPassword.empty() && HasMemo) {
+        const HeldTableMode reading(*this, 5);
+        DZobjMemo* memo = OpenMemo();
+        if (memo != nullptr && memo->HeadLength == 0 && longestMemo() > memo_format::db3MaxLength) {
+            RaiseError(engine_error::memoFormatError, subcode::writeAt, memo->FileName);
+            return;
+        }
+    }
+    // Copies beside the files are converted, and take the files' places only when all are: a change
+    // that fails part way leaves every file under the old password.
+    for (const auto& file : IndexFiles) {
+        if (!file) continue;
+        for (DZobjIndexTag* tag : file->Tags) tag->Release();
+    }
+    WriteHeader();
+    DZobjMemo* memo = HasMemo ? OpenMemo() : nullptr;
+    const std::string tableCopy = convertedCopyName(FileName);
+    std::vector<std::pair<DZO_DiskFile*, std::string>> copies;
+    try {
+        copies.emplace_back(this, tableCopy);
+        copyWholeFile(*this, tableCopy);
+        if (memo != nullptr) {
+            copies.emplace_back(memo, memoFileName(tableCopy, VersionByte));
+            copyWholeFile(*memo, copies.back().second);
+        }
+        {
+            DZO_dBHandler copy(tableCopy, oldPassword, true, false);
+            copy.convertPassword(newPassword);
+        }
+        // The index blocks go from the old password to the new one as the table's keys name them.
+        const KeepValue<std::string> readKey(ReadKey, oldPassword);
+        const KeepValue<std::string> writeKey(WriteKey, newPassword);
+        forEachIndexFile([&](DZobjIndexFile& file) {
+            if (!file.Disk) return;
+            copies.emplace_back(file.Disk.get(), convertedCopyName(file.Disk->FileName));
+            copyWholeFile(*file.Disk, copies.back().second);
+            auto copyDisk = std::make_unique<DZO_DiskFile>(copies.back().second, true, false);
+            copyDisk->OpenFile();
+            std::swap(file.Disk, copyDisk);
+            try {
+                file.ReEncrypt();
+                file.Disk->FlushFile();
+            } catch (...) {
+                std::swap(file.Disk, copyDisk);
+                throw;
+            }
+            std::swap(file.Disk, copyDisk);
+        });
+    } catch (...) {
+        for (const auto& [disk, copy] : copies) (void)platform::removeFile(copy);
+        throw;
+    }
+    // The table last: its header tells how the other files are to be read.
+    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) putConvertedCopy(*copy->first, copy->second);
+    ReadKey = WriteKey = newPassword;
+    Encrypted = !newPassword.empty();
+    if (memo != nullptr) {
+        memo->ReadKey = memo->WriteKey = newPassword;
+        memo->MemoEncrypted = Encrypted;
+    }
+    if (DZO_DiskFile::ReadAt(0, HeaderImage.data(), table_format::headerSize) < table_format::headerSize) {
+        RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
+    }
+    ChangeStamp = byte_order::getLe32(&HeaderImage[table_format::hChangeStamp]);
+    HeaderDirty = false;
+    ReadAheadStart = -1;
+    if (kept >= 1) ReadRecord(kept);
+}
+
+void DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::string& copy) {
+    // The other of the engine's two renames that replace a file on purpose, beside the pack's: the
+    // table is open exclusively, and each converted file takes the place of its original in one step.
+    const std::int32_t code = platform::replaceFile(copy, file.FileName);
+    if (code == platform::file_error::none) file.TakeReplacement();
+    file.CheckError(code, subcode::rename);
+}
+
+void DZO_dBHandler::convertPassword(const std::string& newPassword) {
     {
         const HeldTableMode changing(*this, 5);
-        // Without a password a dBASE III memo ends at its end mark, which cannot be counted past
-        // 65519 bytes: a longer memo found half way would leave the table half converted.
-        if (newPassword.empty() && HasMemo) {
-            DZobjMemo* memo = OpenMemo();
-            if (memo != nullptr && memo->HeadLength == 0 && longestMemo() > memo_format::db3MaxLength) {
-                RaiseError(engine_error::memoFormatError, subcode::writeAt, memo->FileName);
-                return;
-            }
-        }
         const std::string oldPassword = Encrypted ? ReadKey : std::string();
         ReadKey = oldPassword;
         WriteKey = newPassword;
@@ -222,7 +388,6 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
                 WriteAt(table_format::headerSize, descriptors.data(), descriptorBytes);
             }
         }
-        forEachIndexFile([](DZobjIndexFile& file) { file.ReEncrypt(); });
         ReadKey = newPassword;
         Encrypted = !newPassword.empty();
         if (memo != nullptr) {
@@ -232,5 +397,5 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
         HeaderDirty = true;
         WriteHeader();
     }
-    if (kept >= 1) ReadRecord(kept);
+    FlushFile();
 }

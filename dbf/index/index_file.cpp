@@ -106,6 +106,8 @@ void DZobjIndexFile::WriteBlock(std::int32_t block, const void* buffer, std::int
 
 void DZobjIndexFile::Reindex() {}
 
+void DZobjIndexFile::DiscardForRebuild() {}
+
 bool DZobjIndexFile::Rename(const std::string& newTableName) {
     if (!Disk) return false;
     const std::size_t dot = IndexName.rfind('.');
@@ -126,6 +128,15 @@ bool DZobjIndexFile::RecordChanged(std::int32_t recordNumber, bool appended) {
     NextPage = -1;
     for (DZobjIndexTag* tag : Tags) tag->KeyUpdate(recordNumber, appended);
     return true;
+}
+
+void DZobjIndexFile::ForgetRecord(std::int32_t recordNumber) noexcept {
+    for (DZobjIndexTag* tag : Tags) {
+        try {
+            tag->ForgetKey(recordNumber);
+        } catch (...) {
+        }
+    }
 }
 
 bool DZobjIndexFile::ChangedByOther() { return false; }

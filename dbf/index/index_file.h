@@ -36,10 +36,16 @@ public:
     virtual bool ReadPage(std::int32_t position, void* buffer, std::int32_t count);
     virtual void WritePage(std::int32_t position, const void* buffer, std::int32_t count);
     virtual void Reindex();
+    // Leaves the file refused on opening until the Reindex that follows has written it whole; the
+    // base leaves it as it is.
+    virtual void DiscardForRebuild();
     // The table got a new name: the file takes it with its own extension.
     virtual bool Rename(const std::string& newTableName);
     // The record was appended or rewritten: every tag follows it.
     virtual bool RecordChanged(std::int32_t recordNumber, bool appended);
+    // The append of the table's current record as that record number is taken back: no tag keeps
+    // its key. Failures are left to the one that made the append fail.
+    void ForgetRecord(std::int32_t recordNumber) noexcept;
     virtual bool ChangedByOther();
     virtual void SetLockProtocol(std::uint8_t protocol);
     // Every whole 512-byte block from the table's ReadKey to its WriteKey.

@@ -7,6 +7,7 @@
 #include "dbf/index/index_tag.h"
 
 #include <algorithm>
+#include <exception>
 
 bool DZobjIndexKeyData::Assign(const DZobjIndexKeyData* source) {
     if (!TdzVariant::Assign(source)) {
@@ -31,17 +32,25 @@ DZobjIndexKey::DZobjIndexKey(DZobjIndexTag* owner, std::int32_t pageNo, DZobjInd
 }
 
 DZobjIndexKey::~DZobjIndexKey() noexcept(false) {
-    delete Child;  // unhooks itself
-    if (Dirty) WritePage();
+    // A write that fails leaves the pages above unwritten, and no link to a page that is gone.
+    std::exception_ptr failure;
+    try {
+        delete Child;  // unhooks itself
+        if (Dirty) WritePage();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (OwnsParent && Parent != nullptr) {
         // The root this page grew while being written: written now, above everything below it.
         DZobjIndexKey* grown = Parent;
         grown->Child = nullptr;
+        if (failure) grown->Dirty = false;
         Parent = nullptr;
         delete grown;
     } else if (Parent != nullptr && Parent->Child == this) {
         Parent->Child = nullptr;
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void DZobjIndexKey::ReadPage() {

@@ -178,8 +178,13 @@ void DZobjIndexTag::Release() {
     DZobjIndexKey* chain = Root;
     Root = nullptr;
     // The root may grow while it is written (GrowRoot points Root at the new page); the old root
-    // frees the page it grew.
-    delete chain;
+    // frees the page it grew, also when a write fails.
+    try {
+        delete chain;
+    } catch (...) {
+        Root = nullptr;
+        throw;
+    }
     Root = nullptr;
     if (HeaderDirty) WriteHeader();
 }
@@ -567,4 +572,20 @@ bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
     KeyChanged = true;
     finishUpdate(loaded);
     return KeyChanged;
+}
+
+void DZobjIndexTag::ForgetKey(std::int32_t recordNumber) {
+    if (Table() == nullptr) return;
+    Updating = true;
+    struct EndUpdate {
+        bool& flag;
+        ~EndUpdate() { flag = false; }
+    } endUpdate{Updating};
+    DZobjIndexKeyData key;
+    bool done = false;
+    if (!EvaluateKey(key, done)) return;
+    key.EntryLink = key.AuxRecNo = recordNumber;
+    const bool loaded = Root != nullptr;
+    if (Find(key) > 0 && Root != nullptr) Root->DeleteEntry();
+    if (!loaded) Release();
 }

@@ -60,6 +60,8 @@ public:
     std::int32_t SyncToRecord(std::int32_t recordNumber);
     // Keeps the tree right after the record was appended or rewritten; whether the key changed.
     bool KeyUpdate(std::int32_t recordNumber, bool appended);
+    // Takes the entry of the table's current record, as that record number, out of the tree.
+    void ForgetKey(std::int32_t recordNumber);
     // Empty bounds clear that side; then positions on the first key of the range.
     void SetRange(const DZobjIndexKeyData* low, bool lowInclusive, const DZobjIndexKeyData* high,
                   bool highEqualChecksLow, bool prefixMatch);

@@ -4,6 +4,7 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/lock_protocol.h"
 #include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/ndx_build.h"
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 using namespace ndx_format;
 
@@ -21,6 +24,20 @@ namespace {
 using Block = std::array<std::uint8_t, blockSize>;
 
 std::int32_t readRootOf(const Block& header) { return static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot])); }
+
+// The header block; in a shared file, once it names a root: another process that splits a page or
+// rebuilds the file names none meanwhile, and is waited for as long as for a lock. Whether a whole
+// block was read.
+bool readSettledHeader(DZobjIndexFile& file, std::int32_t headerPage, bool wait, Block& header) {
+    const int tries = wait ? lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs : 1;
+    bool whole = false;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+        whole = file.ReadPage(headerPage, header.data(), blockSize);
+        if (whole && readRootOf(header) != 0) break;
+    }
+    return whole;
+}
 
 // Holds the whole file for a rebuild, which cuts the file.
 class WholeFileLock {
@@ -99,16 +116,18 @@ bool DZobjNDXTag::InitTag(const std::string& tagName, const std::string& keyText
     return true;
 }
 
+bool DZobjNDXTag::waitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
+
 std::int32_t DZobjNDXTag::ReadRoot() {
     Block header{};
-    IndexFile->ReadPage(HeaderPage, header.data(), blockSize);
+    readSettledHeader(*IndexFile, HeaderPage, waitsForOthers(), header);
     return readRootOf(header);
 }
 
 bool DZobjNDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Block header{};
-    headerValid = IndexFile->ReadPage(HeaderPage, header.data(), blockSize);
+    headerValid = readSettledHeader(*IndexFile, HeaderPage, waitsForOthers(), header);
     RootPage = readRootOf(header);
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
     const auto maxKeys = static_cast<std::int16_t>(byte_order::getLe16(&header[hMaxKeys]));
@@ -131,11 +150,28 @@ bool DZobjNDXTag::ReadHeader() {
     return true;
 }
 
+void DZobjNDXTag::markSplitUnderWay() {
+    if (splitUnderWay_) return;
+    storeHeader(0);
+    // The mark on the disk before the pages, and the pages before the header that names the root
+    // again, also through a power cut.
+    IndexFile->Disk->FlushFile();
+    splitUnderWay_ = true;
+}
+
 bool DZobjNDXTag::WriteHeader() {
     if (!HeaderDirty) return true;
+    if (splitUnderWay_ && !treeLost) IndexFile->Disk->FlushFile();
+    storeHeader(treeLost ? 0 : RootPage);
+    HeaderDirty = false;
+    splitUnderWay_ = treeLost;
+    return true;
+}
+
+void DZobjNDXTag::storeHeader(std::int32_t root) {
     Block header{};
     if (IndexFile->NextPage < 0) IndexFile->ResetEnd();
-    byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(RootPage));
+    byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(root));
     byte_order::putLe32(&header[hNextBlock], static_cast<std::uint32_t>(IndexFile->NextPage));
     byte_order::putLe16(&header[hKeyLength],
                         static_cast<std::uint16_t>(KeyType == 'C' ? KeyLength : storedNumericKeyLength));
@@ -146,8 +182,6 @@ bool DZobjNDXTag::WriteHeader() {
     const std::size_t length = std::min<std::size_t>(KeyExpr.size(), maxExpressionLength);
     std::memcpy(&header[hExpression], KeyExpr.data(), length);
     IndexFile->WritePage(HeaderPage, header.data(), blockSize);
-    HeaderDirty = false;
-    return true;
 }
 
 void DZobjNDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
@@ -202,6 +236,28 @@ bool DZobjNDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
 }
 
 bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {
+    try {
+        writePieces(page);
+    } catch (...) {
+        // The chain in memory is gone with this failure, and the pages written before it may hold
+        // a part of its change.
+        LoseTree();
+        throw;
+    }
+    return true;
+}
+
+void DZobjNDXTag::LoseTree() noexcept {
+    treeLost = true;
+    try {
+        HeaderDirty = true;
+        WriteHeader();
+    } catch (...) {
+        // The disk refuses the header too; the next writer of this object tries again.
+    }
+}
+
+void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
     const std::uint8_t kind = page.Kind;
     const bool interior = kind != page_kind::leaf;
     const std::int32_t n = page.Count();
@@ -209,6 +265,7 @@ bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {
     const auto storeCount = [&](std::int32_t entries) {
         byte_order::putLe32(&block[pCount], static_cast<std::uint32_t>(std::max(entries - (interior ? 1 : 0), 0)));
     };
+    if (n > MaxKeys) markSplitUnderWay();
     std::int32_t pieceStart = 0;
     std::int32_t pieceSize = n > MaxKeys ? n - n / 2 : n;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -233,7 +290,6 @@ bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {
     }
     storeCount(n - pieceStart);
     IndexFile->WritePage(page.PageNo, block.data(), blockSize);
-    return true;
 }
 
 DZobjNDXFile::DZobjNDXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
@@ -262,13 +318,33 @@ std::int32_t DZobjNDXFile::ResetEnd() {
 void DZobjNDXFile::Reindex() {
     DZobjNDXTag* tag = Tag();
     if (tag == nullptr) return;
-    Zap();
-    const WholeFileLock lock(*Disk);
-    // The build's first block takes the place of the empty root; with no record to index that root
-    // stays, and the header's next block must stay beyond it.
     const DZO_dBaseFld* table = tag->Table();
-    NextPage = table != nullptr && table->RecordCount > 0 ? 1 : 2;
-    BuildSingleTag<DZobjSortNdx>(*tag);
+    const bool records = table != nullptr && table->RecordCount > 0;
+    // The build writes its header last: a rebuild cut short leaves a file without one.
+    if (records) {
+        DiscardForRebuild();
+    } else {
+        Zap();
+    }
+    const WholeFileLock lock(*Disk);
+    // The build's first block is block 1; with no record to index the empty root stays there, and
+    // the header's next block must stay beyond it.
+    NextPage = records ? 1 : 2;
+    try {
+        BuildSingleTag<DZobjSortNdx>(*tag);
+    } catch (...) {
+        tag->LoseTree();
+        throw;
+    }
+}
+
+void DZobjNDXFile::DiscardForRebuild() {
+    DZobjNDXTag* tag = Tag();
+    if (tag == nullptr) return;
+    const WholeFileLock lock(*Disk);
+    tag->Release();
+    Disk->Truncate(0);
+    tag->treeLost = false;
 }
 
 void DZobjNDXFile::Zap() {
@@ -279,6 +355,7 @@ void DZobjNDXFile::Zap() {
     Disk->Truncate(2 * blockSize);
     tag->RootPage = 1;
     NextPage = 2;
+    tag->treeLost = false;
     tag->HeaderDirty = true;
     tag->WriteHeader();
     const Block empty{};

@@ -5,6 +5,9 @@
 // Header: root block (4 bytes), next block to allocate (4), 0 (4), key length (2; 8 for number and
 // date keys), entries per page (2), key type (2; 1 number or date, 0 text), entry size (2), 0 (3),
 // unique flag (1), the key expression ending in a zero byte (at 24, at most 487 characters).
+// Root block 0, or no header at all, is a file whose rebuild or page split did not finish: this
+// engine refuses it on opening, and the header is written naming the root again once the tree is
+// whole.
 //
 // Page: key count n (4 bytes; written as 16 bits, read as a signed 16-bit number), then the entries
 // of EntrySize bytes each: child block (4; 0 in a leaf), record number (4; 0 in an interior page),

@@ -64,6 +64,8 @@ void BuildSingleTag(TagType& tag) {
     if (table == nullptr) return;
     Builder builder(*table, tag);
     builder.Build();
+    // On the disk before the header that names their root, also through a power cut.
+    tag.IndexFile->Disk->FlushFile();
     tag.HeaderDirty = true;
     tag.WriteHeader();
 }

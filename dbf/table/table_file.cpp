@@ -147,6 +147,12 @@ void DZO_dBaseDBF::StampHeader() {
 
 void DZO_dBaseDBF::WriteHeader() {
     if (!ReadWrite || !HeaderDirty || TableLocked) return;
+    UpdateHeaderImage();
+    WriteAt(0, HeaderImage.data(), headerSize);
+    HeaderDirty = false;
+}
+
+void DZO_dBaseDBF::UpdateHeaderImage() {
     StampHeader();
     byte_order::putLe32(&HeaderImage[hRecordCount], static_cast<std::uint32_t>(RecordCount));
     HeaderImage[hFlags] = static_cast<std::uint8_t>((HeaderFlag1 ? flagProductionIndex : 0) |
@@ -154,8 +160,6 @@ void DZO_dBaseDBF::WriteHeader() {
     byte_order::putLe32(&HeaderImage[hChangeStamp], ChangeStamp);
     HeaderImage[hEncrypted] = Encrypted ? 1 : 0;
     byte_order::putLe32(&HeaderImage[hUserId], UserID);
-    WriteAt(0, HeaderImage.data(), headerSize);
-    HeaderDirty = false;
 }
 
 void DZO_dBaseDBF::SetUserID(std::uint32_t number) {
@@ -274,17 +278,46 @@ void DZO_dBaseDBF::AppendRecord() {
     RefreshHeader();
     RecordBuffer[0] = liveMark;
     const std::int32_t recordNumber = RecordCount + 1;
-    PutRecord(RecordPosition(recordNumber), true);
-    RecordCount = recordNumber;
-    CurrentRecNo = recordNumber;
-    WriteHeader();
-    if (TableMemo) TableMemo->CommitReplacedBlocks();
+    const std::int32_t earlierRecord = CurrentRecNo;
+    const std::int64_t sizeBefore = FileSize();
+    try {
+        PutRecord(RecordPosition(recordNumber), true);
+        RecordCount = recordNumber;
+        CurrentRecNo = recordNumber;
+        WriteHeader();
+        if (TableMemo) TableMemo->CommitReplacedBlocks();
+        AtEOF = AtBOF = false;
+        // Still under the append lock, so that a record whose indexes could not follow it is taken
+        // back before anyone appends behind it.
+        RecordEvent(record_event::afterWrite, 0);
+    } catch (...) {
+        TakeBackAppend(recordNumber, earlierRecord, sizeBefore);
+        throw;
+    }
     release.active = false;
     if (ownLock) Unlock();
-
-    AtEOF = AtBOF = false;
-    RecordEvent(record_event::afterWrite, 0);
     std::copy_n(RecordBuffer, RecordLength, SavedRecord.begin());
+}
+
+void DZO_dBaseDBF::TakeBackAppend(std::int32_t recordNumber, std::int32_t earlierRecord,
+                                  std::int64_t sizeBefore) noexcept {
+    RecordCount = recordNumber - 1;
+    CurrentRecNo = earlierRecord;
+    try {
+        const std::uint8_t endMark = endOfFile;
+        WriteAt(static_cast<std::int32_t>(RecordPosition(recordNumber)), &endMark, 1);
+        {
+            // Truncate asks a shared file for the whole-file lock; the append lock already keeps
+            // every other writer away from the end of the file.
+            std::lock_guard<std::mutex> guard(*FileLock);
+            (void)Handle->truncate(static_cast<std::uint64_t>(sizeBefore));
+        }
+        HeaderDirty = true;
+        WriteHeader();
+    } catch (...) {
+        // The failure that made the record go back is the one reported; the count is taken from
+        // the file size at the next opening.
+    }
 }
 
 void DZO_dBaseDBF::WriteRecord(std::int32_t recordNumber) {

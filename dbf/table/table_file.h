@@ -107,6 +107,9 @@ public:
 protected:
     // Byte position of a record, from 1.
     std::int64_t RecordPosition(std::int32_t recordNumber) const;
+    // HeaderImage as WriteHeader stores it: today's date, a new change stamp, the record count, the
+    // flag bits, the encrypted mark and the user number.
+    void UpdateHeaderImage();
     // Error 1001 with subcode 1204: the file is no table the engine opens. Never returns.
     [[noreturn]] void RefuseTable();
 
@@ -116,6 +119,8 @@ private:
     // Writes RecordBuffer at the position, enciphered when the table is; withEndOfFile adds the 0x1A.
     void PutRecord(std::int64_t position, bool withEndOfFile);
     void StampHeader();
+    // A failed append is undone: the file ends where it ended before the record.
+    void TakeBackAppend(std::int32_t recordNumber, std::int32_t earlierRecord, std::int64_t sizeBefore) noexcept;
 
     std::vector<std::uint8_t> ownRecord_;
 };

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -424,6 +425,43 @@ TEST_F(DiskFileTest, ShortWriteIsAnError) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(contents(path_), "01234567abcdefgh");
+}
+
+TEST_F(DiskFileTest, TheArmedFaultPointFailsOrEndsTheProcessAtTheNthWriteOnly) {
+    RecordingHook hook;
+    DZO_DiskFile file(path_, true, false);
+    file.OpenFile();
+    armWriteFault(2, WriteFaultAction::failWrite, ENOSPC);
+    file.WriteAt(0, "a", 1);
+    file.WriteAt(1, "b", 1);  // refused: disk full, nothing written
+    file.WriteAt(2, "c", 1);
+    EXPECT_EQ(writesSinceArmed(), 3);
+    disarmWriteFault();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].code, 112);
+    EXPECT_EQ(raised[0].subcode, 1102);
+    file.CloseFile();
+    EXPECT_EQ(contents(path_), "a1c3456789");
+
+    for (const WriteFaultAction action : {WriteFaultAction::exitProcess, WriteFaultAction::killProcess}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            DZO_DiskFile again(path_, true, false);
+            again.OpenFile();
+            armWriteFault(2, action);
+            again.WriteAt(0, "x", 1);
+            again.WriteAt(1, "y", 1);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (action == WriteFaultAction::exitProcess) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+        EXPECT_EQ(contents(path_), "x1c3456789");
+    }
 }
 
 TEST(ExpandFilePath, FullPaths) {

@@ -1,6 +1,7 @@
 // The open-table handler's index files and whole-table work: index lists and the master tag,
 // creating and rebuilding indexes of every kind, packing, copying records and structures, changing
 // the password and the sequential search. What it writes is read back by Perl XBase and dbfread.
+#include "dbf/base/disk_file.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/handler/open_table_handler.h"
 #include "dbf/index/mdx_file.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -425,6 +427,42 @@ TEST(HandlerPack, AFilterGoesOnSelectingTheRecordsThatStay) {
     t.table->ReadRecord(positioning::next);
     EXPECT_TRUE(t.table->AtEOF);
     EXPECT_EQ(t.name(), "CLARK");  // the last record stays in the image
+}
+
+TEST(HandlerPack, AFailedWriteLeavesTheTableTheMasterTagAndReadAheadAsTheyWere) {
+    Table t(people, false);
+    t.table->CreateIndex("NAME", "", "NAME", "", 1, 0);
+    ASSERT_EQ(t.table->OpenIndexList("NAME", "NAME"), 0);
+    DZobjIndexTag* const tag = t.table->MasterTag;
+    t.remove(1);
+    t.remove(3);
+    t.table->IndexFiles[0]->Disk->FlushFile();
+    const std::vector<std::uint8_t> table = readFile(t.path);
+    const std::vector<std::uint8_t> index = readFile(t.folder.file("NAME.NDX"));
+    // The third write puts the second kept record into the packed copy.
+    armWriteFault(3, WriteFaultAction::failWrite, ENOSPC);
+    EXPECT_THAT(errorOf([&] { t.table->Pack(); }), HasSubstr("Dozidor Error 112"));
+    disarmWriteFault();
+    EXPECT_EQ(t.table->MasterTag, tag);
+    EXPECT_FALSE(t.table->ReadAheadOn);
+    EXPECT_EQ(t.table->RecordCount, 5);
+    EXPECT_EQ(readFile(t.path), table);
+    EXPECT_EQ(readFile(t.folder.file("NAME.NDX")), index);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.folder.path()), {}), 2);  // no copy left
+    EXPECT_EQ(walk(*t.table->MasterTag),
+              (std::vector<Entry>{{"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 5}, {"DAVIS", 1}, {"SMITH", 3}}));
+}
+
+TEST(HandlerPack, AnotherObjectOfTheProcessOnTheTableReadsThePackedFile) {
+    Table t(people, false);
+    DZO_dBaseFld other(t.path, "", false, false);
+    t.remove(1);
+    t.table->Pack();
+    other.RecordCount = 4;
+    other.ReadRecord(4);
+    EXPECT_EQ(other.DisplayTextByName("NAME"), "CLARK");
+    t.table.reset();
+    EXPECT_EQ(other.FileSize(), static_cast<std::int32_t>(readFile(t.path).size()));
 }
 
 TEST(HandlerPack, ATableOpenedSharedIsRefused) {

@@ -1,0 +1,472 @@
+// Crash and disk-full sweeps of the operations that change a table, its memos and its indexes: the
+// file layer's fault point stops each operation before every one of its writes in turn, by ending
+// the process (a forked child) or by failing that write with ENOSPC, and the files are then reopened
+// and checked: no live record twice, every committed record there with its memo, every index whole
+// or refused on opening.
+#include "dbf/base/disk_file.h"
+#include "dbf/base/engine_errors.h"
+#include "dbf/handler/open_table_handler.h"
+#include "tests/dbf/index/index_test_support.h"
+#include "tests/dbf/table/table_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace index_test;
+using namespace table_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A live record as the checks see it, by its ID.
+struct Row {
+    std::string name;
+    std::string date;
+    std::string note;
+    bool operator==(const Row&) const = default;
+};
+using Rows = std::map<int, Row>;
+
+// The key of a row in an index: NAME in IND, MDATE in IND1.
+const std::string& keyOf(const Row& row, const std::string& index) { return index == "IND" ? row.name : row.date; }
+
+constexpr int startRecords = 60;
+const std::vector<std::string> indexNames = {"IND", "IND1"};
+
+// Scattered over the NAME tree, whose leaves hold 8 keys: the bulk build leaves them full, so any
+// insert splits one.
+std::string nameOf(int id) { return "NAME" + std::to_string(100 + (id * 37) % 100); }
+std::string dateOf(int id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "2026.%02d.%02d", id % 12 + 1, id % 28 + 1);
+    return text;
+}
+// Every third memo spans several blocks.
+std::string noteOf(int id) { return "note " + std::to_string(id) + std::string(id % 3 == 0 ? 900 : 30, 'a' + id % 26); }
+
+void putMemo(DZO_dBHandler& table, const std::string& note) {
+    auto size = static_cast<std::int32_t>(note.size());
+    table.MemoWriteByName("NOTE", reinterpret_cast<const std::uint8_t*>(note.data()), size);
+}
+
+void appendRow(DZO_dBHandler& table, int id, const std::string& name) {
+    table.BlankRecord();
+    table.NumberPutByName("ID", id);
+    table.PutTextByName("NAME", name);
+    table.PutTextByName("MDATE", dateOf(id));
+    putMemo(table, noteOf(id));
+    table.AppendRecord();
+}
+
+void rewriteRecord(DZO_dBHandler& table, std::int32_t record, const std::function<void()>& change) {
+    table.ReadRecord(record);
+    change();
+    table.WriteRecord(record);
+}
+
+std::string tablePath(const std::string& folder) { return folder + "/T.DBF"; }
+
+std::unique_ptr<DZO_dBHandler> openTable(const std::string& folder, const std::string& password = "") {
+    return std::make_unique<DZO_dBHandler>(tablePath(folder), password, true, false);
+}
+
+void openIndexes(DZO_dBHandler& table) {
+    for (const std::string& name : indexNames) table.OpenIndexFile(name);
+}
+
+// A dBASE IV table with a memo and the two indexes of the examination programs.
+void buildTemplate(const std::string& folder) {
+    buildTable(BuilderKind::DBaseIV, tablePath(folder), {"ID;N;4;0", "NAME;C;50;0", "MDATE;C;10;0", "NOTE;M;10;0"});
+    auto table = openTable(folder);
+    for (int id = 1; id <= startRecords; ++id) appendRow(*table, id, nameOf(id));
+    table->CreateIndex("IND", "", "NAME", "", 1, 0);
+    table->CreateIndex("IND1", "", "MDATE", "", 1, 0);
+}
+
+void copyFolder(const std::string& from, const std::string& to) {
+    for (const auto& entry : fs::directory_iterator(from)) {
+        fs::copy_file(entry.path(), fs::path(to) / entry.path().filename(), fs::copy_options::overwrite_existing);
+    }
+}
+
+std::string memoText(DZO_dBHandler& table) {
+    std::int32_t size = table.MemoLengthByName("NOTE");
+    std::string text(static_cast<std::size_t>(std::max(size, 0)), '\0');
+    table.MemoReadByName("NOTE", reinterpret_cast<std::uint8_t*>(text.data()), size);
+    text.resize(static_cast<std::size_t>(std::max(size, 0)));
+    return text;
+}
+
+// What the reopened files hold: the live rows, and per index either its walk or its refusal.
+struct Seen {
+    Rows rows;
+    std::vector<std::string> problems;
+    // By record number, deleted records too: the ID and the row.
+    std::map<std::int32_t, std::pair<int, Row>> records;
+    std::map<std::string, std::optional<std::vector<Entry>>> indexes;
+};
+
+Seen look(const std::string& folder, const std::string& password = "") {
+    Seen seen;
+    auto table = openTable(folder, password);
+    for (std::int32_t record = 1; record <= table->RecordCount; ++record) {
+        table->ReadRecord(record);
+        const int id = static_cast<int>(table->NumberGetByName("ID"));
+        std::string note;
+        try {
+            note = memoText(*table);
+        } catch (const EDozidorError& e) {
+            seen.problems.push_back("record " + std::to_string(id) + ": " + e.what());
+        }
+        std::string name = table->StringGetByName("NAME");
+        name.erase(name.find_last_not_of(' ') + 1);
+        const Row row{name, table->StringGetByName("MDATE"), note};
+        seen.records[record] = {id, row};
+        if (table->IsDeleted()) continue;
+        if (!seen.rows.emplace(id, row).second) seen.problems.push_back("record " + std::to_string(id) + " twice");
+    }
+    for (const std::string& name : indexNames) {
+        try {
+            table->OpenIndexFile(name);
+        } catch (const EDozidorError& e) {
+            if (std::string(e.what()).find("2112") == std::string::npos) seen.problems.push_back(e.what());
+            seen.indexes[name] = std::nullopt;
+            continue;
+        }
+        const std::int32_t place = table->FindIndexFile(table->IndexFileName(name));
+        seen.indexes[name] = walk(*table->IndexFiles[static_cast<std::size_t>(place - 1)]->TagAt(0));
+    }
+    return seen;
+}
+
+// The table as before or as after the operation; each index walks in key order through every record
+// once under its key, but a record whose keys the operation in flight changes, which may be missing
+// or stand under its key of before.
+std::vector<std::string> judge(const Seen& seen, const Rows& before, const Rows& after, bool strict) {
+    std::vector<std::string> problems = seen.problems;
+    if (seen.rows != before && seen.rows != after) problems.push_back("the table is neither as before nor as after");
+    std::set<int> inFlight;
+    for (const auto& [id, row] : after) {
+        const auto earlier = before.find(id);
+        if (earlier == before.end() || earlier->second.name != row.name || earlier->second.date != row.date) {
+            inFlight.insert(id);
+        }
+    }
+    for (const auto& [name, walked] : seen.indexes) {
+        if (!walked) continue;
+        std::map<std::int32_t, int> entriesOf;
+        for (std::size_t i = 0; i < walked->size(); ++i) {
+            const Entry& entry = (*walked)[i];
+            if (i > 0 && entry.key < (*walked)[i - 1].key) problems.push_back(name + " out of order at " + entry.key);
+            ++entriesOf[entry.record];
+            const auto record = seen.records.find(entry.record);
+            if (record == seen.records.end()) {
+                problems.push_back(name + " holds record " + std::to_string(entry.record) + " beyond the table");
+                continue;
+            }
+            const auto& [id, row] = record->second;
+            const bool current = entry.key == keyOf(row, name);
+            const bool earlier =
+                !strict && inFlight.contains(id) && before.contains(id) && entry.key == keyOf(before.at(id), name);
+            if (!current && !earlier) problems.push_back(name + " has " + entry.key + " for " + std::to_string(id));
+        }
+        for (const auto& [record, stored] : seen.records) {
+            const int count = entriesOf.contains(record) ? entriesOf.at(record) : 0;
+            const bool mayMiss = !strict && inFlight.contains(stored.first);
+            if (count > 1 || (count == 0 && !mayMiss)) {
+                problems.push_back(name + " holds " + std::to_string(stored.first) + " " + std::to_string(count) +
+                                   " times");
+            }
+        }
+    }
+    return problems;
+}
+
+struct Operation {
+    const char* name;
+    // Done on the template, before the sweep.
+    std::function<void(DZO_dBHandler&)> prepare;
+    std::function<void(DZO_dBHandler&)> run;
+    // A failed run leaves no record of the operation behind in the table or the indexes.
+    bool undoneOnFailure = false;
+};
+
+const std::vector<Operation>& operations() {
+    static const std::vector<Operation> all = {
+        {"pack",
+         [](DZO_dBHandler& table) {
+             for (const std::int32_t record : {2, 5, 9, 14, 20}) {
+                 table.ReadRecord(record);
+                 table.DeleteRecord();
+             }
+         },
+         [](DZO_dBHandler& table) { table.Pack(); }},
+        {"pack that removes every record",
+         [](DZO_dBHandler& table) {
+             for (std::int32_t record = 1; record <= startRecords; ++record) {
+                 table.ReadRecord(record);
+                 table.DeleteRecord();
+             }
+         },
+         [](DZO_dBHandler& table) { table.Pack(); }},
+        {"reindex", nullptr, [](DZO_dBHandler& table) { table.Reindex(); }},
+        {"append that splits a page", nullptr,
+         [](DZO_dBHandler& table) { appendRow(table, startRecords + 1, "NAME150"); }, true},
+        {"update that moves a key", nullptr,
+         [](DZO_dBHandler& table) {
+             rewriteRecord(table, 3, [&] {
+                 table.PutTextByName("NAME", "NAME130A");
+                 table.PutTextByName("MDATE", "2027.01.01");
+             });
+         }},
+        {"memo rewrite", nullptr,
+         [](DZO_dBHandler& table) { rewriteRecord(table, 6, [&] { putMemo(table, std::string(1500, 'z')); }); }},
+    };
+    return all;
+}
+
+// The template of an operation, prepared, and the rows before and after it.
+struct Prepared {
+    TemporaryFolder folder;
+    Rows before;
+    Rows after;
+};
+
+// The template as built; its rows stand for before and after until an operation says otherwise.
+std::unique_ptr<Prepared> builtTemplate() {
+    auto prepared = std::make_unique<Prepared>();
+    const std::string folder = prepared->folder.file("template");
+    fs::create_directory(folder);
+    buildTemplate(folder);
+    prepared->before = prepared->after = look(folder).rows;
+    return prepared;
+}
+
+std::unique_ptr<Prepared> prepare(const Operation& operation) {
+    auto prepared = builtTemplate();
+    const std::string folder = prepared->folder.file("template");
+    if (operation.prepare) {
+        auto table = openTable(folder);
+        operation.prepare(*table);
+    }
+    prepared->before = look(folder).rows;
+    const std::string done = prepared->folder.file("done");
+    fs::create_directory(done);
+    copyFolder(folder, done);
+    {
+        auto table = openTable(done);
+        openIndexes(*table);
+        operation.run(*table);
+    }
+    const Seen after = look(done);
+    prepared->after = after.rows;
+    EXPECT_EQ(judge(after, prepared->after, prepared->after, true), std::vector<std::string>()) << operation.name;
+    // Files finished under the fault point's watch stay what other readers read.
+    for (const auto& [name, walked] : after.indexes) {
+        EXPECT_EQ(perlEntries(done + "/" + name + ".NDX", "char"), walked.value_or(std::vector<Entry>())) << name;
+    }
+    return prepared;
+}
+
+std::string fresh(const Prepared& prepared, std::int64_t point) {
+    const std::string folder = prepared.folder.file("point" + std::to_string(point));
+    fs::create_directory(folder);
+    copyFolder(prepared.folder.file("template"), folder);
+    return folder;
+}
+
+constexpr int completed = 3;
+constexpr int raised = 4;
+
+// Ends the child before its n-th write; whether the operation ran to its end first.
+bool killedBefore(const Operation& operation, const std::string& folder, std::int64_t point) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            auto table = openTable(folder);
+            openIndexes(*table);
+            armWriteFault(point, WriteFaultAction::killProcess);
+            operation.run(*table);
+            table.reset();
+        } catch (...) {
+            ::_exit(raised);
+        }
+        ::_exit(completed);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == raised) << operation.name << " raised at " << point;
+    return WIFEXITED(status) && WEXITSTATUS(status) == completed;
+}
+
+// Stops the run at its first write, then at its second, and so on, each time on a fresh copy of the
+// template, until the run ends before the write it is to stop at.
+void sweepWrites(const Prepared& prepared, const std::function<bool(const std::string&, std::int64_t)>& stopAt) {
+    std::int64_t point = 1;
+    for (; point < 500; ++point) {
+        const std::string folder = fresh(prepared, point);
+        const bool ended = stopAt(folder, point);
+        fs::remove_all(folder);
+        if (ended) break;
+    }
+    EXPECT_GT(point, 2);
+}
+
+TEST(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
+    for (const Operation& operation : operations()) {
+        SCOPED_TRACE(operation.name);
+        const auto prepared = prepare(operation);
+        sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
+            const bool ended = killedBefore(operation, folder, point);
+            EXPECT_EQ(judge(look(folder), prepared->before, prepared->after, false), std::vector<std::string>())
+                << "killed before write " << point;
+            return ended;
+        });
+    }
+}
+
+// Runs to the end, or fails at the write with ENOSPC; whether it ended before that write, and whether
+// it reported a failure.
+struct DiskFullRun {
+    bool ended = false;
+    bool failed = false;
+};
+
+DiskFullRun diskFullAt(const std::string& folder, std::int64_t point, const std::function<void(DZO_dBHandler&)>& run) {
+    DiskFullRun result;
+    auto table = openTable(folder);
+    openIndexes(*table);
+    armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
+    const std::string error = errorOf([&] { run(*table); });
+    result.ended = writesSinceArmed() < point;
+    disarmWriteFault();
+    result.failed = error != "(none)";
+    if (result.failed) {
+        EXPECT_NE(error.find("Dozidor Error 112"), std::string::npos) << error;
+    }
+    EXPECT_EQ(result.failed, !result.ended) << "disk full at write " << point;
+    return result;
+}
+
+TEST(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDone) {
+    for (const Operation& operation : operations()) {
+        SCOPED_TRACE(operation.name);
+        const auto prepared = prepare(operation);
+        sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
+            const DiskFullRun run = diskFullAt(folder, point, operation.run);
+            EXPECT_EQ(judge(look(folder), prepared->before, prepared->after, run.failed && operation.undoneOnFailure),
+                      std::vector<std::string>())
+                << "disk full at write " << point;
+            return run.ended;
+        });
+    }
+}
+
+TEST(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldPassword) {
+    const auto prepared = builtTemplate();
+    sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
+        const DiskFullRun run = diskFullAt(folder, point, [](DZO_dBHandler& table) { table.ChangeKey("SECRET"); });
+        const Seen seen = look(folder, run.ended ? "SECRET" : "");
+        EXPECT_EQ(judge(seen, prepared->before, prepared->after, true), std::vector<std::string>())
+            << "disk full at write " << point;
+        for (const auto& [name, walked] : seen.indexes) EXPECT_TRUE(walked) << name << " at write " << point;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4) << "copies left at write " << point;
+        return run.ended;
+    });
+}
+
+TEST(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRecordOnce) {
+    const auto prepared = builtTemplate();
+    const int id = startRecords + 1;
+    prepared->after[id] = Row{"NAME150", dateOf(id), noteOf(id)};
+    sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
+        bool ended = false;
+        {
+            auto table = openTable(folder);
+            openIndexes(*table);
+            table->BlankRecord();
+            table->NumberPutByName("ID", id);
+            table->PutTextByName("NAME", "NAME150");
+            table->PutTextByName("MDATE", dateOf(id));
+            putMemo(*table, noteOf(id));
+            armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
+            const std::string error = errorOf([&] { table->AppendRecord(); });
+            ended = writesSinceArmed() < point;
+            disarmWriteFault();
+            EXPECT_EQ(table->RecordCount, ended ? id : id - 1) << error;
+            if (!ended) table->AppendRecord();
+        }
+        EXPECT_EQ(judge(look(folder), prepared->after, prepared->after, true), std::vector<std::string>())
+            << "retried after disk full at write " << point;
+        return ended;
+    });
+}
+
+// Another process splits a page of a shared index: its header names no root from the mark until the
+// split is whole, which here takes 300 ms.
+class SplitInAnotherProcess {
+public:
+    explicit SplitInAnotherProcess(const std::string& indexPath) {
+        int marked[2];
+        EXPECT_EQ(::pipe(marked), 0);
+        child_ = ::fork();
+        if (child_ == 0) {
+            const int fd = ::open(indexPath.c_str(), O_RDWR);
+            std::uint8_t root[4];
+            const std::uint8_t none[4] = {};
+            const bool ok = ::pread(fd, root, 4, 0) == 4 && ::pwrite(fd, none, 4, 0) == 4;
+            (void)!::write(marked[1], ok ? "y" : "n", 1);
+            ::usleep(300000);
+            ::_exit(::pwrite(fd, root, 4, 0) == 4 ? 0 : 1);
+        }
+        ::close(marked[1]);
+        char ok = 'n';
+        EXPECT_EQ(::read(marked[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y');
+        ::close(marked[0]);
+    }
+    ~SplitInAnotherProcess() {
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    SplitInAnotherProcess(const SplitInAnotherProcess&) = delete;
+    SplitInAnotherProcess& operator=(const SplitInAnotherProcess&) = delete;
+
+private:
+    pid_t child_ = -1;
+};
+
+TEST(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusingOrMissingKeys) {
+    TemporaryFolder folder;
+    buildTemplate(folder.path());
+    const std::string index = folder.file("IND.NDX");
+    auto table = std::make_unique<DZO_dBHandler>(tablePath(folder.path()), "", true, true);
+    {
+        const SplitInAnotherProcess split(index);
+        table->OpenIndexFile("IND");
+        EXPECT_EQ(walk(*table->IndexFiles[0]->TagAt(0)).size(), static_cast<std::size_t>(startRecords));
+    }
+    {
+        const SplitInAnotherProcess split(index);
+        EXPECT_EQ(walk(*table->IndexFiles[0]->TagAt(0)).size(), static_cast<std::size_t>(startRecords));
+    }
+}
+
+}  // namespace
