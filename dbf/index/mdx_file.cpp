@@ -198,9 +198,10 @@ bool DZobjMDXTag::ReadHeader() {
 bool DZobjMDXTag::HeaderFits() const {
     const bool typeFits = (KeyType == 'C' && KeyLength >= 0) || (KeyType == 'N' && KeyLength == numberKeyLength) ||
                           (KeyType == 'D' && KeyLength == dateKeyLength);
-    // A page of one key is no tree: its splits would never end.
+    // A page of one key is no tree: its splits would never end. Other writers fill a page with
+    // keys up to the zero link behind a full leaf, one key more than this engine puts there.
     return typeFits && RootPage > 0 && EntrySize >= KeyLength + linkBytes && MaxKeys >= 2 &&
-           pEntries + (MaxKeys + 1) * std::int64_t(EntrySize) <= BlockBytes;
+           pEntries + MaxKeys * std::int64_t(EntrySize) + linkBytes <= BlockBytes;
 }
 
 bool DZobjMDXTag::WriteHeader() {
@@ -255,10 +256,9 @@ bool DZobjMDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
         return false;
     }
     page.LeftPage = static_cast<std::int32_t>(byte_order::getLe32(&block[pChain]));
-    // A damaged count never reads beyond the page: one link more than the keys always fits.
-    const std::int32_t slots = (BlockBytes - pEntries) / EntrySize;
+    // A damaged count never reads beyond the page: the link behind MaxKeys keys always fits.
     const std::int32_t keys =
-        std::clamp(static_cast<std::int32_t>(byte_order::getLe32(&block[pCount])), 0, slots - 1);
+        std::clamp(static_cast<std::int32_t>(byte_order::getLe32(&block[pCount])), 0, std::int32_t{MaxKeys});
     const auto entryAt = [&](std::int32_t i) { return &block[static_cast<std::size_t>(pEntries + i * EntrySize)]; };
     const bool interior = byte_order::getLe32(entryAt(keys)) != 0;
     page.Kind = interior ? page_kind::interior : page_kind::leaf;

@@ -594,6 +594,52 @@ TEST(MdxFile, PerlXBaseReadsEveryKeyTypeBuiltAndMaintained) {
     }
 }
 
+TEST(MdxFile, FullPagesOfAnotherWriterAreWalkedSearchedAndKeptCurrent) {
+    TemporaryFolder folder;
+    const std::string tablePath = copyFixture(folder, "from-tdbf/PEOPLE.DBF");
+    const std::string indexPath = copyFixture(folder, "from-tdbf/PEOPLE.mdx");
+    // The writer ordered the text keys by a locale collation, which this engine does not know:
+    // those are walked, not searched. Some values it keys in other forms than this engine: an empty
+    // date as 18991230, a number by the double's first 16 digits (994.65 as 994.6499999999999).
+    const std::vector<std::string> tags = {"NAME", "NUM", "CODE", "NAMEDESC", "BIRTH"};
+    const std::vector<std::string> searched = {"NUM", "CODE", "BIRTH"};
+    const std::vector<std::string> sharedForms = {"CODE"};
+    const std::vector<std::string> fields = {"NAME", "NUM", "BIRTH", "CODE"};
+    IndexedTable table(tablePath);
+    DZobjMDXFile file(&table, indexPath, true, true, false, false);
+    ASSERT_TRUE(file.Opened);
+    ASSERT_EQ(file.TagCount(), 5);
+    for (const std::string& name : tags) {
+        ASSERT_NE(file.FindTag(name), nullptr) << name;
+        expectWholeWalk(table, *file.FindTag(name), walkOrder(fixturePath("from-tdbf/orders/PEOPLE." + name + ".txt")));
+        expectPerlReadsAsWalked(indexPath, *file.FindTag(name));
+    }
+    for (const std::string& name : searched) expectEveryKeyFound(*file.FindTag(name));
+    // Appends into full leaves of every tag, copies of other records; rewrites of CODE move its
+    // keys between full leaves.
+    table.indexes = {&file};
+    for (std::int32_t i = 1; i <= 300; ++i) {
+        table.ReadRecord((i * 7) % 1200 + 1);
+        std::vector<std::string> values;
+        for (const std::string& field : fields) values.push_back(table.StringGetByName(field));
+        table.BlankRecord();
+        for (std::size_t f = 0; f < fields.size(); ++f) table.PutTextByName(fields[f], values[f]);
+        table.AppendRecord();
+    }
+    for (std::int32_t r = 1; r <= 1500; r += 7) {
+        table.ReadRecord(r);
+        table.PutTextByName("CODE", std::to_string((r * 7919) % 190000 - 90000));
+        table.WriteRecord(r);
+    }
+    for (std::int32_t i = 0; i < file.TagCount(); ++i) file.TagAt(i)->Release();
+    // Where the keys of a record are not found as this engine forms them, a rewrite adds them again.
+    for (const std::string& name : tags) expectPerlReadsAsWalked(indexPath, *file.FindTag(name));
+    for (const std::string& name : sharedForms) {
+        expectWholeWalk(table, *file.FindTag(name));
+        expectEveryKeyFound(*file.FindTag(name));
+    }
+}
+
 TEST(MdxFile, SearchesAndRangesOnEachKeyType) {
     Table t({"NAME;C;10;0", "AMOUNT;N;8;2", "BORN;D;8;0"}, {"NAME", "AMOUNT", "BORN"},
             {{"SMITH", "12.5", "20200315"},

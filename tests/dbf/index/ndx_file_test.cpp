@@ -233,6 +233,54 @@ TEST(NdxFile, OpensAndSearchesFilesOfOtherSoftware) {
     }
 }
 
+TEST(NdxFile, FullPagesOfAnotherWriterAreWalkedSearchedAndKeptCurrent) {
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    const std::vector<Case> cases = {{"NAME", "char"}, {"NUM", "num"}, {"CODE", "num"}};
+    TemporaryFolder folder;
+    IndexedTable table(copyFixture(folder, "from-tdbf/CLIENTS.DBF"));
+    std::vector<std::unique_ptr<DZobjNDXFile>> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = copyFixture(folder, std::string("from-tdbf/") + c.name + ".NDX");
+        files.push_back(std::make_unique<DZobjNDXFile>(&table, path, true, true, false, false));
+        ASSERT_TRUE(files.back()->Opened);
+        DZobjIndexTag& tag = *files.back()->Tag();
+        expectWholeWalk(table, tag, walkOrder(fixturePath(std::string("from-tdbf/orders/CLIENTS.") + c.name + ".txt")));
+        EXPECT_EQ(perlEntries(path, c.type), walk(tag));
+        expectEveryKeyFound(tag);
+        table.indexes.push_back(files.back().get());
+    }
+    const std::vector<std::string> fields = {"NAME", "NUM", "BIRTH", "CODE"};
+    for (std::int32_t i = 1; i <= 300; ++i) {
+        table.ReadRecord((i * 7) % 1200 + 1);
+        std::vector<std::string> values;
+        for (const std::string& field : fields) values.push_back(table.StringGetByName(field));
+        table.BlankRecord();
+        for (std::size_t f = 0; f < fields.size(); ++f) table.PutTextByName(fields[f], values[f]);
+        table.AppendRecord();
+    }
+    for (std::int32_t r = 1; r <= 1500; r += 7) {
+        table.ReadRecord((r * 13) % 1500 + 1);
+        const std::string name = table.StringGetByName("NAME");
+        table.ReadRecord(r);
+        table.PutTextByName("NAME", name);
+        table.PutTextByName("NUM", std::to_string((r * 31) % 2000 - 1000) + ".25");
+        table.PutTextByName("CODE", std::to_string((r * 7919) % 190000 - 90000));
+        table.WriteRecord(r);
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        DZobjIndexTag& tag = *files[i]->Tag();
+        tag.Release();
+        expectWholeWalk(table, tag);
+        EXPECT_EQ(perlEntries(folder.file(std::string(cases[i].name) + ".NDX"), cases[i].type), walk(tag));
+        expectEveryKeyFound(tag);
+    }
+}
+
 TEST(NdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
     TemporaryFolder folder;
     const std::string tablePath = copyFixture(folder, "from-perl-xbase/ndx-char.dbf");
