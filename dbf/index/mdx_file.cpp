@@ -196,7 +196,7 @@ bool DZobjMDXTag::ReadHeader() {
 }
 
 bool DZobjMDXTag::HeaderFits() const {
-    const bool typeFits = (KeyType == 'C' && KeyLength >= 0) || (KeyType == 'N' && KeyLength == numberKeyLength) ||
+    const bool typeFits = (KeyType == 'C' && KeyLength > 0) || (KeyType == 'N' && KeyLength == numberKeyLength) ||
                           (KeyType == 'D' && KeyLength == dateKeyLength);
     // A page of one key is no tree: its splits would never end. Other writers fill a page with
     // keys up to the zero link behind a full leaf, one key more than this engine puts there.

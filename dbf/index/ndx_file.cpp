@@ -128,7 +128,9 @@ bool DZobjNDXTag::ReadHeader() {
     ForExpr.clear();
     MakeKeyExpression();
     if (!SettleKeyType(false)) KeyType = byte_order::getLe16(&header[hKeyType]) == 1 ? 'N' : 'C';
-    return true;
+    // Number and date keys are 8-byte doubles: a shorter key would read beyond the last entry.
+    headerValid = KeyType == 'C' || KeyLength >= storedNumericKeyLength;
+    return headerValid;
 }
 
 bool DZobjNDXTag::WriteHeader() {

@@ -571,7 +571,7 @@ TEST(NtxFile, RefusesAHeaderThatDoesNotFitAPage) {
     }
 }
 
-TEST(NtxFile, DamagedPageIsReadNoFurtherThanItsEnd) {
+TEST(NtxFile, DamagedPageIsRefusedRatherThanReadBeyondItsEnd) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A", "C"}));
     t.create("NAME");
     std::vector<std::uint8_t> bytes = readFile(t.index());
@@ -580,8 +580,8 @@ TEST(NtxFile, DamagedPageIsReadNoFurtherThanItsEnd) {
     byte_order::putLe16(&bytes[root + 2 + 2 * 2], 1020);  // the third slot beyond the page
     writeFile(t.index(), bytes);
     DZobjNTXFile file(t.table.get(), "IND", false, true, false, false);
-    file.Tag()->Reload(2);
-    EXPECT_EQ(file.Tag()->Root->Count(), 2);
+    const std::string message = errorOf([&] { file.Tag()->Reload(2); });
+    EXPECT_NE(message.find("2112"), std::string::npos) << message;
 }
 
 TEST(NtxFile, APageBeyondTheEndOfTheFileIsAnError) {
