@@ -142,13 +142,11 @@ TEST(NtxFile, GeometryAndHeaderOfEachKeyType) {
         std::uint16_t keyLength, decimals, itemSize, halfPage, maxKeys;
     };
     // A number key takes its width and decimals from the fields and number literals of the
-    // expression, a field's decimals counting as 0.
+    // expression.
     const std::vector<Case> cases = {
-        {"NAME;C;10;0", "NAME", 10, 0, 18, 25, 50},
-        {"NAME;D;8;0", "NAME", 8, 0, 16, 27, 54},
-        {"NAME;N;10;2", "NAME", 10, 0, 18, 25, 50},
-        {"NAME;N;10;2", "NAME+0.00", 10, 2, 18, 25, 50},
-        {"NAME;N;4;0", "NAME*1000000", 7, 0, 15, 29, 58},
+        {"NAME;C;10;0", "NAME", 10, 0, 18, 25, 50},      {"NAME;D;8;0", "NAME", 8, 0, 16, 27, 54},
+        {"NAME;N;10;2", "NAME", 10, 2, 18, 25, 50},      {"NAME;N;10;2", "NAME*10", 10, 2, 18, 25, 50},
+        {"NAME;N;10;2", "NAME+0.00", 10, 2, 18, 25, 50}, {"NAME;N;4;0", "NAME*1000000", 7, 0, 15, 29, 58},
         {"NAME;L;1;0", "NAME", 1, 0, 9, 45, 90},
     };
     for (const Case& c : cases) {
@@ -183,6 +181,18 @@ TEST(NtxFile, PagesWrittenListTheirItemSlotsInOrder) {
     EXPECT_EQ(le32(bytes, root + 104 + 4), 2u);
     EXPECT_EQ(le32(bytes, root + 104), 0u);
     EXPECT_EQ(text(bytes, root + 122 + 8, 10), "B         ");
+}
+
+TEST(NtxFile, NumberKeysOfAFieldKeepItsDecimals) {
+    Table t({"AMOUNT;N;10;2"}, {"AMOUNT"}, column({"12.50", "12.00", "12.49", "-12.50", "-12.49"}));
+    t.create("AMOUNT");
+    DZobjNTXFile& file = t.open();
+    const std::vector<Entry> expected = {
+        {",,,,,+*.',", 4}, {",,,,,+*.(#", 5}, {"0000012.00", 2}, {"0000012.49", 3}, {"0000012.50", 1}};
+    EXPECT_EQ(storedWalk(*file.Tag()), expected);
+    EXPECT_EQ(perlEntries(t.index(), "char"), expected);
+    EXPECT_EQ(file.Tag()->Find(*textKey("12.49")), 3);
+    EXPECT_EQ(file.Tag()->Find(*numberKey(-12.49)), 5);
 }
 
 TEST(NtxFile, NumberAndDateKeysAreOrderedText) {
