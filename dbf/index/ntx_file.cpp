@@ -433,11 +433,19 @@ std::int32_t DZobjNTXFile::ResetEnd() {
 void DZobjNTXFile::Reindex() {
     DZobjNTXTag* tag = Tag();
     if (tag == nullptr) return;
-    Zap();
-    const std::string name = tag->TagName;
-    const std::string key = tag->KeyExpr;
-    const std::string forText = tag->ForExpr;
-    tag->InitTag(name, key, forText, tag->Ascending, tag->Unique);
+    // Others wait from the cut to the last page of the new tree.
+    Disk->LockAll();
+    try {
+        Zap();
+        const std::string name = tag->TagName;
+        const std::string key = tag->KeyExpr;
+        const std::string forText = tag->ForExpr;
+        tag->InitTag(name, key, forText, tag->Ascending, tag->Unique);
+    } catch (...) {
+        Disk->UnlockRegion();
+        throw;
+    }
+    Disk->UnlockRegion();
 }
 
 bool DZobjNTXFile::RecordChanged(std::int32_t recordNumber, bool appended) {

@@ -444,6 +444,31 @@ TEST(NtxFile, EveryRecordWriteAdvancesTheChangeCounter) {
     EXPECT_EQ(file.ChangeCount, 1);
 }
 
+TEST(NtxFile, ReindexHoldsTheWholeFileLockWhileItBuilds) {
+    // What another process sees of the index file's locks at each report of the build.
+    struct Watched : IndexedTable {
+        using IndexedTable::IndexedTable;
+        void StatusUpdate(std::int32_t a, std::int32_t b, std::int32_t c) override {
+            IndexedTable::StatusUpdate(a, b, c);
+            seen.push_back(locksSeen(indexPath));
+        }
+        std::string indexPath;
+        std::vector<std::vector<SeenLock>> seen;
+    };
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"D", "B", "A", "C"}));
+    t.create("NAME");
+    Watched table(t.folder.file("T.DBF"));
+    table.indexPath = t.index();
+    DZobjNTXFile file(&table, "IND", true, true, false, false);
+    file.Reindex();
+    ASSERT_GE(table.seen.size(), 10u);
+    for (const std::vector<SeenLock>& locks : table.seen) {
+        EXPECT_EQ(locks, (std::vector<SeenLock>{{0, DZO_DiskFile::wholeFileLength - 1}}));
+    }
+    EXPECT_TRUE(locksSeen(t.index()).empty());
+    EXPECT_EQ(storedWalk(*file.Tag()).size(), 4u);
+}
+
 TEST(NtxFile, ZapLeavesAnEmptyRootAndReindexBuildsAgain) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column(names(120)));
     t.create("NAME");
