@@ -5,6 +5,7 @@
 #include "dbf/base/byte_order.h"
 #include "dbf/base/dbf_date.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/float_text.h"
 #include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/mdx_build.h"
@@ -72,7 +73,12 @@ void DZobjMDXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
             if (key.ValueType() == VariantType::Binary && key.DataLength() == numberKeyLength) break;
             std::uint8_t disk[numberKeyLength];
             std::uint8_t memory[numberKeyLength];
-            NumberToBCD(key.AsFloat(), disk);
+            const double value = key.AsFloat();
+            if (!NumberToBCD(value, disk)) {
+                IndexFile->ReportError(engine_error::numberTooLarge, subcode::none,
+                                       TagName + " - " + floatToText(value));
+                return;
+            }
             NumberKeyFromDisk(disk, memory);
             key.SetBinary(memory, numberKeyLength);
             break;

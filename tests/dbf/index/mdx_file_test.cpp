@@ -11,11 +11,13 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/run_program.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 
 using namespace index_test;
 using namespace table_test;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -209,6 +212,24 @@ TEST(MdxFile, NumberKeysInTheFileAndInTheTree) {
         mdx_format::NumberKeyFromDisk(disk.data(), b.data());
         EXPECT_LT(a, b) << g15(ordered[i - 1]) << " before " << g15(ordered[i]);
     }
+}
+
+TEST(MdxFile, NumberKeysBeyondTheDecimalFormAreRefused) {
+    std::vector<std::uint8_t> disk(12);
+    for (const double value : {1e203, 1e204, 1e300, -5e210, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(mdx_format::NumberToBCD(value, disk.data())) << value;
+    }
+    ASSERT_TRUE(mdx_format::NumberToBCD(9.999999999999999e202, disk.data()));
+    EXPECT_EQ(disk[0], 255);
+
+    Table t({"AMOUNT;N;10;0"}, {"AMOUNT"}, column({"1", "20"}));
+    t.createIndex({{"BIG", "AMOUNT*1E200"}});
+    auto file = t.open();
+    DZobjIndexTag& tag = *file->FindTag("BIG");
+    EXPECT_THAT(errorOf([&] { tag.Find(*numberKey(1e204)); }), HasSubstr("BIG - 1E204"));
+    EXPECT_THAT(errorOf([&] { appendRows(*t.table, {"AMOUNT"}, column({"1000"})); }), HasSubstr("BIG - 1E203"));
+    EXPECT_THAT(errorOf([&] { file->AddTag("HUGE", "AMOUNT*1E202", "", true, false); }), HasSubstr("HUGE - 2E203"));
 }
 
 TEST(MdxFile, NewFileHeaderAndTheProductionFlag) {
