@@ -194,9 +194,12 @@ TEST(CdxFormat, GeneralKeysWeighLettersThenAccents) {
         std::string text;
         const char* key;
     };
-    for (const Case& c : {Case{"Ab", "60 61"}, Case{"\xC9", "66 F1"}, Case{"\xC9" "a", "66 60 F1"}, Case{"\xC6", "60 66"},
-                          Case{"\xDF", "76 76"}, Case{"\xDE\xC9", "77 69 66 F1"}, Case{"ab", "60 61"},
-                          Case{"0 9", "56 11 5F"}}) {
+    for (const Case& c : {Case{"Ab", "60 61"}, Case{"\xC9", "66 F1"},
+                          Case{"\xC9"
+                               "a",
+                               "66 60 F1"},
+                          Case{"\xC6", "60 66"}, Case{"\xDF", "76 76"}, Case{"\xDE\xC9", "77 69 66 F1"},
+                          Case{"ab", "60 61"}, Case{"0 9", "56 11 5F"}, Case{"!", "12"}, Case{"a!b", "60 12 61"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(hex(cdx_format::generalKey(c.text)), c.key);
     }
@@ -204,6 +207,8 @@ TEST(CdxFormat, GeneralKeysWeighLettersThenAccents) {
     EXPECT_LT(cdx_format::generalKey("apple"), cdx_format::generalKey("Banana"));
     EXPECT_LT(cdx_format::generalKey("e"), cdx_format::generalKey("\xE9"));
     EXPECT_LT(cdx_format::generalKey("\xE9"), cdx_format::generalKey("f"));
+    // Only the characters marked for expansion expand, not those that share their primary weight.
+    EXPECT_LT(cdx_format::generalKey("!"), cdx_format::generalKey("0"));
 }
 
 TEST(CdxFile, NewFileHoldsTheEmptyDirectory) {
