@@ -448,7 +448,7 @@ void DZobjMDXFile::rewriteTagTable() {
 bool DZobjMDXFile::AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                           bool ascending, bool unique) {
     const std::string name = upperCase(tagName);
-    if (name.empty() || name.size() > maxTagNameLength || keyText.size() > maxKeyExpressionLength ||
+    if (name.empty() || name.size() > maxNewTagNameLength || keyText.size() > maxKeyExpressionLength ||
         forText.size() > static_cast<std::size_t>(BlockBytes - thForExpression - 1)) {
         return false;
     }

@@ -59,6 +59,7 @@ inline constexpr int maxTags = (headerBytes - tagTable) / tagEntryBytes - 1;
 inline constexpr int tHeaderBlock = 0;
 inline constexpr int tName = 4;
 inline constexpr int maxTagNameLength = 12;
+inline constexpr int maxNewTagNameLength = 10;  // what other readers take whole
 inline constexpr int tNext = 17;
 inline constexpr int tByte19 = 19;
 inline constexpr int tKeyType = 20;

@@ -395,7 +395,7 @@ TEST(MdxFile, TagsThatDoNotFitAreRefusedAndTheFileStaysReadable) {
     };
     const std::vector<Case> cases = {
         {"empty name", {"", "NAME"}},
-        {"name above 12 characters", {"ABCDEFGHIJKLM", "NAME"}},
+        {"name above 10 characters", {"ABCDEFGHIJK", "NAME"}},
         {"key expression above 220 characters", {"LONG", "NAME" + std::string(220, ' ')}},
         {"FOR expression above 261 characters", {"LONG", "NAME", "NAME = 'A'" + std::string(260, ' ')}},
         {"a key naming no field, replacing a tag", {"NAME", "NOSUCH"}},
