@@ -110,8 +110,9 @@ struct Place {
 
 Place find(const std::vector<std::string>& lines, const std::string& section, const std::string& key) {
     Place place;
-    const std::string wantedSection = fold(section);
-    const std::string wantedKey = fold(key);
+    // Blanks around the names count no more than in the file, where a write leaves none.
+    const std::string wantedSection = fold(trim(section));
+    const std::string wantedKey = fold(trim(key));
     for (size_t i = 0; i < lines.size(); ++i) {
         if (const auto name = sectionName(lines[i])) {
             if (place.header) break;

@@ -26,6 +26,16 @@ protected:
     std::string path_ = folder_.file("Varnex.ini");
 };
 
+TEST_F(IniFileTest, NamesWithBlanksAroundThemAreReadWhereTheyWereWritten) {
+    put("[S]\nA=1\n");
+    IniFile ini(path_);
+    ini.writeString(" T ", " B ", "2");
+    ini.writeString(" T ", "B", "3");
+    EXPECT_EQ(ini.readString(" S", "A ", ""), "1");
+    EXPECT_EQ(ini.readString(" T ", " B ", ""), "3");
+    EXPECT_EQ(contents(), "[S]\nA=1\n[T]\nB=3\n");
+}
+
 TEST_F(IniFileTest, SectionsAndKeysAreFoundWithoutRegardToCase) {
     put("[RS232]\nPort=3\n[Re]\nФамилия=Петров\n");
     IniFile ini(path_);
