@@ -233,7 +233,15 @@ bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {
             pieceSize = MaxKeys;
         }
     }
-    storeCount(n - pieceStart);
+    Block child{};
+    if (interior && n - pieceStart == 1 && IndexFile->ReadPage(page.Entry(n - 1).EntryLink, child.data(), blockSize)) {
+        // Other readers take an interior page without a key for an empty one. Left with one child,
+        // the page takes that child's content instead: everything below a page is written before
+        // it, so the file holds the child as it stands.
+        block = child;
+    } else {
+        storeCount(n - pieceStart);
+    }
     IndexFile->WritePage(page.PageNo, block.data(), blockSize);
     return true;
 }

@@ -198,6 +198,39 @@ TEST(NdxFile, PerlXBaseReadsWhatTheEngineWrites) {
     }
 }
 
+TEST(NdxFile, PerlXBaseWalksTheTreeWholeAfterTheBuildAndHeavyKeyMoves) {
+    // Eight keys of 50 characters fill a page, so pages empty and fill often.
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) names.push_back("K" + std::to_string(1000 + (i * 37) % 211));
+    Table t({"NAME;C;50;0"}, {"NAME"}, column(names));
+    createIndex(*t.table, "NAME");
+    DZobjNDXFile file(t.table.get(), "IND", true, true, false, false);
+    // 25 leaves make three full pages above them and one of a single child.
+    EXPECT_EQ(perlEntries(t.index(), "char"), walk(*file.Tag()));
+    t.table->indexes = {&file};
+    std::uint32_t seed = 7;
+    for (int round = 0; round < 4000; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const auto record = static_cast<std::int32_t>((seed >> 8) % 200) + 1;
+        t.table->ReadRecord(record);
+        t.table->PutTextByName("NAME", "K" + std::to_string(1000 + (seed >> 12) % (round < 2000 ? 50 : 400)));
+        t.table->WriteRecord(record);
+        // Pages go to the file and come back now and then, in the forms written.
+        if (round % 7 == 0) file.Tag()->Release();
+    }
+    file.Tag()->Release();
+    const std::vector<Entry> engine = walk(*file.Tag());
+    expectWholeWalk(*t.table, *file.Tag());
+    EXPECT_TRUE(
+        std::is_sorted(engine.begin(), engine.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; }));
+    expectEveryKeyFound(*file.Tag());
+    std::vector<Entry> backwards = walk(*file.Tag(), true);
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, engine);
+    // Other readers take an interior page without a key for an empty one.
+    EXPECT_EQ(perlEntries(t.index(), "char"), engine);
+}
+
 TEST(NdxFile, OpensAndSearchesFilesOfOtherSoftware) {
     struct Case {
         const char* name;
