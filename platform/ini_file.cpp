@@ -49,12 +49,20 @@ std::vector<std::string> load(const std::string& path) {
 
     std::vector<std::string> lines;
     std::istringstream split(text);
-    for (std::string line; std::getline(split, line);) {
+    for (std::string line; std::getline(split, line);) lines.push_back(std::move(line));
+    return lines;
+}
+
+// The lines without the carriage return of a CR LF ending, as they are read; the loaded lines keep
+// it, so that a write leaves every other line as it was.
+std::vector<std::string> withoutCarriageReturns(std::vector<std::string> lines) {
+    for (std::string& line : lines) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
     }
     return lines;
 }
+
+bool endsInCarriageReturn(const std::string& line) { return !line.empty() && line.back() == '\r'; }
 
 void save(const std::string& path, const std::vector<std::string>& lines) {
     std::string text;
@@ -102,8 +110,9 @@ struct Place {
 
 Place find(const std::vector<std::string>& lines, const std::string& section, const std::string& key) {
     Place place;
-    const std::string wantedSection = fold(section);
-    const std::string wantedKey = fold(key);
+    // Blanks around the names count no more than in the file, where a write leaves none.
+    const std::string wantedSection = fold(trim(section));
+    const std::string wantedKey = fold(trim(key));
     for (size_t i = 0; i < lines.size(); ++i) {
         if (const auto name = sectionName(lines[i])) {
             if (place.header) break;
@@ -168,7 +177,7 @@ std::optional<std::int32_t> parseInteger(const std::string& text) {
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)), lines_(load(path_)) {}
+IniFile::IniFile(std::string path) : path_(std::move(path)), lines_(withoutCarriageReturns(load(path_))) {}
 
 std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& defaultValue) const {
     const Place place = find(lines_, section, key);
@@ -196,19 +205,25 @@ std::vector<std::pair<std::string, std::string>> IniFile::readSection(const std:
 
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
     std::vector<std::string> lines = load(path_);
-    const Place place = find(lines, section, key);
+    const Place place = find(withoutCarriageReturns(lines), section, key);
     const std::string quoted = quoteIfNeeded(value);
+    // A changed or new line ends as the line it replaces or follows.
+    const auto ending = [&](std::size_t line) {
+        return line < lines.size() && endsInCarriageReturn(lines[line]) ? "\r" : "";
+    };
     if (place.keyLine) {
         std::string& line = lines[*place.keyLine];
-        line = line.substr(0, line.find('=') + 1) + quoted;
+        line = line.substr(0, line.find('=') + 1) + quoted + ending(*place.keyLine);
     } else if (place.header) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.insertAt), trim(key) + "=" + quoted);
+        const std::string line = trim(key) + "=" + quoted + ending(place.insertAt - 1);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.insertAt), line);
     } else {
-        lines.push_back("[" + trim(section) + "]");
-        lines.push_back(trim(key) + "=" + quoted);
+        const std::string end = lines.empty() ? "" : ending(lines.size() - 1);
+        lines.push_back("[" + trim(section) + "]" + end);
+        lines.push_back(trim(key) + "=" + quoted + end);
     }
     save(path_, lines);
-    lines_ = std::move(lines);
+    lines_ = withoutCarriageReturns(std::move(lines));
 }
 
 void IniFile::writeInteger(const std::string& section, const std::string& key, std::int32_t value) {

@@ -4,10 +4,12 @@
 #include "dbf/dataset/dozidor_data_set.h"
 
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/float_text.h"
 #include "dbf/base/text_helpers.h"
 #include "dbf/dataset/blob_stream.h"
 #include "dbf/dataset/database_aliases.h"
 #include "platform/codepage.h"
+#include "platform/convert_error.h"
 #include "platform/data/data_error.h"
 #include "platform/data/stream.h"
 #include "platform/disk_file.h"
@@ -494,9 +496,12 @@ bool TDozidorDataSet::GetFieldData(TField& field, void* buffer) {
         case ftSmallint:
         case ftInteger: {
             const double value = std::nearbyint(handler_->NumberGet(number));
-            if (!(value >= INT32_MIN && value <= INT32_MAX)) return false;
+            const bool small = field.DataType() == ftSmallint;
+            if (!(small ? value >= INT16_MIN && value <= INT16_MAX : value >= INT32_MIN && value <= INT32_MAX)) {
+                throw platform::ConvertError("'" + floatToText(value) + "' is not a valid integer value");
+            }
             if (!buffer) return true;
-            if (field.DataType() == ftSmallint) {
+            if (small) {
                 const auto small = static_cast<std::int16_t>(value);
                 std::memcpy(buffer, &small, 2);
             } else {

@@ -278,6 +278,7 @@ private:
         }
         ++handler_.OperandCount;
         handler_.MaxLength = std::max(handler_.MaxLength, variable->VarLength);
+        handler_.MaxDecimals = std::max(handler_.MaxDecimals, variable->VarDecimals);
         return std::make_unique<TdzExpFieldvar>(handler_, *variable);
     }
 

@@ -32,6 +32,7 @@ public:
 
     std::string NameText;
     std::int32_t VarLength = 0;
+    std::int32_t VarDecimals = 0;  // of a number field
 
     virtual std::string_view VarName() const { return NameText; }
     // 16 for plain variables; table fields answer 17.

@@ -474,12 +474,11 @@ void DZobjCDXFile::addDirectoryEntry(const DZobjCDXTag& tag) {
 bool DZobjCDXFile::AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                           bool ascending, bool unique) {
     if (!TagDirectory) return false;
+    // A longer name would be cut to that of another tag.
+    if (tagName.find_last_not_of(' ') + 1 > static_cast<std::size_t>(directoryKeyLength)) return false;
     const std::string name = directoryName(tagName);
     TagDirectory->Reload(0);
-    if (DZobjCDXTag* replaced = tagNamed(name)) {
-        removeDirectoryEntry(*replaced);
-        Tags.RemoveItem(replaced);
-    }
+    DZobjCDXTag* replaced = tagNamed(name);
     auto* tag = new DZobjCDXTag(this, name, -1);
     tag->Collation = NewTagCollation;
     Tags.Add(tag);
@@ -487,7 +486,7 @@ bool DZobjCDXFile::AddTag(const std::string& tagName, const std::string& keyText
     try {
         built = tag->InitTag(name, keyText, forText, ascending, unique);
     } catch (...) {
-        // Not in the directory: the file reads as it did, less a replaced tag.
+        // Not in the directory: the file reads as it did, a replaced tag included.
         tag->HeaderDirty = false;
         Tags.RemoveItem(tag);
         TagDirectory->Release();
@@ -497,6 +496,10 @@ bool DZobjCDXFile::AddTag(const std::string& tagName, const std::string& keyText
         tag->HeaderDirty = false;
         Tags.RemoveItem(tag);
     } else {
+        if (replaced != nullptr) {
+            removeDirectoryEntry(*replaced);
+            Tags.RemoveItem(replaced);
+        }
         addDirectoryEntry(*tag);
     }
     TagDirectory->Release();

@@ -318,7 +318,7 @@ std::string generalKey(std::string_view text) {
         const auto c = static_cast<std::uint8_t>(ch);
         const std::uint8_t w = primary[c];
         const std::uint8_t s = secondary[c];
-        if (isExpansion(w)) {
+        if (s == expandSecondary && isExpansion(w)) {
             primaryPart += static_cast<char>(expansions[w + 2u]);
             primaryPart += static_cast<char>(expansions[w + 4u]);
         } else {

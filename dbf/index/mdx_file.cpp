@@ -5,6 +5,7 @@
 #include "dbf/base/byte_order.h"
 #include "dbf/base/dbf_date.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/base/float_text.h"
 #include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/mdx_build.h"
@@ -72,7 +73,12 @@ void DZobjMDXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
             if (key.ValueType() == VariantType::Binary && key.DataLength() == numberKeyLength) break;
             std::uint8_t disk[numberKeyLength];
             std::uint8_t memory[numberKeyLength];
-            NumberToBCD(key.AsFloat(), disk);
+            const double value = key.AsFloat();
+            if (!NumberToBCD(value, disk)) {
+                IndexFile->ReportError(engine_error::numberTooLarge, subcode::none,
+                                       TagName + " - " + floatToText(value));
+                return;
+            }
             NumberKeyFromDisk(disk, memory);
             key.SetBinary(memory, numberKeyLength);
             break;
@@ -196,11 +202,12 @@ bool DZobjMDXTag::ReadHeader() {
 }
 
 bool DZobjMDXTag::HeaderFits() const {
-    const bool typeFits = (KeyType == 'C' && KeyLength >= 0) || (KeyType == 'N' && KeyLength == numberKeyLength) ||
+    const bool typeFits = (KeyType == 'C' && KeyLength > 0) || (KeyType == 'N' && KeyLength == numberKeyLength) ||
                           (KeyType == 'D' && KeyLength == dateKeyLength);
-    // A page of one key is no tree: its splits would never end.
+    // A page of one key is no tree: its splits would never end. Other writers fill a page with
+    // keys up to the zero link behind a full leaf, one key more than this engine puts there.
     return typeFits && RootPage > 0 && EntrySize >= KeyLength + linkBytes && MaxKeys >= 2 &&
-           pEntries + (MaxKeys + 1) * std::int64_t(EntrySize) <= BlockBytes;
+           pEntries + MaxKeys * std::int64_t(EntrySize) + linkBytes <= BlockBytes;
 }
 
 bool DZobjMDXTag::WriteHeader() {
@@ -255,10 +262,9 @@ bool DZobjMDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
         return false;
     }
     page.LeftPage = static_cast<std::int32_t>(byte_order::getLe32(&block[pChain]));
-    // A damaged count never reads beyond the page: one link more than the keys always fits.
-    const std::int32_t slots = (BlockBytes - pEntries) / EntrySize;
+    // A damaged count never reads beyond the page: the link behind MaxKeys keys always fits.
     const std::int32_t keys =
-        std::clamp(static_cast<std::int32_t>(byte_order::getLe32(&block[pCount])), 0, slots - 1);
+        std::clamp(static_cast<std::int32_t>(byte_order::getLe32(&block[pCount])), 0, std::int32_t{MaxKeys});
     const auto entryAt = [&](std::int32_t i) { return &block[static_cast<std::size_t>(pEntries + i * EntrySize)]; };
     const bool interior = byte_order::getLe32(entryAt(keys)) != 0;
     page.Kind = interior ? page_kind::interior : page_kind::leaf;
@@ -442,7 +448,7 @@ void DZobjMDXFile::rewriteTagTable() {
 bool DZobjMDXFile::AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                           bool ascending, bool unique) {
     const std::string name = upperCase(tagName);
-    if (name.empty() || name.size() > maxTagNameLength || keyText.size() > maxKeyExpressionLength ||
+    if (name.empty() || name.size() > maxNewTagNameLength || keyText.size() > maxKeyExpressionLength ||
         forText.size() > static_cast<std::size_t>(BlockBytes - thForExpression - 1)) {
         return false;
     }

@@ -3,7 +3,6 @@
 #include "dbf/index/mdx_format.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,27 +49,27 @@ void decimalDigits(double magnitude, std::string& digits, int& exponent) {
 
 }  // namespace
 
-void NumberToBCD(double value, std::uint8_t* disk) {
+bool NumberToBCD(double value, std::uint8_t* disk) {
     std::memset(disk, 0, keyBytes);
-    if (std::isnan(value)) value = 0;
+    if (!std::isfinite(value)) return false;
     const bool negative = value < 0;
-    const double magnitude = std::isinf(value) ? DBL_MAX : std::fabs(value);
     std::string digits;
     int exponent = 0;
-    decimalDigits(magnitude, digits, exponent);
+    decimalDigits(std::fabs(value), digits, exponent);
     if (digits.empty()) {
         disk[0] = exponentBias;
         disk[1] = 1;
-        return;
+        return true;
     }
-    // Values beyond the exponent byte's reach keep their place at the top.
-    disk[0] = static_cast<std::uint8_t>(std::clamp(exponent + exponentBias, 0, 255));
+    if (exponent + exponentBias > 255) return false;
+    disk[0] = static_cast<std::uint8_t>(exponent + exponentBias);
     const int used = static_cast<int>(digits.size() + 1) / 2;
     disk[1] = static_cast<std::uint8_t>(8 * used + 1 + (negative ? negativeMark : 0));
     for (std::size_t i = 0; i < digits.size(); ++i) {
         const auto digit = static_cast<std::uint8_t>(digits[i] - '0');
         disk[2 + i / 2] |= static_cast<std::uint8_t>(i % 2 == 0 ? digit << 4 : digit);
     }
+    return true;
 }
 
 void NumberKeyFromDisk(const std::uint8_t* disk, std::uint8_t* memory) {

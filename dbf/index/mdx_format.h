@@ -59,6 +59,7 @@ inline constexpr int maxTags = (headerBytes - tagTable) / tagEntryBytes - 1;
 inline constexpr int tHeaderBlock = 0;
 inline constexpr int tName = 4;
 inline constexpr int maxTagNameLength = 12;
+inline constexpr int maxNewTagNameLength = 10;  // what other readers take whole
 inline constexpr int tNext = 17;
 inline constexpr int tByte19 = 19;
 inline constexpr int tKeyType = 20;
@@ -100,8 +101,9 @@ constexpr std::int32_t maxKeysFor(std::int32_t pageBytes, std::int32_t entrySize
     return (pageBytes - pEntries) / entrySize - 1;
 }
 
-// A number key in the file's 12-byte decimal form.
-void NumberToBCD(double value, std::uint8_t* disk);
+// A number key in the file's 12-byte decimal form; false for a value it cannot hold (not finite, or
+// 1e203 and beyond in magnitude, past the exponent byte's reach).
+bool NumberToBCD(double value, std::uint8_t* disk);
 // A number key between the file's form and the form the tree compares: byte 0 is 1 for a negative
 // value and 2 otherwise, then the exponent byte and the digit bytes, all inverted for a negative
 // value, so the 12 bytes order as unsigned bytes the way the values do. Zero, whose file form

@@ -63,11 +63,18 @@ void DZobjSortNdx::finish() {
     for (std::size_t level = 0; level < LevelNodes.size() && LevelNodes[level]; ++level) {
         std::uint8_t* block = LevelNodes[level]->data();
         const std::int32_t count = byte_order::getLe16(block + pCount);
-        const std::int32_t written = BuildTag.IndexFile->AllocPage();
+        // A page of one child would hold no key, and other readers take such a page for an empty
+        // one: the child takes its place.
+        const bool onlyChild = level > 0 && count == 1;
+        const std::int32_t written = onlyChild
+                                         ? static_cast<std::int32_t>(byte_order::getLe32(block + pEntries + eChild))
+                                         : BuildTag.IndexFile->AllocPage();
         const bool higher = level + 1 < LevelNodes.size() && LevelNodes[level + 1];
         if (!higher) BuildTag.RootPage = written;
-        if (level > 0) byte_order::putLe32(block + pCount, static_cast<std::uint32_t>(count - 1));
-        BuildTag.IndexFile->WritePage(written, block, blockSize);
+        if (!onlyChild) {
+            if (level > 0) byte_order::putLe32(block + pCount, static_cast<std::uint32_t>(count - 1));
+            BuildTag.IndexFile->WritePage(written, block, blockSize);
+        }
         if (higher) {
             std::array<std::uint8_t, blockSize> lastKey{};
             std::memcpy(lastKey.data(), block + pEntries + (count - 1) * entrySize + eKey, keyLength);

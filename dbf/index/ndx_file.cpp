@@ -147,7 +147,9 @@ bool DZobjNDXTag::ReadHeader() {
     ForExpr.clear();
     MakeKeyExpression();
     if (!SettleKeyType(false)) KeyType = byte_order::getLe16(&header[hKeyType]) == 1 ? 'N' : 'C';
-    return true;
+    // Number and date keys are 8-byte doubles: a shorter key would read beyond the last entry.
+    headerValid = KeyType == 'C' || KeyLength >= storedNumericKeyLength;
+    return headerValid;
 }
 
 void DZobjNDXTag::markSplitUnderWay() {
@@ -288,7 +290,15 @@ void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
             pieceSize = MaxKeys;
         }
     }
-    storeCount(n - pieceStart);
+    Block child{};
+    if (interior && n - pieceStart == 1 && IndexFile->ReadPage(page.Entry(n - 1).EntryLink, child.data(), blockSize)) {
+        // Other readers take an interior page without a key for an empty one. Left with one child,
+        // the page takes that child's content instead: everything below a page is written before
+        // it, so the file holds the child as it stands.
+        block = child;
+    } else {
+        storeCount(n - pieceStart);
+    }
     IndexFile->WritePage(page.PageNo, block.data(), blockSize);
 }
 

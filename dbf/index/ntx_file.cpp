@@ -274,10 +274,17 @@ bool DZobjNTXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
     const PageItems items(block, MaxKeys, EntrySize);
     const bool interior = items.Interior();
     page.Kind = interior ? page_kind::interior : page_kind::leaf;
+    // An item slot outside the page is damage: read as an empty page, the tree would be lost.
+    for (std::int32_t i = 0; i < items.Count() + (interior ? 1 : 0); ++i) {
+        if (items.Item(i) == nullptr) {
+            IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
+                                   IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
+            return false;
+        }
+    }
     std::int32_t i = 0;
     for (; i < items.Count(); ++i) {
         const std::uint8_t* item = items.Item(i);
-        if (item == nullptr) break;
         auto data = std::make_unique<DZobjIndexKeyData>();
         readItemKey(item, *data);
         data->AuxRecNo = recordOf(item);
@@ -292,7 +299,6 @@ bool DZobjNTXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
         // The rightmost child: on the root under a key above every key; elsewhere under the key
         // that bounds this page from above, so its last leaf ends with that key.
         const std::uint8_t* item = items.Item(i);
-        if (item == nullptr) return false;
         auto data = std::make_unique<DZobjIndexKeyData>();
         if (bound != nullptr) {
             data->Assign(bound);
@@ -427,11 +433,19 @@ std::int32_t DZobjNTXFile::ResetEnd() {
 void DZobjNTXFile::Reindex() {
     DZobjNTXTag* tag = Tag();
     if (tag == nullptr) return;
-    Zap();
-    const std::string name = tag->TagName;
-    const std::string key = tag->KeyExpr;
-    const std::string forText = tag->ForExpr;
-    tag->InitTag(name, key, forText, tag->Ascending, tag->Unique);
+    // Others wait from the cut to the last page of the new tree.
+    Disk->LockAll();
+    try {
+        Zap();
+        const std::string name = tag->TagName;
+        const std::string key = tag->KeyExpr;
+        const std::string forText = tag->ForExpr;
+        tag->InitTag(name, key, forText, tag->Ascending, tag->Unique);
+    } catch (...) {
+        Disk->UnlockRegion();
+        throw;
+    }
+    Disk->UnlockRegion();
 }
 
 bool DZobjNTXFile::RecordChanged(std::int32_t recordNumber, bool appended) {

@@ -283,6 +283,14 @@ bool DZO_dBaseFld::NumberPut(std::int32_t field, double value) {
         return true;
     }
     const std::string text = field_number::formatFixed(value, descriptor->decimals());
+    if (!std::isfinite(value)) {
+        RaiseError(engine_error::numberTooLarge, subcode::numberField,
+                   descriptor->name() + " - " +
+                       (std::isnan(value) ? "NAN"
+                        : value > 0       ? "INF"
+                                          : "-INF"));
+        return false;
+    }
     if (static_cast<std::int32_t>(text.size()) > descriptor->bytes[dLength]) {
         RaiseError(engine_error::numberTooLarge, subcode::numberField, descriptor->name() + " - " + text);
         return false;

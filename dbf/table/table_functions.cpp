@@ -37,6 +37,7 @@ TdzDBFExpUserLink::TdzDBFExpUserLink(DZO_dBaseFld& table)
 TdzlDBFFieldVars::TdzlDBFFieldVars(DZO_dBaseFld& table, std::int32_t fieldNumber, const FieldDescriptor& field)
     : TdzUserDefFieldVar(field.name()), FieldNo(fieldNumber), OwnerDBF(table) {
     VarLength = field.length();
+    if (field.type() == 'N' || field.type() == 'F') VarDecimals = field.decimals();
 }
 
 bool TdzlDBFFieldVars::ReadValue(TdzExpValue& result, std::uint8_t& type) {

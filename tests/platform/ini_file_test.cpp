@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 using platform::IniFile;
 
@@ -24,6 +25,16 @@ protected:
     testing_support::TemporaryFolder folder_;
     std::string path_ = folder_.file("Varnex.ini");
 };
+
+TEST_F(IniFileTest, NamesWithBlanksAroundThemAreReadWhereTheyWereWritten) {
+    put("[S]\nA=1\n");
+    IniFile ini(path_);
+    ini.writeString(" T ", " B ", "2");
+    ini.writeString(" T ", "B", "3");
+    EXPECT_EQ(ini.readString(" S", "A ", ""), "1");
+    EXPECT_EQ(ini.readString(" T ", " B ", ""), "3");
+    EXPECT_EQ(contents(), "[S]\nA=1\n[T]\nB=3\n");
+}
 
 TEST_F(IniFileTest, SectionsAndKeysAreFoundWithoutRegardToCase) {
     put("[RS232]\nPort=3\n[Re]\nФамилия=Петров\n");
@@ -110,6 +121,28 @@ TEST_F(IniFileTest, WritingKeepsUnknownSectionsKeysOrderAndComments) {
               "State=0\n");
 }
 
+TEST_F(IniFileTest, AWriteChangesOnlyItsOwnKeysLine) {
+    struct Case {
+        const char* what;
+        const char* before;
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"a value ending in a stray carriage return", "[S]\nTitle=abc\r\nB=1\n", "[S]\nTitle=abc\r\nB=2\nC=3\n"},
+        {"lines ending in CR LF", "[S]\r\nTitle=abc\r\nB=1\r\n", "[S]\r\nTitle=abc\r\nB=2\r\nC=3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(c.before);
+        IniFile ini(path_);
+        EXPECT_EQ(ini.readString("S", "Title", ""), "abc");
+        ini.writeInteger("S", "B", 2);
+        ini.writeInteger("S", "C", 3);
+        EXPECT_EQ(contents(), c.after);
+        EXPECT_EQ(ini.readInteger("S", "B", 0), 2);
+    }
+}
+
 TEST_F(IniFileTest, ObjectsDoNotLoseEachOthersWrites) {
     put("[RS232]\nPort=1\n");
     IniFile reaction(path_);
@@ -126,7 +159,7 @@ TEST_F(IniFileTest, FileInCodePage1251IsReadAndRewrittenAsUtf8) {
     IniFile ini(path_);
     EXPECT_EQ(ini.readString("Re", "Name", ""), "Сидорова Ёлка");
     ini.writeInteger("Re", "Age", 8);
-    EXPECT_EQ(contents(), "[Re]\nName=Сидорова Ёлка\nAge=8\n");
+    EXPECT_EQ(contents(), "[Re]\r\nName=Сидорова Ёлка\r\nAge=8\r\n");
 }
 
 TEST_F(IniFileTest, WriteReplacesTheFileAtomically) {

@@ -2,6 +2,7 @@
 // deleting, memos through the memo methods, filters, and what independent readers see of it.
 #include "dbf/dataset/dozidor_data_set.h"
 #include "platform/codepage.h"
+#include "platform/convert_error.h"
 #include "platform/data/data_field.h"
 #include "platform/data/data_source.h"
 #include "tests/dbf/dataset/data_set_test_support.h"
@@ -282,6 +283,30 @@ TEST(DozidorDataSet, NumbersTravelAsTheirNativeTypes) {
     handler.WriteRecord(1);
     dataSet->Refresh();
     EXPECT_EQ(dataSet->FieldByName("Count").AsInteger(), 2);
+}
+
+TEST(DozidorDataSet, IntegersBeyondTheirFieldTypeAreAConversionError) {
+    DataSetFolder folder;
+    auto dataSet = people(folder, 1);
+    DBFObject& handler = *dataSet->Handler();
+    struct Case {
+        const char* field;
+        const char* text;
+        std::int32_t value;  // 0: beyond the type
+    };
+    for (const Case& c : {Case{"Age", "4e04", 0}, Case{"Age", "-4e4", 0}, Case{"Age", "9999", 9999},
+                          Case{"Count", "-32768", -32768}, Case{"Count", "9e9", 0}, Case{"Count", "4e04", 40000}}) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        handler.ReadRecord(1);
+        handler.StringPutByName(c.field, c.text);
+        handler.WriteRecord(1);
+        dataSet->Refresh();
+        if (c.value == 0) {
+            EXPECT_THROW(dataSet->FieldByName(c.field).AsInteger(), platform::ConvertError);
+        } else {
+            EXPECT_EQ(dataSet->FieldByName(c.field).AsInteger(), c.value);
+        }
+    }
 }
 
 TEST(DozidorDataSet, CancelGivesUpTheEditAndItsMemo) {

@@ -1,6 +1,7 @@
 // The open-table handler's index files and whole-table work: index lists and the master tag,
 // creating and rebuilding indexes of every kind, packing, copying records and structures, changing
 // the password and the sequential search. What it writes is read back by Perl XBase and dbfread.
+#include "dbf/base/byte_order.h"
 #include "dbf/base/disk_file.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/handler/open_table_handler.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +145,41 @@ TEST(HandlerIndexFiles, AListStopsAtAFileThatCannotBeOpened) {
         EXPECT_NE(t.table->IndexFiles[0], nullptr);
         EXPECT_EQ(t.table->IndexFiles[1], nullptr);
         EXPECT_EQ(t.table->MasterTag, nullptr);
+    }
+}
+
+TEST(HandlerIndexFiles, DamagedIndexFilesAreRefusedAndLeftAsTheyAre) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* tag;
+        const char* key;
+        std::function<std::size_t(const std::vector<std::uint8_t>&)> offset;  // of a 16-bit field
+        std::uint16_t value;
+    };
+    const std::vector<Case> cases = {
+        {"NTX root item slot beyond the page", "T.NTX", "T", "NAME",
+         [](const std::vector<std::uint8_t>& bytes) { return le32(bytes, 4) + 2; }, 60000},
+        {"MDX character tag of key length 0", "T.MDX", "BYNAME", "NAME",
+         [](const std::vector<std::uint8_t>&) { return std::size_t{2048 + 12}; }, 0},
+        {"NDX number tag of key length 4", "IND", "IND", "N",
+         [](const std::vector<std::uint8_t>&) { return std::size_t{12}; }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t;
+        ASSERT_EQ(t.table->CreateIndex(c.file, c.tag, c.key, "", 1, 0), 0);
+        const std::string path = t.folder.file(std::string(c.file) + (std::string(c.file) == "IND" ? ".NDX" : ""));
+        std::vector<std::uint8_t> bytes = readFile(path);
+        byte_order::putLe16(&bytes[c.offset(bytes)], c.value);
+        writeFile(path, bytes);
+        const std::string message = errorOf([&] {
+            t.table->OpenIndexList(c.file, c.tag);
+            t.table->ReadRecord(positioning::first);
+            appendRows(*t.table, {"NAME", "N"}, {{"EVANS", "60"}});
+        });
+        EXPECT_THAT(message, HasSubstr("Dozidor Error 2112.")) << message;
+        EXPECT_EQ(readFile(path), bytes);
     }
 }
 

@@ -194,9 +194,12 @@ TEST(CdxFormat, GeneralKeysWeighLettersThenAccents) {
         std::string text;
         const char* key;
     };
-    for (const Case& c : {Case{"Ab", "60 61"}, Case{"\xC9", "66 F1"}, Case{"\xC9" "a", "66 60 F1"}, Case{"\xC6", "60 66"},
-                          Case{"\xDF", "76 76"}, Case{"\xDE\xC9", "77 69 66 F1"}, Case{"ab", "60 61"},
-                          Case{"0 9", "56 11 5F"}}) {
+    for (const Case& c : {Case{"Ab", "60 61"}, Case{"\xC9", "66 F1"},
+                          Case{"\xC9"
+                               "a",
+                               "66 60 F1"},
+                          Case{"\xC6", "60 66"}, Case{"\xDF", "76 76"}, Case{"\xDE\xC9", "77 69 66 F1"},
+                          Case{"ab", "60 61"}, Case{"0 9", "56 11 5F"}, Case{"!", "12"}, Case{"a!b", "60 12 61"}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(hex(cdx_format::generalKey(c.text)), c.key);
     }
@@ -204,6 +207,26 @@ TEST(CdxFormat, GeneralKeysWeighLettersThenAccents) {
     EXPECT_LT(cdx_format::generalKey("apple"), cdx_format::generalKey("Banana"));
     EXPECT_LT(cdx_format::generalKey("e"), cdx_format::generalKey("\xE9"));
     EXPECT_LT(cdx_format::generalKey("\xE9"), cdx_format::generalKey("f"));
+    // Only the characters marked for expansion expand, not those that share their primary weight.
+    EXPECT_LT(cdx_format::generalKey("!"), cdx_format::generalKey("0"));
+}
+
+TEST(CdxFile, TagNamesBeyondTenCharactersAreRefusedAndAFailedReplacementKeepsTheTag) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A"}));
+    t.createIndex({{"NAMEORDER", "NAME"}});
+    DZobjCDXFile file(t.table.get(), "T", true, false, false, false);
+    ASSERT_TRUE(file.Opened);
+    const std::vector<std::uint8_t> before = readFile(t.index());
+    EXPECT_FALSE(file.AddTag("NAMEORDER_01", "NAME", "", true, false));
+    EXPECT_FALSE(file.AddTag("NAMEORDER_02", "NAME", "", false, false));
+    EXPECT_EQ(readFile(t.index()), before);
+    EXPECT_NE(errorOf([&] { file.AddTag("NAMEORDER", "NOSUCH", "", true, false); }), "(none)");
+    ASSERT_EQ(file.TagCount(), 1);
+    EXPECT_EQ(walk(*file.FindTag("NAMEORDER")), (std::vector<Entry>{{"A", 2}, {"B", 1}}));
+    ASSERT_TRUE(file.AddTag("NAMEORDER2", "NAME", "", false, false));
+    EXPECT_EQ(file.TagCount(), 2);
+    EXPECT_EQ(perlEntries(t.index(), "char", "NAMEORDER"), (std::vector<Entry>{{"A", 2}, {"B", 1}}));
+    EXPECT_EQ(perlEntries(t.index(), "char", "NAMEORDER2"), (std::vector<Entry>{{"A", 2}, {"B", 1}}));
 }
 
 TEST(CdxFile, NewFileHoldsTheEmptyDirectory) {
@@ -431,9 +454,9 @@ TEST(CdxFile, AddTagReplacesDeleteTagRemoves) {
         EXPECT_EQ(file.TagCount(), 2);
         EXPECT_EQ(recordsOf(cdxWalk(t.tag("NAME"))), (std::vector<std::int32_t>{3, 1, 2}));
         EXPECT_EQ(recordsOf(cdxWalk(t.tag("NAMEX"))), (std::vector<std::int32_t>{2, 1, 3}));
-        // A name longer than the directory holds is cut to ten characters.
-        ASSERT_TRUE(file.AddTag("ABCDEFGHIJKLM", "NAME", "", true, false));
-        EXPECT_NE(file.FindTag("ABCDEFGHIJ"), nullptr);
+        // A name longer than the directory holds is refused: cut, it could be another tag's.
+        EXPECT_FALSE(file.AddTag("ABCDEFGHIJKLM", "NAME", "", true, false));
+        ASSERT_TRUE(file.AddTag("ABCDEFGHIJ", "NAME", "", true, false));
         // A key that cannot be evaluated builds nothing and leaves the file as it was.
         EXPECT_FALSE(DZobjCDXFile(nullptr, t.index(), true, false, false, false).AddTag("NOTABLE", "NAME", "", true, false));
         EXPECT_FALSE(file.DeleteTag("NONE"));

@@ -8,8 +8,12 @@
 #include "tests/dbf/table/table_test_support.h"
 #include "tests/support/run_program.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -143,6 +147,48 @@ std::vector<std::uint8_t> decipheredPages(const std::string& path, const std::st
         CryptBuffer(password, &bytes[at], &bytes[at], false, 512);
     }
     return bytes;
+}
+
+std::vector<std::int32_t> walkOrder(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::int32_t> order;
+    for (std::int32_t record = 0; in >> record;) order.push_back(record);
+    return order;
+}
+
+std::vector<std::unique_ptr<DZobjIndexKeyData>> walkedKeys(DZobjIndexTag& tag) {
+    std::vector<std::unique_ptr<DZobjIndexKeyData>> walked;
+    tag.Reload(2);
+    for (std::int32_t record = tag.Position(positioning::first); record != 0;
+         record = tag.Position(positioning::next)) {
+        walked.push_back(tag.CurrentKey.Clone());
+        walked.back()->EntryLink = record;
+        if (walked.size() > 100000) throw std::runtime_error("the walk does not end");
+    }
+    return walked;
+}
+
+void expectWholeWalk(DZO_dBaseFld& table, DZobjIndexTag& tag, const std::vector<std::int32_t>& order) {
+    SCOPED_TRACE(tag.TagName);
+    const std::vector<std::unique_ptr<DZobjIndexKeyData>> walked = walkedKeys(tag);
+    std::map<std::int32_t, const DZobjIndexKeyData*> keyOf;
+    for (const auto& key : walked) keyOf[key->EntryLink] = key.get();
+    ASSERT_EQ(keyOf.size(), walked.size()) << "a record under two keys";
+    ASSERT_EQ(walked.size(), static_cast<std::size_t>(table.RecordCount));
+    ASSERT_EQ(keyOf.rbegin()->first, table.RecordCount);
+    if (order.empty()) return;
+    ASSERT_EQ(order.size(), walked.size());
+    for (std::size_t i = 0; i < walked.size(); ++i) {
+        ASSERT_TRUE(keyOf.count(order[i])) << order[i];
+        ASSERT_EQ(tag.CompareKeys(*walked[i], *keyOf[order[i]], -1), 0) << "position " << i;
+    }
+}
+
+void expectEveryKeyFound(DZobjIndexTag& tag) {
+    SCOPED_TRACE(tag.TagName);
+    for (const auto& key : walkedKeys(tag)) {
+        ASSERT_EQ(tag.Find(*key), key->EntryLink);
+    }
 }
 
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record) {

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the index tests: a table that keeps its index files current the way the open-table
 // handler does (told of every record write, index files locked around it), tables filled from
-// rows, walks of a tag and Perl XBase's reading of an index file.
+// rows, walks of a tag checked against the records, and Perl XBase's reading of an index file.
 
 #include "dbf/index/index_file.h"
 #include "dbf/table/field_layer.h"
@@ -82,6 +82,16 @@ std::string numberText(double value);
 
 // The file's bytes with every 512-byte page deciphered on its own, positions from 0 in each.
 std::vector<std::uint8_t> decipheredPages(const std::string& path, const std::string& password);
+
+// The record numbers of a walk order file of the fixtures, one a line.
+std::vector<std::int32_t> walkOrder(const std::string& path);
+// The keys of a walk from the first key, each naming its record.
+std::vector<std::unique_ptr<DZobjIndexKeyData>> walkedKeys(DZobjIndexTag& tag);
+// The tag walks every record of the table once; with an order given, its keys come as those of the
+// order's records (records under equal keys in any order).
+void expectWholeWalk(DZO_dBaseFld& table, DZobjIndexTag& tag, const std::vector<std::int32_t>& order = {});
+// A search for each key the tag holds, with its record, finds that record.
+void expectEveryKeyFound(DZobjIndexTag& tag);
 
 // A search key of text, or of a number.
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record = -1);

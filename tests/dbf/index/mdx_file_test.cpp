@@ -11,11 +11,13 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/run_program.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 
 using namespace index_test;
 using namespace table_test;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -211,6 +214,24 @@ TEST(MdxFile, NumberKeysInTheFileAndInTheTree) {
     }
 }
 
+TEST(MdxFile, NumberKeysBeyondTheDecimalFormAreRefused) {
+    std::vector<std::uint8_t> disk(12);
+    for (const double value : {1e203, 1e204, 1e300, -5e210, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_FALSE(mdx_format::NumberToBCD(value, disk.data())) << value;
+    }
+    ASSERT_TRUE(mdx_format::NumberToBCD(9.999999999999999e202, disk.data()));
+    EXPECT_EQ(disk[0], 255);
+
+    Table t({"AMOUNT;N;10;0"}, {"AMOUNT"}, column({"1", "20"}));
+    t.createIndex({{"BIG", "AMOUNT*1E200"}});
+    auto file = t.open();
+    DZobjIndexTag& tag = *file->FindTag("BIG");
+    EXPECT_THAT(errorOf([&] { tag.Find(*numberKey(1e204)); }), HasSubstr("BIG - 1E204"));
+    EXPECT_THAT(errorOf([&] { appendRows(*t.table, {"AMOUNT"}, column({"1000"})); }), HasSubstr("BIG - 1E203"));
+    EXPECT_THAT(errorOf([&] { file->AddTag("HUGE", "AMOUNT*1E202", "", true, false); }), HasSubstr("HUGE - 2E203"));
+}
+
 TEST(MdxFile, NewFileHeaderAndTheProductionFlag) {
     Table t({"NAME;C;10;0"}, {}, {});
     ASSERT_EQ(readFile(t.folder.file("T.DBF")).at(28), 0);
@@ -374,7 +395,7 @@ TEST(MdxFile, TagsThatDoNotFitAreRefusedAndTheFileStaysReadable) {
     };
     const std::vector<Case> cases = {
         {"empty name", {"", "NAME"}},
-        {"name above 12 characters", {"ABCDEFGHIJKLM", "NAME"}},
+        {"name above 10 characters", {"ABCDEFGHIJK", "NAME"}},
         {"key expression above 220 characters", {"LONG", "NAME" + std::string(220, ' ')}},
         {"FOR expression above 261 characters", {"LONG", "NAME", "NAME = 'A'" + std::string(260, ' ')}},
         {"a key naming no field, replacing a tag", {"NAME", "NOSUCH"}},
@@ -591,6 +612,52 @@ TEST(MdxFile, PerlXBaseReadsEveryKeyTypeBuiltAndMaintained) {
         }
         for (int i = 0; i < file->TagCount(); ++i) file->TagAt(i)->Release();
         check(*file, 400, false);
+    }
+}
+
+TEST(MdxFile, FullPagesOfAnotherWriterAreWalkedSearchedAndKeptCurrent) {
+    TemporaryFolder folder;
+    const std::string tablePath = copyFixture(folder, "from-tdbf/PEOPLE.DBF");
+    const std::string indexPath = copyFixture(folder, "from-tdbf/PEOPLE.mdx");
+    // The writer ordered the text keys by a locale collation, which this engine does not know:
+    // those are walked, not searched. Some values it keys in other forms than this engine: an empty
+    // date as 18991230, a number by the double's first 16 digits (994.65 as 994.6499999999999).
+    const std::vector<std::string> tags = {"NAME", "NUM", "CODE", "NAMEDESC", "BIRTH"};
+    const std::vector<std::string> searched = {"NUM", "CODE", "BIRTH"};
+    const std::vector<std::string> sharedForms = {"CODE"};
+    const std::vector<std::string> fields = {"NAME", "NUM", "BIRTH", "CODE"};
+    IndexedTable table(tablePath);
+    DZobjMDXFile file(&table, indexPath, true, true, false, false);
+    ASSERT_TRUE(file.Opened);
+    ASSERT_EQ(file.TagCount(), 5);
+    for (const std::string& name : tags) {
+        ASSERT_NE(file.FindTag(name), nullptr) << name;
+        expectWholeWalk(table, *file.FindTag(name), walkOrder(fixturePath("from-tdbf/orders/PEOPLE." + name + ".txt")));
+        expectPerlReadsAsWalked(indexPath, *file.FindTag(name));
+    }
+    for (const std::string& name : searched) expectEveryKeyFound(*file.FindTag(name));
+    // Appends into full leaves of every tag, copies of other records; rewrites of CODE move its
+    // keys between full leaves.
+    table.indexes = {&file};
+    for (std::int32_t i = 1; i <= 300; ++i) {
+        table.ReadRecord((i * 7) % 1200 + 1);
+        std::vector<std::string> values;
+        for (const std::string& field : fields) values.push_back(table.StringGetByName(field));
+        table.BlankRecord();
+        for (std::size_t f = 0; f < fields.size(); ++f) table.PutTextByName(fields[f], values[f]);
+        table.AppendRecord();
+    }
+    for (std::int32_t r = 1; r <= 1500; r += 7) {
+        table.ReadRecord(r);
+        table.PutTextByName("CODE", std::to_string((r * 7919) % 190000 - 90000));
+        table.WriteRecord(r);
+    }
+    for (std::int32_t i = 0; i < file.TagCount(); ++i) file.TagAt(i)->Release();
+    // Where the keys of a record are not found as this engine forms them, a rewrite adds them again.
+    for (const std::string& name : tags) expectPerlReadsAsWalked(indexPath, *file.FindTag(name));
+    for (const std::string& name : sharedForms) {
+        expectWholeWalk(table, *file.FindTag(name));
+        expectEveryKeyFound(*file.FindTag(name));
     }
 }
 

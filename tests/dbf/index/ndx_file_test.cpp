@@ -198,6 +198,39 @@ TEST(NdxFile, PerlXBaseReadsWhatTheEngineWrites) {
     }
 }
 
+TEST(NdxFile, PerlXBaseWalksTheTreeWholeAfterTheBuildAndHeavyKeyMoves) {
+    // Eight keys of 50 characters fill a page, so pages empty and fill often.
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) names.push_back("K" + std::to_string(1000 + (i * 37) % 211));
+    Table t({"NAME;C;50;0"}, {"NAME"}, column(names));
+    createIndex(*t.table, "NAME");
+    DZobjNDXFile file(t.table.get(), "IND", true, true, false, false);
+    // 25 leaves make three full pages above them and one of a single child.
+    EXPECT_EQ(perlEntries(t.index(), "char"), walk(*file.Tag()));
+    t.table->indexes = {&file};
+    std::uint32_t seed = 7;
+    for (int round = 0; round < 4000; ++round) {
+        seed = seed * 1103515245u + 12345u;
+        const auto record = static_cast<std::int32_t>((seed >> 8) % 200) + 1;
+        t.table->ReadRecord(record);
+        t.table->PutTextByName("NAME", "K" + std::to_string(1000 + (seed >> 12) % (round < 2000 ? 50 : 400)));
+        t.table->WriteRecord(record);
+        // Pages go to the file and come back now and then, in the forms written.
+        if (round % 7 == 0) file.Tag()->Release();
+    }
+    file.Tag()->Release();
+    const std::vector<Entry> engine = walk(*file.Tag());
+    expectWholeWalk(*t.table, *file.Tag());
+    EXPECT_TRUE(
+        std::is_sorted(engine.begin(), engine.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; }));
+    expectEveryKeyFound(*file.Tag());
+    std::vector<Entry> backwards = walk(*file.Tag(), true);
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, engine);
+    // Other readers take an interior page without a key for an empty one.
+    EXPECT_EQ(perlEntries(t.index(), "char"), engine);
+}
+
 TEST(NdxFile, OpensAndSearchesFilesOfOtherSoftware) {
     struct Case {
         const char* name;
@@ -230,6 +263,54 @@ TEST(NdxFile, OpensAndSearchesFilesOfOtherSoftware) {
             if (c.keyType == 'C') EXPECT_EQ(value.AsString(), e.key);
             else EXPECT_DOUBLE_EQ(value.AsFloat(), std::stod(e.key));
         }
+    }
+}
+
+TEST(NdxFile, FullPagesOfAnotherWriterAreWalkedSearchedAndKeptCurrent) {
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    const std::vector<Case> cases = {{"NAME", "char"}, {"NUM", "num"}, {"CODE", "num"}};
+    TemporaryFolder folder;
+    IndexedTable table(copyFixture(folder, "from-tdbf/CLIENTS.DBF"));
+    std::vector<std::unique_ptr<DZobjNDXFile>> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = copyFixture(folder, std::string("from-tdbf/") + c.name + ".NDX");
+        files.push_back(std::make_unique<DZobjNDXFile>(&table, path, true, true, false, false));
+        ASSERT_TRUE(files.back()->Opened);
+        DZobjIndexTag& tag = *files.back()->Tag();
+        expectWholeWalk(table, tag, walkOrder(fixturePath(std::string("from-tdbf/orders/CLIENTS.") + c.name + ".txt")));
+        EXPECT_EQ(perlEntries(path, c.type), walk(tag));
+        expectEveryKeyFound(tag);
+        table.indexes.push_back(files.back().get());
+    }
+    const std::vector<std::string> fields = {"NAME", "NUM", "BIRTH", "CODE"};
+    for (std::int32_t i = 1; i <= 300; ++i) {
+        table.ReadRecord((i * 7) % 1200 + 1);
+        std::vector<std::string> values;
+        for (const std::string& field : fields) values.push_back(table.StringGetByName(field));
+        table.BlankRecord();
+        for (std::size_t f = 0; f < fields.size(); ++f) table.PutTextByName(fields[f], values[f]);
+        table.AppendRecord();
+    }
+    for (std::int32_t r = 1; r <= 1500; r += 7) {
+        table.ReadRecord((r * 13) % 1500 + 1);
+        const std::string name = table.StringGetByName("NAME");
+        table.ReadRecord(r);
+        table.PutTextByName("NAME", name);
+        table.PutTextByName("NUM", std::to_string((r * 31) % 2000 - 1000) + ".25");
+        table.PutTextByName("CODE", std::to_string((r * 7919) % 190000 - 90000));
+        table.WriteRecord(r);
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        DZobjIndexTag& tag = *files[i]->Tag();
+        tag.Release();
+        expectWholeWalk(table, tag);
+        EXPECT_EQ(perlEntries(folder.file(std::string(cases[i].name) + ".NDX"), cases[i].type), walk(tag));
+        expectEveryKeyFound(tag);
     }
 }
 

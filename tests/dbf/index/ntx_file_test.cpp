@@ -142,13 +142,11 @@ TEST(NtxFile, GeometryAndHeaderOfEachKeyType) {
         std::uint16_t keyLength, decimals, itemSize, halfPage, maxKeys;
     };
     // A number key takes its width and decimals from the fields and number literals of the
-    // expression, a field's decimals counting as 0.
+    // expression.
     const std::vector<Case> cases = {
-        {"NAME;C;10;0", "NAME", 10, 0, 18, 25, 50},
-        {"NAME;D;8;0", "NAME", 8, 0, 16, 27, 54},
-        {"NAME;N;10;2", "NAME", 10, 0, 18, 25, 50},
-        {"NAME;N;10;2", "NAME+0.00", 10, 2, 18, 25, 50},
-        {"NAME;N;4;0", "NAME*1000000", 7, 0, 15, 29, 58},
+        {"NAME;C;10;0", "NAME", 10, 0, 18, 25, 50},      {"NAME;D;8;0", "NAME", 8, 0, 16, 27, 54},
+        {"NAME;N;10;2", "NAME", 10, 2, 18, 25, 50},      {"NAME;N;10;2", "NAME*10", 10, 2, 18, 25, 50},
+        {"NAME;N;10;2", "NAME+0.00", 10, 2, 18, 25, 50}, {"NAME;N;4;0", "NAME*1000000", 7, 0, 15, 29, 58},
         {"NAME;L;1;0", "NAME", 1, 0, 9, 45, 90},
     };
     for (const Case& c : cases) {
@@ -183,6 +181,18 @@ TEST(NtxFile, PagesWrittenListTheirItemSlotsInOrder) {
     EXPECT_EQ(le32(bytes, root + 104 + 4), 2u);
     EXPECT_EQ(le32(bytes, root + 104), 0u);
     EXPECT_EQ(text(bytes, root + 122 + 8, 10), "B         ");
+}
+
+TEST(NtxFile, NumberKeysOfAFieldKeepItsDecimals) {
+    Table t({"AMOUNT;N;10;2"}, {"AMOUNT"}, column({"12.50", "12.00", "12.49", "-12.50", "-12.49"}));
+    t.create("AMOUNT");
+    DZobjNTXFile& file = t.open();
+    const std::vector<Entry> expected = {
+        {",,,,,+*.',", 4}, {",,,,,+*.(#", 5}, {"0000012.00", 2}, {"0000012.49", 3}, {"0000012.50", 1}};
+    EXPECT_EQ(storedWalk(*file.Tag()), expected);
+    EXPECT_EQ(perlEntries(t.index(), "char"), expected);
+    EXPECT_EQ(file.Tag()->Find(*textKey("12.49")), 3);
+    EXPECT_EQ(file.Tag()->Find(*numberKey(-12.49)), 5);
 }
 
 TEST(NtxFile, NumberAndDateKeysAreOrderedText) {
@@ -434,6 +444,31 @@ TEST(NtxFile, EveryRecordWriteAdvancesTheChangeCounter) {
     EXPECT_EQ(file.ChangeCount, 1);
 }
 
+TEST(NtxFile, ReindexHoldsTheWholeFileLockWhileItBuilds) {
+    // What another process sees of the index file's locks at each report of the build.
+    struct Watched : IndexedTable {
+        using IndexedTable::IndexedTable;
+        void StatusUpdate(std::int32_t a, std::int32_t b, std::int32_t c) override {
+            IndexedTable::StatusUpdate(a, b, c);
+            seen.push_back(locksSeen(indexPath));
+        }
+        std::string indexPath;
+        std::vector<std::vector<SeenLock>> seen;
+    };
+    Table t({"NAME;C;10;0"}, {"NAME"}, column({"D", "B", "A", "C"}));
+    t.create("NAME");
+    Watched table(t.folder.file("T.DBF"));
+    table.indexPath = t.index();
+    DZobjNTXFile file(&table, "IND", true, true, false, false);
+    file.Reindex();
+    ASSERT_GE(table.seen.size(), 10u);
+    for (const std::vector<SeenLock>& locks : table.seen) {
+        EXPECT_EQ(locks, (std::vector<SeenLock>{{0, DZO_DiskFile::wholeFileLength - 1}}));
+    }
+    EXPECT_TRUE(locksSeen(t.index()).empty());
+    EXPECT_EQ(storedWalk(*file.Tag()).size(), 4u);
+}
+
 TEST(NtxFile, ZapLeavesAnEmptyRootAndReindexBuildsAgain) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column(names(120)));
     t.create("NAME");
@@ -571,7 +606,7 @@ TEST(NtxFile, RefusesAHeaderThatDoesNotFitAPage) {
     }
 }
 
-TEST(NtxFile, DamagedPageIsReadNoFurtherThanItsEnd) {
+TEST(NtxFile, DamagedPageIsRefusedRatherThanReadBeyondItsEnd) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A", "C"}));
     t.create("NAME");
     std::vector<std::uint8_t> bytes = readFile(t.index());
@@ -580,8 +615,8 @@ TEST(NtxFile, DamagedPageIsReadNoFurtherThanItsEnd) {
     byte_order::putLe16(&bytes[root + 2 + 2 * 2], 1020);  // the third slot beyond the page
     writeFile(t.index(), bytes);
     DZobjNTXFile file(t.table.get(), "IND", false, true, false, false);
-    file.Tag()->Reload(2);
-    EXPECT_EQ(file.Tag()->Root->Count(), 2);
+    const std::string message = errorOf([&] { file.Tag()->Reload(2); });
+    EXPECT_NE(message.find("2112"), std::string::npos) << message;
 }
 
 TEST(NtxFile, APageBeyondTheEndOfTheFileIsAnError) {

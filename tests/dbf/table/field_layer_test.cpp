@@ -60,6 +60,15 @@ TEST_F(FieldLayer, NumberPutFormatsAndRefusesWhatDoesNotFit) {
     table_->NumberPutByName("Num", 3.14159);
     EXPECT_EQ(errorOf([&] { table_->NumberPutByName("Num", 123456.7); }), "Number too large to fit in field - NUM - 123456.70");
     EXPECT_EQ(raw("Num"), "  3.14");
+    // No text holds a value that is not finite.
+    for (const double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(errorOf([&] {
+                      table_->NumberPutByName("Num", value);
+                  }).rfind("Number too large to fit in field - NUM - ", 0),
+                  0u);
+        EXPECT_EQ(raw("Num"), "  3.14");
+    }
     EXPECT_EQ(errorOf([&] { table_->NumberPutByName("Sex", 1); }), "dBase field is of incorrect type - Sex");
 }
 
