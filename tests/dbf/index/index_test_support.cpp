@@ -191,6 +191,17 @@ void expectEveryKeyFound(DZobjIndexTag& tag) {
     }
 }
 
+void appendCopiesOfRecords(DZO_dBaseFld& table, const std::vector<std::string>& fields, std::int32_t count) {
+    for (std::int32_t i = 1; i <= count; ++i) {
+        table.ReadRecord((i * 7) % 1200 + 1);
+        std::vector<std::string> values;
+        for (const std::string& field : fields) values.push_back(table.StringGetByName(field));
+        table.BlankRecord();
+        for (std::size_t f = 0; f < fields.size(); ++f) table.PutTextByName(fields[f], values[f]);
+        table.AppendRecord();
+    }
+}
+
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record) {
     auto key = std::make_unique<DZobjIndexKeyData>(256);
     key->SetString(text);

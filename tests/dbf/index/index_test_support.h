@@ -92,6 +92,9 @@ std::vector<std::unique_ptr<DZobjIndexKeyData>> walkedKeys(DZobjIndexTag& tag);
 void expectWholeWalk(DZO_dBaseFld& table, DZobjIndexTag& tag, const std::vector<std::int32_t>& order = {});
 // A search for each key the tag holds, with its record, finds that record.
 void expectEveryKeyFound(DZobjIndexTag& tag);
+// Appends copies of records (i * 7) % 1200 + 1 for i = 1..count, each field of the list copied, so
+// that the keys fall into leaves throughout the tree.
+void appendCopiesOfRecords(DZO_dBaseFld& table, const std::vector<std::string>& fields, std::int32_t count);
 
 // A search key of text, or of a number.
 std::unique_ptr<DZobjIndexKeyData> textKey(const std::string& text, std::int32_t record = -1);

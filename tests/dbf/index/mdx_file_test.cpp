@@ -639,14 +639,7 @@ TEST(MdxFile, FullPagesOfAnotherWriterAreWalkedSearchedAndKeptCurrent) {
     // Appends into full leaves of every tag, copies of other records; rewrites of CODE move its
     // keys between full leaves.
     table.indexes = {&file};
-    for (std::int32_t i = 1; i <= 300; ++i) {
-        table.ReadRecord((i * 7) % 1200 + 1);
-        std::vector<std::string> values;
-        for (const std::string& field : fields) values.push_back(table.StringGetByName(field));
-        table.BlankRecord();
-        for (std::size_t f = 0; f < fields.size(); ++f) table.PutTextByName(fields[f], values[f]);
-        table.AppendRecord();
-    }
+    appendCopiesOfRecords(table, fields, 300);
     for (std::int32_t r = 1; r <= 1500; r += 7) {
         table.ReadRecord(r);
         table.PutTextByName("CODE", std::to_string((r * 7919) % 190000 - 90000));

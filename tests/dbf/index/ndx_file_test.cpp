@@ -287,14 +287,7 @@ TEST(NdxFile, FullPagesOfAnotherWriterAreWalkedSearchedAndKeptCurrent) {
         table.indexes.push_back(files.back().get());
     }
     const std::vector<std::string> fields = {"NAME", "NUM", "BIRTH", "CODE"};
-    for (std::int32_t i = 1; i <= 300; ++i) {
-        table.ReadRecord((i * 7) % 1200 + 1);
-        std::vector<std::string> values;
-        for (const std::string& field : fields) values.push_back(table.StringGetByName(field));
-        table.BlankRecord();
-        for (std::size_t f = 0; f < fields.size(); ++f) table.PutTextByName(fields[f], values[f]);
-        table.AppendRecord();
-    }
+    appendCopiesOfRecords(table, fields, 300);
     for (std::int32_t r = 1; r <= 1500; r += 7) {
         table.ReadRecord((r * 13) % 1500 + 1);
         const std::string name = table.StringGetByName("NAME");
