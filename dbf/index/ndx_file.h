@@ -70,7 +70,5 @@ public:
         WriteBlock(block, buffer, count);
     }
     void Reindex() override;
-    // Cuts the file to nothing.
-    void DiscardForRebuild() override;
     void Zap() override;
 };

@@ -136,16 +136,18 @@ void DZobjNTXTag::MakeKeyExpression() {
     if (KeyHandler && KeyHandler->Link != nullptr) KeyHandler->Link->StrWidth = -1;
 }
 
+bool DZobjNTXTag::waitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
+
 std::int32_t DZobjNTXTag::ReadRoot() {
     Page header{};
-    IndexFile->ReadPage(HeaderPage, header.data(), pageSize);
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, waitsForOthers());
     return rootOf(header);
 }
 
 bool DZobjNTXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Page header{};
-    headerValid = IndexFile->ReadPage(HeaderPage, header.data(), pageSize);
+    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, waitsForOthers());
     RootPage = rootOf(header);
     static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount = signed16(&header[hChangeCount]);
     const std::int16_t keyLength = signed16(&header[hKeyLength]);
@@ -193,13 +195,31 @@ bool DZobjNTXTag::ReadHeader() {
     return true;
 }
 
+void DZobjNTXTag::markSplitUnderWay() {
+    if (splitUnderWay_) return;
+    storeHeader(0);
+    // The mark on the disk before the pages, and the pages before the header that names the root
+    // again, also through a power cut.
+    IndexFile->Disk->FlushFile();
+    splitUnderWay_ = true;
+    HeaderDirty = true;
+}
+
 bool DZobjNTXTag::WriteHeader() {
     if (!HeaderDirty) return true;
+    if (splitUnderWay_ && !treeLost) IndexFile->Disk->FlushFile();
+    storeHeader(treeLost ? 0 : RootPage);
+    HeaderDirty = false;
+    splitUnderWay_ = treeLost;
+    return true;
+}
+
+void DZobjNTXTag::storeHeader(std::int32_t root) {
     Page header{};
     byte_order::putLe16(&header[hSignature], HasFor ? signatureWithFor : signature);
     byte_order::putLe16(&header[hChangeCount],
                         static_cast<std::uint16_t>(static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount));
-    byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(RootPage));
+    byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(root));
     byte_order::putLe16(&header[hItemSize], EntrySize);
     byte_order::putLe16(&header[hKeyLength], static_cast<std::uint16_t>(KeyLength));
     byte_order::putLe16(&header[hDecimals], static_cast<std::uint16_t>(KeyDecimals));
@@ -210,8 +230,6 @@ bool DZobjNTXTag::WriteHeader() {
     header[hDescending] = Ascending ? 0 : 1;
     if (HasFor) std::memcpy(&header[hFor], ForExpr.data(), std::min<std::size_t>(ForExpr.size(), maxForLength));
     IndexFile->WritePage(HeaderPage, header.data(), pageSize);
-    HeaderDirty = false;
-    return true;
 }
 
 void DZobjNTXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
@@ -333,6 +351,28 @@ bool DZobjNTXTag::lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key)
 }
 
 bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
+    try {
+        writePieces(page);
+    } catch (...) {
+        // The chain in memory is gone with this failure, and the pages written before it may hold
+        // a part of its change.
+        LoseTree();
+        throw;
+    }
+    return true;
+}
+
+void DZobjNTXTag::LoseTree() noexcept {
+    treeLost = true;
+    try {
+        HeaderDirty = true;
+        WriteHeader();
+    } catch (...) {
+        // The disk refuses the header too; the next writer of this object tries again.
+    }
+}
+
+void DZobjNTXTag::writePieces(DZobjIndexKey& page) {
     const std::uint8_t kind = page.Kind;
     const bool interior = kind != page_kind::leaf;
     const bool rightmost = onRightmostPath(page);
@@ -347,6 +387,7 @@ bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
         byte_order::putLe16(&block[pCount], static_cast<std::uint16_t>(items));
         if (interior) byte_order::putLe32(slot(items) + iRecord, 0);
     };
+    if (n > MaxKeys) markSplitUnderWay();
     std::int32_t pieceStart = 0;
     std::int32_t pieceSize = n > MaxKeys ? n - n / 2 : n;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -398,7 +439,6 @@ bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
         storeCount(stored);
     }
     IndexFile->WritePage(page.PageNo, block.data(), pageSize);
-    return true;
 }
 
 DZobjNTXFile::DZobjNTXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
@@ -427,11 +467,28 @@ std::int32_t DZobjNTXFile::ResetEnd() {
 void DZobjNTXFile::Reindex() {
     DZobjNTXTag* tag = Tag();
     if (tag == nullptr) return;
-    Zap();
+    const DZO_dBaseFld* table = tag->Table();
+    if (table != nullptr && table->RecordCount > 0) {
+        // The build writes its header last: a rebuild cut short leaves a file without one. The
+        // empty page Zap would leave stays in the finished file.
+        DiscardForRebuild();
+        NextPage = pageSize;
+        writeEmptyPage(AllocPage());
+        ChangeCount = 1;
+    } else {
+        Zap();
+    }
     const std::string name = tag->TagName;
     const std::string key = tag->KeyExpr;
     const std::string forText = tag->ForExpr;
     tag->InitTag(name, key, forText, tag->Ascending, tag->Unique);
+}
+
+void DZobjNTXFile::writeEmptyPage(std::int32_t offset) {
+    const DZobjNTXTag* tag = Tag();
+    Page empty{};
+    layOutPage(empty.data(), tag->MaxKeys, tag->EntrySize);
+    WritePage(offset, empty.data(), pageSize);
 }
 
 bool DZobjNTXFile::RecordChanged(std::int32_t recordNumber, bool appended) {
@@ -460,11 +517,10 @@ void DZobjNTXFile::Zap() {
         tag->RootPage = pageSize;
         NextPage = 2 * pageSize;
         ChangeCount = 1;
+        tag->treeLost = false;
         tag->HeaderDirty = true;
         tag->WriteHeader();
-        Page empty{};
-        layOutPage(empty.data(), tag->MaxKeys, tag->EntrySize);
-        WritePage(pageSize, empty.data(), pageSize);
+        writeEmptyPage(pageSize);
     } catch (...) {
         Disk->UnlockRegion();
         throw;
