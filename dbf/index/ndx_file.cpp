@@ -83,18 +83,16 @@ bool DZobjNDXTag::InitTag(const std::string& tagName, const std::string& keyText
     return true;
 }
 
-bool DZobjNDXTag::waitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
-
 std::int32_t DZobjNDXTag::ReadRoot() {
     Block header{};
-    IndexFile->ReadSettledHeader(HeaderPage, header.data(), blockSize, hRoot, waitsForOthers());
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), blockSize, hRoot, WaitsForOthers());
     return readRootOf(header);
 }
 
 bool DZobjNDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Block header{};
-    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), blockSize, hRoot, waitsForOthers());
+    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), blockSize, hRoot, WaitsForOthers());
     RootPage = readRootOf(header);
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
     const auto maxKeys = static_cast<std::int16_t>(byte_order::getLe16(&header[hMaxKeys]));
@@ -117,25 +115,14 @@ bool DZobjNDXTag::ReadHeader() {
     return true;
 }
 
-void DZobjNDXTag::markSplitUnderWay() {
-    if (splitUnderWay_) return;
-    storeHeader(0);
-    // The mark on the disk before the pages, and the pages before the header that names the root
-    // again, also through a power cut.
-    IndexFile->Disk->FlushFile();
-    splitUnderWay_ = true;
-}
-
 bool DZobjNDXTag::WriteHeader() {
     if (!HeaderDirty) return true;
-    if (splitUnderWay_ && !treeLost) IndexFile->Disk->FlushFile();
-    storeHeader(treeLost ? 0 : RootPage);
+    StoreHeader(RootToStore());
     HeaderDirty = false;
-    splitUnderWay_ = treeLost;
     return true;
 }
 
-void DZobjNDXTag::storeHeader(std::int32_t root) {
+void DZobjNDXTag::StoreHeader(std::int32_t root) {
     Block header{};
     if (IndexFile->NextPage < 0) IndexFile->ResetEnd();
     byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(root));
@@ -203,25 +190,8 @@ bool DZobjNDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
 }
 
 bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {
-    try {
-        writePieces(page);
-    } catch (...) {
-        // The chain in memory is gone with this failure, and the pages written before it may hold
-        // a part of its change.
-        LoseTree();
-        throw;
-    }
+    WriteOrLoseTree([&] { writePieces(page); });
     return true;
-}
-
-void DZobjNDXTag::LoseTree() noexcept {
-    treeLost = true;
-    try {
-        HeaderDirty = true;
-        WriteHeader();
-    } catch (...) {
-        // The disk refuses the header too; the next writer of this object tries again.
-    }
 }
 
 void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
@@ -232,7 +202,7 @@ void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
     const auto storeCount = [&](std::int32_t entries) {
         byte_order::putLe32(&block[pCount], static_cast<std::uint32_t>(std::max(entries - (interior ? 1 : 0), 0)));
     };
-    if (n > MaxKeys) markSplitUnderWay();
+    if (n > MaxKeys) MarkSplitUnderWay();
     std::int32_t pieceStart = 0;
     std::int32_t pieceSize = n > MaxKeys ? n - n / 2 : n;
     for (std::int32_t i = 0; i < n; ++i) {

@@ -136,18 +136,16 @@ void DZobjNTXTag::MakeKeyExpression() {
     if (KeyHandler && KeyHandler->Link != nullptr) KeyHandler->Link->StrWidth = -1;
 }
 
-bool DZobjNTXTag::waitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
-
 std::int32_t DZobjNTXTag::ReadRoot() {
     Page header{};
-    IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, waitsForOthers());
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, WaitsForOthers());
     return rootOf(header);
 }
 
 bool DZobjNTXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Page header{};
-    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, waitsForOthers());
+    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, WaitsForOthers());
     RootPage = rootOf(header);
     static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount = signed16(&header[hChangeCount]);
     const std::int16_t keyLength = signed16(&header[hKeyLength]);
@@ -195,26 +193,14 @@ bool DZobjNTXTag::ReadHeader() {
     return true;
 }
 
-void DZobjNTXTag::markSplitUnderWay() {
-    if (splitUnderWay_) return;
-    storeHeader(0);
-    // The mark on the disk before the pages, and the pages before the header that names the root
-    // again, also through a power cut.
-    IndexFile->Disk->FlushFile();
-    splitUnderWay_ = true;
-    HeaderDirty = true;
-}
-
 bool DZobjNTXTag::WriteHeader() {
     if (!HeaderDirty) return true;
-    if (splitUnderWay_ && !treeLost) IndexFile->Disk->FlushFile();
-    storeHeader(treeLost ? 0 : RootPage);
+    StoreHeader(RootToStore());
     HeaderDirty = false;
-    splitUnderWay_ = treeLost;
     return true;
 }
 
-void DZobjNTXTag::storeHeader(std::int32_t root) {
+void DZobjNTXTag::StoreHeader(std::int32_t root) {
     Page header{};
     byte_order::putLe16(&header[hSignature], HasFor ? signatureWithFor : signature);
     byte_order::putLe16(&header[hChangeCount],
@@ -351,25 +337,8 @@ bool DZobjNTXTag::lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key)
 }
 
 bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
-    try {
-        writePieces(page);
-    } catch (...) {
-        // The chain in memory is gone with this failure, and the pages written before it may hold
-        // a part of its change.
-        LoseTree();
-        throw;
-    }
+    WriteOrLoseTree([&] { writePieces(page); });
     return true;
-}
-
-void DZobjNTXTag::LoseTree() noexcept {
-    treeLost = true;
-    try {
-        HeaderDirty = true;
-        WriteHeader();
-    } catch (...) {
-        // The disk refuses the header too; the next writer of this object tries again.
-    }
 }
 
 void DZobjNTXTag::writePieces(DZobjIndexKey& page) {
@@ -387,7 +356,7 @@ void DZobjNTXTag::writePieces(DZobjIndexKey& page) {
         byte_order::putLe16(&block[pCount], static_cast<std::uint16_t>(items));
         if (interior) byte_order::putLe32(slot(items) + iRecord, 0);
     };
-    if (n > MaxKeys) markSplitUnderWay();
+    if (n > MaxKeys) MarkSplitUnderWay();
     std::int32_t pieceStart = 0;
     std::int32_t pieceSize = n > MaxKeys ? n - n / 2 : n;
     for (std::int32_t i = 0; i < n; ++i) {

@@ -34,15 +34,13 @@ public:
 
     // The key as the file stores it: KeyLength bytes.
     void StoredKey(const TdzVariant& key, std::uint8_t* out) const;
-    // The tree on disk is no longer whole (a write failed part way): from now on the header names no
-    // root, and the file is refused on opening until it is rebuilt.
-    void LoseTree() noexcept;
 
     std::int32_t KeyDecimals = 0;
-    // Set by LoseTree; a rebuild or Zap makes the tree whole again.
-    bool treeLost = false;
     // The header was read and is one this engine can use.
     bool headerValid = false;
+
+protected:
+    void StoreHeader(std::int32_t root) override;
 
 private:
     bool settleKeyType();
@@ -51,17 +49,7 @@ private:
     void setGeometry();
     // The key and record that end the tree below the child, as the file holds it now.
     bool lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key);
-    // The pages of a split hold the keys only together: until the header is written after them, it
-    // names no root, so a file left with a split half done is refused on opening. Other programs
-    // read every finished file as before.
-    void markSplitUnderWay();
     void writePieces(DZobjIndexKey& page);
-    // A header without a root is waited for: the file is shared, and this object did not lose it.
-    bool waitsForOthers() const;
-    // The header naming that root.
-    void storeHeader(std::int32_t root);
-
-    bool splitUnderWay_ = false;
 };
 
 class DZobjNTXFile : public DZobjSingleTagFile<DZobjNTXTag> {
