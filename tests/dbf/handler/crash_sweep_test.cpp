@@ -369,7 +369,9 @@ void sweepWrites(const Prepared& prepared, const std::function<bool(const std::s
 // The sweeps, once per index format.
 class CrashSweep : public ::testing::TestWithParam<IndexFormat> {};
 
-INSTANTIATE_TEST_SUITE_P(Formats, CrashSweep, ::testing::Values(IndexFormat{".NDX", false}, IndexFormat{".NTX", false}),
+INSTANTIATE_TEST_SUITE_P(Formats, CrashSweep,
+                         ::testing::Values(IndexFormat{".NDX", false}, IndexFormat{".NTX", false},
+                                           IndexFormat{".MDX", true}),
                          [](const auto& info) { return std::string(info.param.extension + 1); });
 
 TEST_P(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
