@@ -75,6 +75,13 @@ public:
     // The tree on disk is no longer whole (a write failed part way): from now on the header names no
     // root, and the file is refused on opening until it is rebuilt.
     void LoseTree() noexcept;
+    // For the formats whose header names the root. The pages of a split hold the keys only
+    // together: from before them until the header is written after them, it names no root, so a
+    // file left with a split half done is refused on opening; other programs read every finished
+    // file as before. A rebuild marks the header so too.
+    void MarkSplitUnderWay();
+    // The header on the disk names no root for this object's own change.
+    bool HeaderMarked() const { return splitUnderWay_; }
     std::string KeyExpressionText() const;
     // Puts a new root above the root page, which keeps its number for the new root.
     void GrowRoot(DZobjIndexKey& page);
@@ -131,11 +138,6 @@ protected:
     // failure was reported already.
     void ReleaseQuietly() noexcept;
 
-    // For the formats whose header names the root. The pages of a split hold the keys only
-    // together: from before them until the header is written after them, it names no root, so a
-    // file left with a split half done is refused on opening; other programs read every finished
-    // file as before.
-    void MarkSplitUnderWay();
     // The root the header is to name now, none while the tree is lost; the pages of a split reach
     // the disk before the header that names the root again, also through a power cut.
     std::int32_t RootToStore();

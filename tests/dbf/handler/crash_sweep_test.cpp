@@ -371,7 +371,7 @@ class CrashSweep : public ::testing::TestWithParam<IndexFormat> {};
 
 INSTANTIATE_TEST_SUITE_P(Formats, CrashSweep,
                          ::testing::Values(IndexFormat{".NDX", false}, IndexFormat{".NTX", false},
-                                           IndexFormat{".MDX", true}),
+                                           IndexFormat{".MDX", true}, IndexFormat{".CDX", true}),
                          [](const auto& info) { return std::string(info.param.extension + 1); });
 
 TEST_P(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
