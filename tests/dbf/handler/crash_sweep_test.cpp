@@ -55,6 +55,9 @@ const std::vector<std::string> indexNames = {"IND", "IND1"};
 struct IndexFormat {
     const char* extension;
     bool compound;
+    // Keys a leaf of a bulk build still takes: the append's preparation adds as many beside the
+    // appended key, so that the append splits a leaf.
+    int spareKeys;
 };
 void PrintTo(const IndexFormat& format, std::ostream* out) { *out << format.extension; }
 
@@ -70,8 +73,12 @@ std::set<std::string> indexFiles(const IndexFormat& format) {
 }
 
 // Scattered over the NAME tree, whose leaves hold 8 keys: the bulk build leaves them full, so any
-// insert splits one.
-std::string nameOf(int id) { return "NAME" + std::to_string(100 + (id * 37) % 100); }
+// insert splits one. Long enough that compressed leaves hold few keys too.
+std::string nameOf(int id) {
+    return "NAME" + std::to_string(100 + (id * 37) % 100) + std::string(20, static_cast<char>('A' + id % 26));
+}
+// The name of the appended record: long, so that it fills a compressed leaf too.
+const std::string appendedName = "NAME150" + std::string(43, '0');
 std::string dateOf(int id) {
     char text[16];
     std::snprintf(text, sizeof text, "2026.%02d.%02d", id % 12 + 1, id % 28 + 1);
@@ -234,16 +241,18 @@ std::vector<std::string> judge(const Seen& seen, const Rows& before, const Rows&
 struct Operation {
     const char* name;
     // Done on the template, before the sweep.
-    std::function<void(DZO_dBHandler&)> prepare;
+    std::function<void(DZO_dBHandler&, const IndexFormat&)> prepare;
     std::function<void(DZO_dBHandler&)> run;
     // A failed run leaves no record of the operation behind in the table or the indexes.
     bool undoneOnFailure = false;
+    // Splits a leaf of every index file.
+    bool splits = false;
 };
 
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> all = {
         {"pack",
-         [](DZO_dBHandler& table) {
+         [](DZO_dBHandler& table, const IndexFormat&) {
              for (const std::int32_t record : {2, 5, 9, 14, 20}) {
                  table.ReadRecord(record);
                  table.DeleteRecord();
@@ -251,7 +260,7 @@ const std::vector<Operation>& operations() {
          },
          [](DZO_dBHandler& table) { table.Pack(); }},
         {"pack that removes every record",
-         [](DZO_dBHandler& table) {
+         [](DZO_dBHandler& table, const IndexFormat&) {
              for (std::int32_t record = 1; record <= startRecords; ++record) {
                  table.ReadRecord(record);
                  table.DeleteRecord();
@@ -259,8 +268,14 @@ const std::vector<Operation>& operations() {
          },
          [](DZO_dBHandler& table) { table.Pack(); }},
         {"reindex", nullptr, [](DZO_dBHandler& table) { table.Reindex(); }},
-        {"append that splits a page", nullptr,
-         [](DZO_dBHandler& table) { appendRow(table, startRecords + 1, "NAME150"); }, true},
+        {"append that splits a page",
+         [](DZO_dBHandler& table, const IndexFormat& format) {
+             for (int i = 0; i < format.spareKeys; ++i) {
+                 appendRow(table, startRecords + 2 + i,
+                           appendedName.substr(0, 7) + std::string(43, static_cast<char>('A' + i)));
+             }
+         },
+         [](DZO_dBHandler& table) { appendRow(table, startRecords + 1, appendedName); }, true, true},
         {"update that moves a key", nullptr,
          [](DZO_dBHandler& table) {
              rewriteRecord(table, 3, [&] {
@@ -298,7 +313,8 @@ std::unique_ptr<Prepared> prepare(const Operation& operation, const IndexFormat&
     const std::string folder = prepared->folder.file("template");
     if (operation.prepare) {
         auto table = openTable(folder);
-        operation.prepare(*table);
+        openIndexes(*table, format);
+        operation.prepare(*table, format);
     }
     prepared->before = look(folder, format).rows;
     const std::string done = prepared->folder.file("done");
@@ -310,6 +326,10 @@ std::unique_ptr<Prepared> prepare(const Operation& operation, const IndexFormat&
         operation.run(*table);
     }
     const Seen after = look(done, format);
+    for (const std::string& file : indexFiles(format)) {
+        // A split takes a new page.
+        if (operation.splits) EXPECT_GT(fs::file_size(done + "/" + file), fs::file_size(folder + "/" + file)) << file;
+    }
     prepared->after = after.rows;
     EXPECT_EQ(judge(after, prepared->after, prepared->after, true), std::vector<std::string>()) << operation.name;
     // Files finished under the fault point's watch stay what other readers read.
@@ -370,8 +390,8 @@ void sweepWrites(const Prepared& prepared, const std::function<bool(const std::s
 class CrashSweep : public ::testing::TestWithParam<IndexFormat> {};
 
 INSTANTIATE_TEST_SUITE_P(Formats, CrashSweep,
-                         ::testing::Values(IndexFormat{".NDX", false}, IndexFormat{".NTX", false},
-                                           IndexFormat{".MDX", true}, IndexFormat{".CDX", true}),
+                         ::testing::Values(IndexFormat{".NDX", false, 0}, IndexFormat{".NTX", false, 0},
+                                           IndexFormat{".MDX", true, 0}, IndexFormat{".CDX", true, 2}),
                          [](const auto& info) { return std::string(info.param.extension + 1); });
 
 TEST_P(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
@@ -446,7 +466,7 @@ TEST_P(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldP
 TEST_P(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRecordOnce) {
     const auto prepared = builtTemplate(GetParam());
     const int id = startRecords + 1;
-    prepared->after[id] = Row{"NAME150", dateOf(id), noteOf(id)};
+    prepared->after[id] = Row{appendedName, dateOf(id), noteOf(id)};
     sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
         bool ended = false;
         {
@@ -454,7 +474,7 @@ TEST_P(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRe
             openIndexes(*table, GetParam());
             table->BlankRecord();
             table->NumberPutByName("ID", id);
-            table->PutTextByName("NAME", "NAME150");
+            table->PutTextByName("NAME", appendedName);
             table->PutTextByName("MDATE", dateOf(id));
             putMemo(*table, noteOf(id));
             armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
@@ -507,7 +527,7 @@ private:
 
 TEST(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusingOrMissingKeys) {
     TemporaryFolder folder;
-    buildTemplate(folder.path(), IndexFormat{".NDX", false});
+    buildTemplate(folder.path(), IndexFormat{".NDX", false, 0});
     const std::string index = folder.file("IND.NDX");
     auto table = std::make_unique<DZO_dBHandler>(tablePath(folder.path()), "", true, true);
     {
