@@ -389,10 +389,11 @@ void sweepWrites(const Prepared& prepared, const std::function<bool(const std::s
 // The sweeps, once per index format.
 class CrashSweep : public ::testing::TestWithParam<IndexFormat> {};
 
-INSTANTIATE_TEST_SUITE_P(Formats, CrashSweep,
-                         ::testing::Values(IndexFormat{".NDX", false, 0}, IndexFormat{".NTX", false, 0},
-                                           IndexFormat{".MDX", true, 0}, IndexFormat{".CDX", true, 2}),
-                         [](const auto& info) { return std::string(info.param.extension + 1); });
+const auto indexFormats = ::testing::Values(IndexFormat{".NDX", false, 0}, IndexFormat{".NTX", false, 0},
+                                            IndexFormat{".MDX", true, 0}, IndexFormat{".CDX", true, 2});
+std::string formatName(const ::testing::TestParamInfo<IndexFormat>& info) { return info.param.extension + 1; }
+
+INSTANTIATE_TEST_SUITE_P(Formats, CrashSweep, indexFormats, formatName);
 
 TEST_P(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
     for (const Operation& operation : operations()) {
@@ -490,11 +491,11 @@ TEST_P(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRe
     });
 }
 
-// Another process splits a page of a shared index: its header names no root from the mark until the
-// split is whole, which here takes 300 ms.
+// Another process splits a page of a shared index: the header (its root at that byte) names no root
+// from the mark until the split is whole, which here takes 300 ms.
 class SplitInAnotherProcess {
 public:
-    explicit SplitInAnotherProcess(const std::string& indexPath) {
+    SplitInAnotherProcess(const std::string& indexPath, off_t rootAt) {
         int marked[2];
         EXPECT_EQ(::pipe(marked), 0);
         child_ = ::fork();
@@ -502,10 +503,10 @@ public:
             const int fd = ::open(indexPath.c_str(), O_RDWR);
             std::uint8_t root[4];
             const std::uint8_t none[4] = {};
-            const bool ok = ::pread(fd, root, 4, 0) == 4 && ::pwrite(fd, none, 4, 0) == 4;
+            const bool ok = ::pread(fd, root, 4, rootAt) == 4 && ::pwrite(fd, none, 4, rootAt) == 4;
             (void)!::write(marked[1], ok ? "y" : "n", 1);
             ::usleep(300000);
-            ::_exit(::pwrite(fd, root, 4, 0) == 4 ? 0 : 1);
+            ::_exit(::pwrite(fd, root, 4, rootAt) == 4 ? 0 : 1);
         }
         ::close(marked[1]);
         char ok = 'n';
@@ -525,19 +526,36 @@ private:
     pid_t child_ = -1;
 };
 
-TEST(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusingOrMissingKeys) {
+// The byte where the header of the IND tag names its root.
+off_t rootPositionOfInd(const IndexFormat& format, const std::string& folder) {
+    auto table = openTable(folder);
+    table->OpenIndexFile(indexFileOf(format, "IND"));
+    const std::string kind = format.extension;
+    // NDX and MDX count 512-byte blocks, NTX and CDX bytes; NTX names the root after its signature
+    // and change counter.
+    const off_t unit = kind == ".NDX" || kind == ".MDX" ? 512 : 1;
+    return table->IndexFiles[0]->FindTag("IND")->HeaderPage * unit + (kind == ".NTX" ? 4 : 0);
+}
+
+class SharedIndexSplit : public ::testing::TestWithParam<IndexFormat> {};
+
+INSTANTIATE_TEST_SUITE_P(Formats, SharedIndexSplit, indexFormats, formatName);
+
+TEST_P(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusingOrMissingKeys) {
     TemporaryFolder folder;
-    buildTemplate(folder.path(), IndexFormat{".NDX", false, 0});
-    const std::string index = folder.file("IND.NDX");
+    buildTemplate(folder.path(), GetParam());
+    const std::string index = folder.file(indexFileOf(GetParam(), "IND"));
+    const off_t rootAt = rootPositionOfInd(GetParam(), folder.path());
     auto table = std::make_unique<DZO_dBHandler>(tablePath(folder.path()), "", true, true);
+    const auto tag = [&] { return table->IndexFiles[0]->FindTag("IND"); };
     {
-        const SplitInAnotherProcess split(index);
-        table->OpenIndexFile("IND");
-        EXPECT_EQ(walk(*table->IndexFiles[0]->TagAt(0)).size(), static_cast<std::size_t>(startRecords));
+        const SplitInAnotherProcess split(index, rootAt);
+        table->OpenIndexFile(indexFileOf(GetParam(), "IND"));
+        EXPECT_EQ(walk(*tag()).size(), static_cast<std::size_t>(startRecords));
     }
     {
-        const SplitInAnotherProcess split(index);
-        EXPECT_EQ(walk(*table->IndexFiles[0]->TagAt(0)).size(), static_cast<std::size_t>(startRecords));
+        const SplitInAnotherProcess split(index, rootAt);
+        EXPECT_EQ(walk(*tag()).size(), static_cast<std::size_t>(startRecords));
     }
 }
 
