@@ -72,9 +72,9 @@ public:
     // A file named as the owner table, but for the extension, is its production index: the table's
     // header says so at once.
     void MarkProductionIndex();
-    // The header page of a single-tag file, its root the 4 bytes at rootAt; in a shared file, once
-    // it names a root: another process that splits a page or rebuilds the file names none meanwhile,
-    // and is waited for as long as for a lock. Whether the whole page was read.
+    // A tag's header page, its root the 4 bytes at rootAt; in a shared file, once it names a root:
+    // another process that splits a page or rebuilds the file names none meanwhile, and is waited
+    // for as long as for a lock. Whether the whole page was read.
     bool ReadSettledHeader(std::int32_t page, std::uint8_t* header, std::int32_t count, std::int32_t rootAt, bool wait);
 
     std::string IndexName;
