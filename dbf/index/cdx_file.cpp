@@ -141,15 +141,16 @@ bool DZobjCDXTag::InsertKey(const DZobjIndexKeyData& key) {
 }
 
 std::int32_t DZobjCDXTag::ReadRoot() {
+    if (HeaderMarked()) return RootPage;
     Header header{};
-    IndexFile->ReadPage(HeaderPage, header.data(), headerSize);
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerSize, hRoot, WaitsForOthers());
     return static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot]));
 }
 
 bool DZobjCDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Header header{};
-    if (!IndexFile->ReadPage(HeaderPage, header.data(), headerSize)) return false;
+    if (!IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerSize, hRoot, WaitsForOthers())) return false;
     const auto root = static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot]));
     const std::int32_t fileSize = IndexFile->Disk ? IndexFile->Disk->FileSize() : 0;
     const auto keyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
@@ -192,10 +193,16 @@ bool DZobjCDXTag::ReadHeader() {
 
 bool DZobjCDXTag::WriteHeader() {
     if (!HeaderDirty) return true;
+    StoreHeader(RootToStore());
+    HeaderDirty = false;
+    return true;
+}
+
+void DZobjCDXTag::StoreHeader(std::int32_t root) {
     if (Unique) Options |= optionUnique;
     if (HasFor) Options |= optionFor;
     Header header{};
-    byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(RootPage));
+    byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(root));
     byte_order::putLe32(&header[hChangeCount], static_cast<std::uint32_t>(ChangeCount));
     byte_order::putLe16(&header[hKeyLength], static_cast<std::uint16_t>(KeyLength));
     header[hOptions] = Options;
@@ -214,8 +221,6 @@ bool DZobjCDXTag::WriteHeader() {
     byte_order::putLe16(&header[hKeyExpressionLength], static_cast<std::uint16_t>(keyLength + 1));
     byte_order::putLe16(&header[hForExpressionWord], static_cast<std::uint16_t>(forLength + 1));
     IndexFile->WritePage(HeaderPage, header.data(), headerSize);
-    HeaderDirty = false;
-    return true;
 }
 
 bool DZobjCDXTag::ReadPage(std::int32_t offset, DZobjIndexKey& page) {
@@ -279,6 +284,7 @@ std::uint32_t DZobjCDXTag::LargestRecord() const {
 }
 
 void DZobjCDXTag::splitOff(DZobjIndexKey& page, std::int32_t lastOfPart, std::uint8_t* node) {
+    MarkSplitUnderWay();
     const std::uint8_t kind = page.Kind;
     const std::int32_t piece = IndexFile->AllocPage();
     DZobjIndexKeyData promoted;
@@ -376,11 +382,13 @@ bool DZobjCDXTag::WritePage(DZobjIndexKey& page) {
         // Every key was deleted: the root becomes an empty leaf again, which the next key goes into.
         page.Kind = page_kind::leaf;
     }
-    if (page.IsLeaf()) {
-        writeLeaf(page);
-    } else {
-        writeInterior(page);
-    }
+    WriteOrLoseTree([&] {
+        if (page.IsLeaf()) {
+            writeLeaf(page);
+        } else {
+            writeInterior(page);
+        }
+    });
     return true;
 }
 
@@ -531,20 +539,33 @@ std::int32_t DZobjCDXFile::ResetEnd() {
     return NextPage;
 }
 
+void DZobjCDXFile::DiscardForRebuild() {
+    if (!TagDirectory) return;
+    const WholeFileLock lock(*Disk);
+    discardTags();
+}
+
+void DZobjCDXFile::discardTags() {
+    TagDirectory->Release();
+    for (DZobjIndexTag* tag : Tags) tag->Release();
+    // A file shorter than a directory would be taken for a new one: the header stays, naming no
+    // root until the rebuild has put every tag into the directory.
+    TagDirectory->treeLost = true;
+    TagDirectory->MarkSplitUnderWay();
+    Disk->Truncate(firstFreePage);
+}
+
 void DZobjCDXFile::Reindex() {
     if (!TagDirectory) return;
     Disk->LockAll();
     try {
-        TagDirectory->Release();
-        for (DZobjIndexTag* tag : Tags) tag->Release();
-        Disk->Truncate(firstFreePage);
+        discardTags();
         NextPage = directoryRoot;
         TagDirectory->WriteEmptyRoot();
         TagDirectory->ChangeCount = 0;
-        TagDirectory->HeaderDirty = true;
-        TagDirectory->WriteHeader();
         for (DZobjIndexTag* each : Tags) {
             auto* tag = static_cast<DZobjCDXTag*>(each);
+            tag->treeLost = false;
             tag->HeaderPage = AllocPage();
             AllocPage();
             tag->ChangeCount = 0;
@@ -553,6 +574,8 @@ void DZobjCDXFile::Reindex() {
             tag->Build();
             addDirectoryEntry(*tag);
         }
+        TagDirectory->treeLost = false;
+        TagDirectory->HeaderDirty = true;
         TagDirectory->Release();
     } catch (...) {
         Disk->UnlockRegion();

@@ -49,6 +49,9 @@ public:
     std::int32_t ChangeCount = 0;
     bool headerValid = false;
 
+protected:
+    void StoreHeader(std::int32_t root) override;
+
 private:
     void setGeometry();
     void writeLeaf(DZobjIndexKey& page);
@@ -73,8 +76,11 @@ public:
     bool DeleteTag(const std::string& tagName) override;
     std::int32_t AllocPage() override;
     std::int32_t ResetEnd() override;
-    // Rewrites the whole file compactly: the directory, then every tag built afresh.
+    // Rewrites the whole file compactly: the directory, then every tag built afresh. The
+    // directory's header names no root until the end: a rebuild cut short is refused on opening.
     void Reindex() override;
+    // Cuts the file to its directory's header, which names no root.
+    void DiscardForRebuild() override;
     bool RecordChanged(std::int32_t recordNumber, bool appended) override;
     // Whether another user changed the file since this one last wrote its change counter.
     bool ChangedByOther() override;
@@ -89,5 +95,7 @@ private:
     // The name as the directory holds it: upper case, at most its key length.
     std::string directoryName(const std::string& name) const;
     void removeDirectoryEntry(const DZobjCDXTag& tag);
+    // DiscardForRebuild under a lock the caller holds.
+    void discardTags();
     void addDirectoryEntry(const DZobjCDXTag& tag);
 };

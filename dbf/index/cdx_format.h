@@ -12,6 +12,9 @@
 // (1), zeros, collation name at 494 (8, NUL-terminated: "GENERAL" or empty), descending (2, at 502),
 // key expression length + 1 (2; 0 without one), FOR length + 1 or 1 (2), 0 (2), key expression
 // length + 1 or 1 (2, at 510), then at 512 the key expression, NUL, the FOR expression, NUL.
+// A tag header naming root 0 is a tag whose page split did not finish, and a directory header naming
+// root 0 a file whose rebuild did not: this engine refuses the file on opening; the header is
+// written naming the root again once the tree (for the directory: every tag) is whole.
 //
 // Node header: attributes (2: 1 root, 2 leaf), key count (2), left and right sibling offsets (4 + 4,
 // -1 none).

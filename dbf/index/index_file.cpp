@@ -2,6 +2,7 @@
 // pages through the password cipher, and the file locks of writers.
 #include "dbf/index/index_file.h"
 
+#include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/base/lock_protocol.h"
 #include "dbf/base/text_helpers.h"
@@ -223,6 +224,18 @@ DZobjIndexTag* DZobjIndexFile::FindTag(const std::string& name) const {
         if (ComparePCharNoCase(tag->TagName.c_str(), name.c_str()) == 0) return tag;
     }
     return nullptr;
+}
+
+bool DZobjIndexFile::ReadSettledHeader(std::int32_t page, std::uint8_t* header, std::int32_t count, std::int32_t rootAt,
+                                       bool wait) {
+    const int tries = wait ? lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs : 1;
+    bool whole = false;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+        whole = ReadPage(page, header, count);
+        if (whole && byte_order::getLe32(header + rootAt) != 0) break;
+    }
+    return whole;
 }
 
 void DZobjIndexFile::MarkProductionIndex() {

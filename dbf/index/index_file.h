@@ -72,6 +72,10 @@ public:
     // A file named as the owner table, but for the extension, is its production index: the table's
     // header says so at once.
     void MarkProductionIndex();
+    // A tag's header page, its root the 4 bytes at rootAt; in a shared file, once it names a root:
+    // another process that splits a page or rebuilds the file names none meanwhile, and is waited
+    // for as long as for a lock. Whether the whole page was read.
+    bool ReadSettledHeader(std::int32_t page, std::uint8_t* header, std::int32_t count, std::int32_t rootAt, bool wait);
 
     std::string IndexName;
     TdzCollection<DZobjIndexTag> Tags;
@@ -97,4 +101,20 @@ protected:
 private:
     // The byte position of a block, or -1 after reporting one outside what a file may hold.
     std::int32_t blockPosition(std::int32_t block);
+};
+
+// Holds the whole file for a rebuild, which cuts the file.
+class WholeFileLock {
+public:
+    // A file opened not shared needs no lock; one that cannot be had is not released afterwards.
+    explicit WholeFileLock(DZO_DiskFile& disk) : disk_(disk), held_(disk.Shared && disk.LockAll()) {}
+    ~WholeFileLock() {
+        if (held_) disk_.UnlockRegion();
+    }
+    WholeFileLock(const WholeFileLock&) = delete;
+    WholeFileLock& operator=(const WholeFileLock&) = delete;
+
+private:
+    DZO_DiskFile& disk_;
+    bool held_;
 };

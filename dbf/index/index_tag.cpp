@@ -189,6 +189,43 @@ void DZobjIndexTag::Release() {
     if (HeaderDirty) WriteHeader();
 }
 
+void DZobjIndexTag::LoseTree() noexcept {
+    treeLost = true;
+    try {
+        HeaderDirty = true;
+        WriteHeader();
+    } catch (...) {
+        // The disk refuses the header too; the next writer of this object tries again.
+    }
+}
+
+void DZobjIndexTag::MarkSplitUnderWay() {
+    if (splitUnderWay_) return;
+    StoreHeader(0);
+    IndexFile->Disk->FlushFile();
+    splitUnderWay_ = true;
+    HeaderDirty = true;
+}
+
+std::int32_t DZobjIndexTag::RootToStore() {
+    if (splitUnderWay_ && !treeLost) IndexFile->Disk->FlushFile();
+    splitUnderWay_ = treeLost;
+    return treeLost ? 0 : RootPage;
+}
+
+void DZobjIndexTag::WriteOrLoseTree(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (...) {
+        LoseTree();
+        throw;
+    }
+}
+
+bool DZobjIndexTag::WaitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
+
+void DZobjIndexTag::StoreHeader(std::int32_t) {}
+
 bool DZobjIndexTag::TakeHeader() {
     if (HeaderPage != -1) return ReadHeader();
     HeaderPage = IndexFile->AllocPage();

@@ -8,6 +8,7 @@
 #include "dbf/index/index_key.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,16 @@ public:
     // Mode 0: first key; 1: onto the table's current record; 2: no positioning.
     void Reload(int mode);
     void Release();
+    // The tree on disk is no longer whole (a write failed part way): from now on the header names no
+    // root, and the file is refused on opening until it is rebuilt.
+    void LoseTree() noexcept;
+    // For the formats whose header names the root. The pages of a split hold the keys only
+    // together: from before them until the header is written after them, it names no root, so a
+    // file left with a split half done is refused on opening; other programs read every finished
+    // file as before. A rebuild marks the header so too.
+    void MarkSplitUnderWay();
+    // The header on the disk names no root for this object's own change.
+    bool HeaderMarked() const { return splitUnderWay_; }
     std::string KeyExpressionText() const;
     // Puts a new root above the root page, which keeps its number for the new root.
     void GrowRoot(DZobjIndexKey& page);
@@ -115,6 +126,8 @@ public:
     bool Updating = false;
     std::unique_ptr<TdzExpHandler> KeyHandler;
     std::unique_ptr<TdzExpHandler> ForHandler;
+    // Set by LoseTree; a rebuild makes the tree whole again.
+    bool treeLost = false;
 
 protected:
     // For a format's constructor, whose header reader the base constructor cannot reach: header
@@ -124,6 +137,17 @@ protected:
     // For a format's destructor, while its page and header writers still exist: Release, whose
     // failure was reported already.
     void ReleaseQuietly() noexcept;
+
+    // The root the header is to name now, none while the tree is lost; the pages of a split reach
+    // the disk before the header that names the root again, also through a power cut.
+    std::int32_t RootToStore();
+    // The format's page write; a failure loses the tree, as the chain in memory is gone with it and
+    // the pages written before may hold a part of its change.
+    void WriteOrLoseTree(const std::function<void()>& write);
+    // A header without a root is waited for: the file is shared, and this object did not lose it.
+    bool WaitsForOthers() const;
+    // Writes the header naming that root; the formats that mark splits have one.
+    virtual void StoreHeader(std::int32_t root);
 
 private:
     void markOutOfRange();
@@ -142,4 +166,5 @@ private:
     void finishUpdate(bool loaded);
     // The table's header when the chain was read under the index lock; empty: not known.
     std::string seenTableHeader_;
+    bool splitUnderWay_ = false;
 };

@@ -174,14 +174,14 @@ std::int32_t DZobjMDXTag::AllocChainPage(std::uint8_t* image) {
 
 std::int32_t DZobjMDXTag::ReadRoot() {
     std::vector<std::uint8_t> header = zeroBlock();
-    IndexFile->ReadPage(HeaderPage, header.data(), BlockBytes);
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), BlockBytes, thRoot, WaitsForOthers());
     return static_cast<std::int32_t>(byte_order::getLe32(&header[thRoot]));
 }
 
 bool DZobjMDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     std::vector<std::uint8_t> header = zeroBlock();
-    IndexFile->ReadPage(HeaderPage, header.data(), BlockBytes);
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), BlockBytes, thRoot, WaitsForOthers());
     RootPage = static_cast<std::int32_t>(byte_order::getLe32(&header[thRoot]));
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[thKeyLength]));
     MaxKeys = byte_order::getLe16(&header[thMaxKeys]);
@@ -212,8 +212,14 @@ bool DZobjMDXTag::HeaderFits() const {
 
 bool DZobjMDXTag::WriteHeader() {
     if (!HeaderDirty) return true;
+    StoreHeader(RootToStore());
+    HeaderDirty = false;
+    return true;
+}
+
+void DZobjMDXTag::StoreHeader(std::int32_t root) {
     std::vector<std::uint8_t> header = zeroBlock();
-    byte_order::putLe32(&header[thRoot], static_cast<std::uint32_t>(RootPage));
+    byte_order::putLe32(&header[thRoot], static_cast<std::uint32_t>(root));
     header[thOptions] = static_cast<std::uint8_t>(optionAlways | (Unique ? optionUnique : 0) |
                                                   (Ascending ? 0 : optionDescending));
     header[thKeyType] = static_cast<std::uint8_t>(KeyType);
@@ -230,8 +236,6 @@ bool DZobjMDXTag::WriteHeader() {
     byte_order::putLe32(&header[thFirstPage], static_cast<std::uint32_t>(FirstPage));
     byte_order::putLe32(&header[thLastPage], static_cast<std::uint32_t>(LastPage));
     IndexFile->WritePage(HeaderPage, header.data(), BlockBytes);
-    HeaderDirty = false;
-    return true;
 }
 
 void DZobjMDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
@@ -302,9 +306,15 @@ bool DZobjMDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
 }
 
 bool DZobjMDXTag::WritePage(DZobjIndexKey& page) {
+    WriteOrLoseTree([&] { writePieces(page); });
+    return true;
+}
+
+void DZobjMDXTag::writePieces(DZobjIndexKey& page) {
     const std::uint8_t kind = page.Kind;
     const bool interior = kind != page_kind::leaf;
     const std::int32_t n = page.Count();
+    if (n > MaxKeys) MarkSplitUnderWay();
     std::vector<std::uint8_t> block = zeroBlock();
     std::int32_t start = 0;
     while (true) {
@@ -334,7 +344,6 @@ bool DZobjMDXTag::WritePage(DZobjIndexKey& page) {
     // A page made in memory has no chain link yet.
     byte_order::putLe32(&block[pChain], static_cast<std::uint32_t>(std::max(page.LeftPage, 0)));
     IndexFile->WritePage(page.PageNo, block.data(), BlockBytes);
-    return true;
 }
 
 // ---- DZobjMDXFile ----
@@ -504,15 +513,26 @@ std::int32_t DZobjMDXFile::ResetEnd() {
     return NextPage;
 }
 
+void DZobjMDXFile::DiscardForRebuild() {
+    if (!Disk) return;
+    const WholeFileLock lock(*Disk);
+    for (DZobjIndexTag* tag : Tags) tag->Release();
+    discardedArea_ = readHeaderArea();
+    Disk->Truncate(0);
+}
+
 void DZobjMDXFile::Reindex() {
     if (!Disk) return;
     Disk->LockAll();
     try {
         for (DZobjIndexTag* tag : Tags) tag->Release();
-        Disk->Truncate(HeaderBytes);
+        std::vector<std::uint8_t> area = discardedArea_.empty() ? readHeaderArea() : std::move(discardedArea_);
+        discardedArea_.clear();
+        Disk->Truncate(0);
         NextPage = HeaderBytes / unitBytes;
         for (std::int32_t i = 0; i < Tags.Count(); ++i) {
             DZobjMDXTag& tag = *TagOf(i);
+            tag.treeLost = false;
             tag.HeaderPage = AllocPage();
             tag.HeaderDirty = true;
             tag.WriteHeader();
@@ -523,12 +543,13 @@ void DZobjMDXFile::Reindex() {
                 tag.WriteHeader();
             }
         }
-        std::vector<std::uint8_t> area = readHeaderArea();
         byte_order::putLe16(&area[hTagCount], static_cast<std::uint16_t>(Tags.Count()));
         for (std::int32_t k = 1; k <= Tags.Count(); ++k) {
             byte_order::putLe32(&area[static_cast<std::size_t>(tagTable + k * tagEntryBytes + tHeaderBlock)],
                                 static_cast<std::uint32_t>(TagAt(k - 1)->HeaderPage));
         }
+        // The tags on the disk before the header area that names them, also through a power cut.
+        Disk->FlushFile();
         writeHeaderArea(area);
     } catch (...) {
         Disk->UnlockRegion();

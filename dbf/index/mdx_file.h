@@ -44,7 +44,11 @@ public:
     std::int32_t FirstPage = 0;
     std::int32_t LastPage = 0;
 
+protected:
+    void StoreHeader(std::int32_t root) override;
+
 private:
+    void writePieces(DZobjIndexKey& page);
     // A text key longer than the tag's keys is cut to their length.
     void cutToKeyLength(DZobjIndexKeyData& key) const;
     std::vector<std::uint8_t> zeroBlock() const { return std::vector<std::uint8_t>(BlockBytes, 0); }
@@ -77,8 +81,11 @@ public:
     void WritePage(std::int32_t block, const void* buffer, std::int32_t count) override {
         WriteBlock(block, buffer, count);
     }
-    // Rewrites every tag compactly after the header area.
+    // Rewrites every tag compactly after the header area, which it writes last: a rebuild cut short
+    // leaves a file without one.
     void Reindex() override;
+    // Cuts the file to nothing; the header area waits in memory for the Reindex that follows.
+    void DiscardForRebuild() override;
     // The file takes the table's new name, and its header the new base name.
     bool Rename(const std::string& newTableName) override;
 
@@ -95,4 +102,6 @@ private:
     void rewriteTagTable();
     std::vector<std::uint8_t> readHeaderArea();
     void writeHeaderArea(const std::vector<std::uint8_t>& area);
+
+    std::vector<std::uint8_t> discardedArea_;
 };

@@ -16,6 +16,9 @@
 // unique (1), the key expression (at 24, NUL-terminated, at most 220 characters), 1 with a FOR
 // condition (at 245), 1 (246), first and last page of the tag's page chain (248, 252), the FOR
 // expression (at 762, NUL-terminated, at most 261 characters).
+// A tag header naming root block 0, or a file without its header area, is a file whose page split
+// or rebuild did not finish: this engine refuses it on opening; the tag header is written naming
+// the root again once the tree is whole, and a rebuild writes the header area last.
 //
 // Tree page: key count n (4), chain link (4: the page the tag allocated before this one), then
 // entries of L = key length + 4 bytes rounded up to 4: link (4; record number in a leaf, child page

@@ -4,7 +4,6 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
-#include "dbf/base/lock_protocol.h"
 #include "dbf/base/text_helpers.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/ndx_build.h"
@@ -13,9 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 using namespace ndx_format;
 
@@ -24,36 +21,6 @@ namespace {
 using Block = std::array<std::uint8_t, blockSize>;
 
 std::int32_t readRootOf(const Block& header) { return static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot])); }
-
-// The header block; in a shared file, once it names a root: another process that splits a page or
-// rebuilds the file names none meanwhile, and is waited for as long as for a lock. Whether a whole
-// block was read.
-bool readSettledHeader(DZobjIndexFile& file, std::int32_t headerPage, bool wait, Block& header) {
-    const int tries = wait ? lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs : 1;
-    bool whole = false;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
-        whole = file.ReadPage(headerPage, header.data(), blockSize);
-        if (whole && readRootOf(header) != 0) break;
-    }
-    return whole;
-}
-
-// Holds the whole file for a rebuild, which cuts the file.
-class WholeFileLock {
-public:
-    // A file opened not shared needs no lock; one that cannot be had is not released afterwards.
-    explicit WholeFileLock(DZO_DiskFile& disk) : disk_(disk), held_(disk.Shared && disk.LockAll()) {}
-    ~WholeFileLock() {
-        if (held_) disk_.UnlockRegion();
-    }
-    WholeFileLock(const WholeFileLock&) = delete;
-    WholeFileLock& operator=(const WholeFileLock&) = delete;
-
-private:
-    DZO_DiskFile& disk_;
-    bool held_;
-};
 
 }  // namespace
 
@@ -116,18 +83,16 @@ bool DZobjNDXTag::InitTag(const std::string& tagName, const std::string& keyText
     return true;
 }
 
-bool DZobjNDXTag::waitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
-
 std::int32_t DZobjNDXTag::ReadRoot() {
     Block header{};
-    readSettledHeader(*IndexFile, HeaderPage, waitsForOthers(), header);
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), blockSize, hRoot, WaitsForOthers());
     return readRootOf(header);
 }
 
 bool DZobjNDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Block header{};
-    headerValid = readSettledHeader(*IndexFile, HeaderPage, waitsForOthers(), header);
+    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), blockSize, hRoot, WaitsForOthers());
     RootPage = readRootOf(header);
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
     const auto maxKeys = static_cast<std::int16_t>(byte_order::getLe16(&header[hMaxKeys]));
@@ -152,25 +117,14 @@ bool DZobjNDXTag::ReadHeader() {
     return headerValid;
 }
 
-void DZobjNDXTag::markSplitUnderWay() {
-    if (splitUnderWay_) return;
-    storeHeader(0);
-    // The mark on the disk before the pages, and the pages before the header that names the root
-    // again, also through a power cut.
-    IndexFile->Disk->FlushFile();
-    splitUnderWay_ = true;
-}
-
 bool DZobjNDXTag::WriteHeader() {
     if (!HeaderDirty) return true;
-    if (splitUnderWay_ && !treeLost) IndexFile->Disk->FlushFile();
-    storeHeader(treeLost ? 0 : RootPage);
+    StoreHeader(RootToStore());
     HeaderDirty = false;
-    splitUnderWay_ = treeLost;
     return true;
 }
 
-void DZobjNDXTag::storeHeader(std::int32_t root) {
+void DZobjNDXTag::StoreHeader(std::int32_t root) {
     Block header{};
     if (IndexFile->NextPage < 0) IndexFile->ResetEnd();
     byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(root));
@@ -238,25 +192,8 @@ bool DZobjNDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
 }
 
 bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {
-    try {
-        writePieces(page);
-    } catch (...) {
-        // The chain in memory is gone with this failure, and the pages written before it may hold
-        // a part of its change.
-        LoseTree();
-        throw;
-    }
+    WriteOrLoseTree([&] { writePieces(page); });
     return true;
-}
-
-void DZobjNDXTag::LoseTree() noexcept {
-    treeLost = true;
-    try {
-        HeaderDirty = true;
-        WriteHeader();
-    } catch (...) {
-        // The disk refuses the header too; the next writer of this object tries again.
-    }
 }
 
 void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
@@ -267,7 +204,7 @@ void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
     const auto storeCount = [&](std::int32_t entries) {
         byte_order::putLe32(&block[pCount], static_cast<std::uint32_t>(std::max(entries - (interior ? 1 : 0), 0)));
     };
-    if (n > MaxKeys) markSplitUnderWay();
+    if (n > MaxKeys) MarkSplitUnderWay();
     std::int32_t pieceStart = 0;
     std::int32_t pieceSize = n > MaxKeys ? n - n / 2 : n;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -346,15 +283,6 @@ void DZobjNDXFile::Reindex() {
         tag->LoseTree();
         throw;
     }
-}
-
-void DZobjNDXFile::DiscardForRebuild() {
-    DZobjNDXTag* tag = Tag();
-    if (tag == nullptr) return;
-    const WholeFileLock lock(*Disk);
-    tag->Release();
-    Disk->Truncate(0);
-    tag->treeLost = false;
 }
 
 void DZobjNDXFile::Zap() {

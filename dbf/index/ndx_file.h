@@ -28,27 +28,15 @@ public:
     bool SettleKeyType(bool creating);
     // The key as the file stores it: KeyLength bytes.
     void StoredKey(const TdzVariant& key, std::uint8_t* out) const;
-    // The tree on disk is no longer whole (a write failed part way): from now on the header names no
-    // root, and the file is refused on opening until it is rebuilt.
-    void LoseTree() noexcept;
-    // Set by LoseTree; a rebuild or Zap makes the tree whole again.
-    bool treeLost = false;
     // The header was read and is one this engine can use.
     bool headerValid = false;
 
+protected:
+    void StoreHeader(std::int32_t root) override;
+
 private:
     void setGeometry();
-    // The pages of a split hold the keys only together, and the page pointing at the new one is
-    // written last: until the header is written after them, it names no root, so a file left with
-    // a split half done is refused on opening.
-    void markSplitUnderWay();
     void writePieces(DZobjIndexKey& page);
-    // A header without a root is waited for: the file is shared, and this object did not lose it.
-    bool waitsForOthers() const;
-    // The header naming that root.
-    void storeHeader(std::int32_t root);
-
-    bool splitUnderWay_ = false;
 };
 
 class DZobjNDXFile : public DZobjSingleTagFile<DZobjNDXTag> {
@@ -70,7 +58,5 @@ public:
         WriteBlock(block, buffer, count);
     }
     void Reindex() override;
-    // Cuts the file to nothing.
-    void DiscardForRebuild() override;
     void Zap() override;
 };

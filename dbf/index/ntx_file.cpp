@@ -138,14 +138,14 @@ void DZobjNTXTag::MakeKeyExpression() {
 
 std::int32_t DZobjNTXTag::ReadRoot() {
     Page header{};
-    IndexFile->ReadPage(HeaderPage, header.data(), pageSize);
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, WaitsForOthers());
     return rootOf(header);
 }
 
 bool DZobjNTXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Page header{};
-    headerValid = IndexFile->ReadPage(HeaderPage, header.data(), pageSize);
+    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, WaitsForOthers());
     RootPage = rootOf(header);
     static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount = signed16(&header[hChangeCount]);
     const std::int16_t keyLength = signed16(&header[hKeyLength]);
@@ -195,11 +195,17 @@ bool DZobjNTXTag::ReadHeader() {
 
 bool DZobjNTXTag::WriteHeader() {
     if (!HeaderDirty) return true;
+    StoreHeader(RootToStore());
+    HeaderDirty = false;
+    return true;
+}
+
+void DZobjNTXTag::StoreHeader(std::int32_t root) {
     Page header{};
     byte_order::putLe16(&header[hSignature], HasFor ? signatureWithFor : signature);
     byte_order::putLe16(&header[hChangeCount],
                         static_cast<std::uint16_t>(static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount));
-    byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(RootPage));
+    byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(root));
     byte_order::putLe16(&header[hItemSize], EntrySize);
     byte_order::putLe16(&header[hKeyLength], static_cast<std::uint16_t>(KeyLength));
     byte_order::putLe16(&header[hDecimals], static_cast<std::uint16_t>(KeyDecimals));
@@ -210,8 +216,6 @@ bool DZobjNTXTag::WriteHeader() {
     header[hDescending] = Ascending ? 0 : 1;
     if (HasFor) std::memcpy(&header[hFor], ForExpr.data(), std::min<std::size_t>(ForExpr.size(), maxForLength));
     IndexFile->WritePage(HeaderPage, header.data(), pageSize);
-    HeaderDirty = false;
-    return true;
 }
 
 void DZobjNTXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
@@ -339,6 +343,11 @@ bool DZobjNTXTag::lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key)
 }
 
 bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
+    WriteOrLoseTree([&] { writePieces(page); });
+    return true;
+}
+
+void DZobjNTXTag::writePieces(DZobjIndexKey& page) {
     const std::uint8_t kind = page.Kind;
     const bool interior = kind != page_kind::leaf;
     const bool rightmost = onRightmostPath(page);
@@ -353,6 +362,7 @@ bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
         byte_order::putLe16(&block[pCount], static_cast<std::uint16_t>(items));
         if (interior) byte_order::putLe32(slot(items) + iRecord, 0);
     };
+    if (n > MaxKeys) MarkSplitUnderWay();
     std::int32_t pieceStart = 0;
     std::int32_t pieceSize = n > MaxKeys ? n - n / 2 : n;
     for (std::int32_t i = 0; i < n; ++i) {
@@ -404,7 +414,6 @@ bool DZobjNTXTag::WritePage(DZobjIndexKey& page) {
         storeCount(stored);
     }
     IndexFile->WritePage(page.PageNo, block.data(), pageSize);
-    return true;
 }
 
 DZobjNTXFile::DZobjNTXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
@@ -434,18 +443,29 @@ void DZobjNTXFile::Reindex() {
     DZobjNTXTag* tag = Tag();
     if (tag == nullptr) return;
     // Others wait from the cut to the last page of the new tree.
-    Disk->LockAll();
-    try {
+    const WholeFileLock lock(*Disk);
+    const DZO_dBaseFld* table = tag->Table();
+    if (table != nullptr && table->RecordCount > 0) {
+        // The build writes its header last: a rebuild cut short leaves a file without one. The
+        // empty page Zap would leave stays in the finished file.
+        DiscardForRebuild();
+        NextPage = pageSize;
+        writeEmptyPage(AllocPage());
+        ChangeCount = 1;
+    } else {
         Zap();
-        const std::string name = tag->TagName;
-        const std::string key = tag->KeyExpr;
-        const std::string forText = tag->ForExpr;
-        tag->InitTag(name, key, forText, tag->Ascending, tag->Unique);
-    } catch (...) {
-        Disk->UnlockRegion();
-        throw;
     }
-    Disk->UnlockRegion();
+    const std::string name = tag->TagName;
+    const std::string key = tag->KeyExpr;
+    const std::string forText = tag->ForExpr;
+    tag->InitTag(name, key, forText, tag->Ascending, tag->Unique);
+}
+
+void DZobjNTXFile::writeEmptyPage(std::int32_t offset) {
+    const DZobjNTXTag* tag = Tag();
+    Page empty{};
+    layOutPage(empty.data(), tag->MaxKeys, tag->EntrySize);
+    WritePage(offset, empty.data(), pageSize);
 }
 
 bool DZobjNTXFile::RecordChanged(std::int32_t recordNumber, bool appended) {
@@ -474,11 +494,10 @@ void DZobjNTXFile::Zap() {
         tag->RootPage = pageSize;
         NextPage = 2 * pageSize;
         ChangeCount = 1;
+        tag->treeLost = false;
         tag->HeaderDirty = true;
         tag->WriteHeader();
-        Page empty{};
-        layOutPage(empty.data(), tag->MaxKeys, tag->EntrySize);
-        WritePage(pageSize, empty.data(), pageSize);
+        writeEmptyPage(pageSize);
     } catch (...) {
         Disk->UnlockRegion();
         throw;

@@ -39,6 +39,9 @@ public:
     // The header was read and is one this engine can use.
     bool headerValid = false;
 
+protected:
+    void StoreHeader(std::int32_t root) override;
+
 private:
     bool settleKeyType();
     // Text keys without their trailing blanks, number and date keys as the stored bytes.
@@ -46,6 +49,7 @@ private:
     void setGeometry();
     // The key and record that end the tree below the child, as the file holds it now.
     bool lastStoredKeyBelow(std::int32_t child, DZobjIndexKeyData& key);
+    void writePieces(DZobjIndexKey& page);
 };
 
 class DZobjNTXFile : public DZobjSingleTagFile<DZobjNTXTag> {
@@ -67,4 +71,7 @@ public:
     void Zap() override;
 
     std::int16_t ChangeCount = 1;
+
+private:
+    void writeEmptyPage(std::int32_t offset);
 };

@@ -7,6 +7,9 @@
 // per page (2), half page (2), the key expression ending in a zero byte (256 at 22), unique flag (1 at
 // 278), descending flag (1 at 279; written, never read), 0 (2), the FOR condition ending in a zero
 // byte (742 at 282, only with signature 7).
+// Root offset 0, or no header at all, is a file whose rebuild or page split did not finish: this
+// engine refuses it on opening, and the header is written naming the root again once the tree is
+// whole.
 //
 // Page: key count n (2 bytes, signed), then MaxKeys + 1 offsets (2 each) of the item slots within the
 // page. An item is child offset (4; 0 in a leaf), record number (4), key (KeyLength bytes). Items

@@ -28,6 +28,15 @@ public:
     }
     // Empties the file to the header and one empty root.
     virtual void Zap() = 0;
+    // Cuts the file to nothing.
+    void DiscardForRebuild() override {
+        TagType* tag = Tag();
+        if (tag == nullptr) return;
+        const WholeFileLock lock(*Disk);
+        tag->Release();
+        Disk->Truncate(0);
+        tag->treeLost = false;
+    }
 
     // The one tag, or none before AddTag.
     TagType* Tag() const { return static_cast<TagType*>(TagAt(0)); }

@@ -45,13 +45,40 @@ using Rows = std::map<int, Row>;
 
 // The key of a row in an index: NAME in IND, MDATE in IND1.
 const std::string& keyOf(const Row& row, const std::string& index) { return index == "IND" ? row.name : row.date; }
+const char* keyField(const std::string& index) { return index == "IND" ? "NAME" : "MDATE"; }
 
 constexpr int startRecords = 60;
+// The tags, each a file of its own or both in the table's compound file.
 const std::vector<std::string> indexNames = {"IND", "IND1"};
 
+// An index format the sweeps run over.
+struct IndexFormat {
+    const char* extension;
+    bool compound;
+    // Keys a leaf of a bulk build still takes: the append's preparation adds as many beside the
+    // appended key, so that the append splits a leaf.
+    int spareKeys;
+};
+void PrintTo(const IndexFormat& format, std::ostream* out) { *out << format.extension; }
+
+// The file of the tag, by the name OpenIndexFile takes.
+std::string indexFileOf(const IndexFormat& format, const std::string& tag) {
+    return (format.compound ? std::string("T") : tag) + format.extension;
+}
+// The index files of the format.
+std::set<std::string> indexFiles(const IndexFormat& format) {
+    std::set<std::string> files;
+    for (const std::string& name : indexNames) files.insert(indexFileOf(format, name));
+    return files;
+}
+
 // Scattered over the NAME tree, whose leaves hold 8 keys: the bulk build leaves them full, so any
-// insert splits one.
-std::string nameOf(int id) { return "NAME" + std::to_string(100 + (id * 37) % 100); }
+// insert splits one. Long enough that compressed leaves hold few keys too.
+std::string nameOf(int id) {
+    return "NAME" + std::to_string(100 + (id * 37) % 100) + std::string(20, static_cast<char>('A' + id % 26));
+}
+// The name of the appended record: long, so that it fills a compressed leaf too.
+const std::string appendedName = "NAME150" + std::string(43, '0');
 std::string dateOf(int id) {
     char text[16];
     std::snprintf(text, sizeof text, "2026.%02d.%02d", id % 12 + 1, id % 28 + 1);
@@ -86,17 +113,18 @@ std::unique_ptr<DZO_dBHandler> openTable(const std::string& folder, const std::s
     return std::make_unique<DZO_dBHandler>(tablePath(folder), password, true, false);
 }
 
-void openIndexes(DZO_dBHandler& table) {
-    for (const std::string& name : indexNames) table.OpenIndexFile(name);
+void openIndexes(DZO_dBHandler& table, const IndexFormat& format) {
+    for (const std::string& name : indexFiles(format)) table.OpenIndexFile(name);
 }
 
 // A dBASE IV table with a memo and the two indexes of the examination programs.
-void buildTemplate(const std::string& folder) {
+void buildTemplate(const std::string& folder, const IndexFormat& format) {
     buildTable(BuilderKind::DBaseIV, tablePath(folder), {"ID;N;4;0", "NAME;C;50;0", "MDATE;C;10;0", "NOTE;M;10;0"});
     auto table = openTable(folder);
     for (int id = 1; id <= startRecords; ++id) appendRow(*table, id, nameOf(id));
-    table->CreateIndex("IND", "", "NAME", "", 1, 0);
-    table->CreateIndex("IND1", "", "MDATE", "", 1, 0);
+    for (const std::string& name : indexNames) {
+        table->CreateIndex(indexFileOf(format, name), format.compound ? name : "", keyField(name), "", 1, 0);
+    }
 }
 
 void copyFolder(const std::string& from, const std::string& to) {
@@ -122,7 +150,7 @@ struct Seen {
     std::map<std::string, std::optional<std::vector<Entry>>> indexes;
 };
 
-Seen look(const std::string& folder, const std::string& password = "") {
+Seen look(const std::string& folder, const IndexFormat& format, const std::string& password = "") {
     Seen seen;
     auto table = openTable(folder, password);
     for (std::int32_t record = 1; record <= table->RecordCount; ++record) {
@@ -142,15 +170,27 @@ Seen look(const std::string& folder, const std::string& password = "") {
         if (!seen.rows.emplace(id, row).second) seen.problems.push_back("record " + std::to_string(id) + " twice");
     }
     for (const std::string& name : indexNames) {
+        const std::string file = indexFileOf(format, name);
         try {
-            table->OpenIndexFile(name);
+            table->OpenIndexFile(file);
         } catch (const EDozidorError& e) {
             if (std::string(e.what()).find("2112") == std::string::npos) seen.problems.push_back(e.what());
             seen.indexes[name] = std::nullopt;
             continue;
         }
-        const std::int32_t place = table->FindIndexFile(table->IndexFileName(name));
-        seen.indexes[name] = walk(*table->IndexFiles[static_cast<std::size_t>(place - 1)]->TagAt(0));
+        const std::int32_t place = table->FindIndexFile(table->IndexFileName(file));
+        const DZobjIndexFile& opened = *table->IndexFiles[static_cast<std::size_t>(place - 1)];
+        DZobjIndexTag* tag = format.compound ? opened.FindTag(name) : opened.TagAt(0);
+        if (tag == nullptr) {
+            seen.problems.push_back(file + " has no tag " + name);
+            continue;
+        }
+        try {
+            seen.indexes[name] = walk(*tag);
+        } catch (const EDozidorError& e) {
+            // Damage the opening let through.
+            seen.problems.push_back(name + " walks into " + e.what());
+        }
     }
     return seen;
 }
@@ -201,16 +241,18 @@ std::vector<std::string> judge(const Seen& seen, const Rows& before, const Rows&
 struct Operation {
     const char* name;
     // Done on the template, before the sweep.
-    std::function<void(DZO_dBHandler&)> prepare;
+    std::function<void(DZO_dBHandler&, const IndexFormat&)> prepare;
     std::function<void(DZO_dBHandler&)> run;
     // A failed run leaves no record of the operation behind in the table or the indexes.
     bool undoneOnFailure = false;
+    // Splits a leaf of every index file.
+    bool splits = false;
 };
 
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> all = {
         {"pack",
-         [](DZO_dBHandler& table) {
+         [](DZO_dBHandler& table, const IndexFormat&) {
              for (const std::int32_t record : {2, 5, 9, 14, 20}) {
                  table.ReadRecord(record);
                  table.DeleteRecord();
@@ -218,7 +260,7 @@ const std::vector<Operation>& operations() {
          },
          [](DZO_dBHandler& table) { table.Pack(); }},
         {"pack that removes every record",
-         [](DZO_dBHandler& table) {
+         [](DZO_dBHandler& table, const IndexFormat&) {
              for (std::int32_t record = 1; record <= startRecords; ++record) {
                  table.ReadRecord(record);
                  table.DeleteRecord();
@@ -226,8 +268,14 @@ const std::vector<Operation>& operations() {
          },
          [](DZO_dBHandler& table) { table.Pack(); }},
         {"reindex", nullptr, [](DZO_dBHandler& table) { table.Reindex(); }},
-        {"append that splits a page", nullptr,
-         [](DZO_dBHandler& table) { appendRow(table, startRecords + 1, "NAME150"); }, true},
+        {"append that splits a page",
+         [](DZO_dBHandler& table, const IndexFormat& format) {
+             for (int i = 0; i < format.spareKeys; ++i) {
+                 appendRow(table, startRecords + 2 + i,
+                           appendedName.substr(0, 7) + std::string(43, static_cast<char>('A' + i)));
+             }
+         },
+         [](DZO_dBHandler& table) { appendRow(table, startRecords + 1, appendedName); }, true, true},
         {"update that moves a key", nullptr,
          [](DZO_dBHandler& table) {
              rewriteRecord(table, 3, [&] {
@@ -243,43 +291,52 @@ const std::vector<Operation>& operations() {
 
 // The template of an operation, prepared, and the rows before and after it.
 struct Prepared {
+    IndexFormat format;
     TemporaryFolder folder;
     Rows before;
     Rows after;
 };
 
 // The template as built; its rows stand for before and after until an operation says otherwise.
-std::unique_ptr<Prepared> builtTemplate() {
+std::unique_ptr<Prepared> builtTemplate(const IndexFormat& format) {
     auto prepared = std::make_unique<Prepared>();
+    prepared->format = format;
     const std::string folder = prepared->folder.file("template");
     fs::create_directory(folder);
-    buildTemplate(folder);
-    prepared->before = prepared->after = look(folder).rows;
+    buildTemplate(folder, format);
+    prepared->before = prepared->after = look(folder, format).rows;
     return prepared;
 }
 
-std::unique_ptr<Prepared> prepare(const Operation& operation) {
-    auto prepared = builtTemplate();
+std::unique_ptr<Prepared> prepare(const Operation& operation, const IndexFormat& format) {
+    auto prepared = builtTemplate(format);
     const std::string folder = prepared->folder.file("template");
     if (operation.prepare) {
         auto table = openTable(folder);
-        operation.prepare(*table);
+        openIndexes(*table, format);
+        operation.prepare(*table, format);
     }
-    prepared->before = look(folder).rows;
+    prepared->before = look(folder, format).rows;
     const std::string done = prepared->folder.file("done");
     fs::create_directory(done);
     copyFolder(folder, done);
     {
         auto table = openTable(done);
-        openIndexes(*table);
+        openIndexes(*table, format);
         operation.run(*table);
     }
-    const Seen after = look(done);
+    const Seen after = look(done, format);
+    for (const std::string& file : indexFiles(format)) {
+        // A split takes a new page.
+        if (operation.splits) EXPECT_GT(fs::file_size(done + "/" + file), fs::file_size(folder + "/" + file)) << file;
+    }
     prepared->after = after.rows;
     EXPECT_EQ(judge(after, prepared->after, prepared->after, true), std::vector<std::string>()) << operation.name;
     // Files finished under the fault point's watch stay what other readers read.
     for (const auto& [name, walked] : after.indexes) {
-        EXPECT_EQ(perlEntries(done + "/" + name + ".NDX", "char"), walked.value_or(std::vector<Entry>())) << name;
+        EXPECT_EQ(perlEntries(done + "/" + indexFileOf(format, name), "char", name),
+                  walked.value_or(std::vector<Entry>()))
+            << name;
     }
     return prepared;
 }
@@ -295,12 +352,13 @@ constexpr int completed = 3;
 constexpr int raised = 4;
 
 // Ends the child before its n-th write; whether the operation ran to its end first.
-bool killedBefore(const Operation& operation, const std::string& folder, std::int64_t point) {
+bool killedBefore(const Operation& operation, const IndexFormat& format, const std::string& folder,
+                  std::int64_t point) {
     const pid_t child = ::fork();
     if (child == 0) {
         try {
             auto table = openTable(folder);
-            openIndexes(*table);
+            openIndexes(*table, format);
             armWriteFault(point, WriteFaultAction::killProcess);
             operation.run(*table);
             table.reset();
@@ -328,13 +386,23 @@ void sweepWrites(const Prepared& prepared, const std::function<bool(const std::s
     EXPECT_GT(point, 2);
 }
 
-TEST(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
+// The sweeps, once per index format.
+class CrashSweep : public ::testing::TestWithParam<IndexFormat> {};
+
+const auto indexFormats = ::testing::Values(IndexFormat{".NDX", false, 0}, IndexFormat{".NTX", false, 0},
+                                            IndexFormat{".MDX", true, 0}, IndexFormat{".CDX", true, 2});
+std::string formatName(const ::testing::TestParamInfo<IndexFormat>& info) { return info.param.extension + 1; }
+
+INSTANTIATE_TEST_SUITE_P(Formats, CrashSweep, indexFormats, formatName);
+
+TEST_P(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
     for (const Operation& operation : operations()) {
         SCOPED_TRACE(operation.name);
-        const auto prepared = prepare(operation);
+        const auto prepared = prepare(operation, GetParam());
         sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
-            const bool ended = killedBefore(operation, folder, point);
-            EXPECT_EQ(judge(look(folder), prepared->before, prepared->after, false), std::vector<std::string>())
+            const bool ended = killedBefore(operation, GetParam(), folder, point);
+            EXPECT_EQ(judge(look(folder, GetParam()), prepared->before, prepared->after, false),
+                      std::vector<std::string>())
                 << "killed before write " << point;
             return ended;
         });
@@ -348,10 +416,11 @@ struct DiskFullRun {
     bool failed = false;
 };
 
-DiskFullRun diskFullAt(const std::string& folder, std::int64_t point, const std::function<void(DZO_dBHandler&)>& run) {
+DiskFullRun diskFullAt(const std::string& folder, const IndexFormat& format, std::int64_t point,
+                       const std::function<void(DZO_dBHandler&)>& run) {
     DiskFullRun result;
     auto table = openTable(folder);
-    openIndexes(*table);
+    openIndexes(*table, format);
     armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
     const std::string error = errorOf([&] { run(*table); });
     result.ended = writesSinceArmed() < point;
@@ -364,13 +433,14 @@ DiskFullRun diskFullAt(const std::string& folder, std::int64_t point, const std:
     return result;
 }
 
-TEST(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDone) {
+TEST_P(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDone) {
     for (const Operation& operation : operations()) {
         SCOPED_TRACE(operation.name);
-        const auto prepared = prepare(operation);
+        const auto prepared = prepare(operation, GetParam());
         sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
-            const DiskFullRun run = diskFullAt(folder, point, operation.run);
-            EXPECT_EQ(judge(look(folder), prepared->before, prepared->after, run.failed && operation.undoneOnFailure),
+            const DiskFullRun run = diskFullAt(folder, GetParam(), point, operation.run);
+            EXPECT_EQ(judge(look(folder, GetParam()), prepared->before, prepared->after,
+                            run.failed && operation.undoneOnFailure),
                       std::vector<std::string>())
                 << "disk full at write " << point;
             return run.ended;
@@ -378,31 +448,34 @@ TEST(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDone)
     }
 }
 
-TEST(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldPassword) {
-    const auto prepared = builtTemplate();
+TEST_P(CrashSweep, APasswordChangeThatFailsAtAnyWriteLeavesEveryFileUnderTheOldPassword) {
+    const auto prepared = builtTemplate(GetParam());
     sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
-        const DiskFullRun run = diskFullAt(folder, point, [](DZO_dBHandler& table) { table.ChangeKey("SECRET"); });
-        const Seen seen = look(folder, run.ended ? "SECRET" : "");
+        const DiskFullRun run =
+            diskFullAt(folder, GetParam(), point, [](DZO_dBHandler& table) { table.ChangeKey("SECRET"); });
+        const Seen seen = look(folder, GetParam(), run.ended ? "SECRET" : "");
         EXPECT_EQ(judge(seen, prepared->before, prepared->after, true), std::vector<std::string>())
             << "disk full at write " << point;
         for (const auto& [name, walked] : seen.indexes) EXPECT_TRUE(walked) << name << " at write " << point;
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 4) << "copies left at write " << point;
+        // The table, its memo and the index files.
+        const auto files = static_cast<std::ptrdiff_t>(2 + indexFiles(GetParam()).size());
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), files) << "copies left at write " << point;
         return run.ended;
     });
 }
 
-TEST(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRecordOnce) {
-    const auto prepared = builtTemplate();
+TEST_P(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRecordOnce) {
+    const auto prepared = builtTemplate(GetParam());
     const int id = startRecords + 1;
-    prepared->after[id] = Row{"NAME150", dateOf(id), noteOf(id)};
+    prepared->after[id] = Row{appendedName, dateOf(id), noteOf(id)};
     sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
         bool ended = false;
         {
             auto table = openTable(folder);
-            openIndexes(*table);
+            openIndexes(*table, GetParam());
             table->BlankRecord();
             table->NumberPutByName("ID", id);
-            table->PutTextByName("NAME", "NAME150");
+            table->PutTextByName("NAME", appendedName);
             table->PutTextByName("MDATE", dateOf(id));
             putMemo(*table, noteOf(id));
             armWriteFault(point, WriteFaultAction::failWrite, ENOSPC);
@@ -412,17 +485,17 @@ TEST(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheReco
             EXPECT_EQ(table->RecordCount, ended ? id : id - 1) << error;
             if (!ended) table->AppendRecord();
         }
-        EXPECT_EQ(judge(look(folder), prepared->after, prepared->after, true), std::vector<std::string>())
+        EXPECT_EQ(judge(look(folder, GetParam()), prepared->after, prepared->after, true), std::vector<std::string>())
             << "retried after disk full at write " << point;
         return ended;
     });
 }
 
-// Another process splits a page of a shared index: its header names no root from the mark until the
-// split is whole, which here takes 300 ms.
+// Another process splits a page of a shared index: the header (its root at that byte) names no root
+// from the mark until the split is whole, which here takes 300 ms.
 class SplitInAnotherProcess {
 public:
-    explicit SplitInAnotherProcess(const std::string& indexPath) {
+    SplitInAnotherProcess(const std::string& indexPath, off_t rootAt) {
         int marked[2];
         EXPECT_EQ(::pipe(marked), 0);
         child_ = ::fork();
@@ -430,10 +503,10 @@ public:
             const int fd = ::open(indexPath.c_str(), O_RDWR);
             std::uint8_t root[4];
             const std::uint8_t none[4] = {};
-            const bool ok = ::pread(fd, root, 4, 0) == 4 && ::pwrite(fd, none, 4, 0) == 4;
+            const bool ok = ::pread(fd, root, 4, rootAt) == 4 && ::pwrite(fd, none, 4, rootAt) == 4;
             (void)!::write(marked[1], ok ? "y" : "n", 1);
             ::usleep(300000);
-            ::_exit(::pwrite(fd, root, 4, 0) == 4 ? 0 : 1);
+            ::_exit(::pwrite(fd, root, 4, rootAt) == 4 ? 0 : 1);
         }
         ::close(marked[1]);
         char ok = 'n';
@@ -453,19 +526,36 @@ private:
     pid_t child_ = -1;
 };
 
-TEST(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusingOrMissingKeys) {
+// The byte where the header of the IND tag names its root.
+off_t rootPositionOfInd(const IndexFormat& format, const std::string& folder) {
+    auto table = openTable(folder);
+    table->OpenIndexFile(indexFileOf(format, "IND"));
+    const std::string kind = format.extension;
+    // NDX and MDX count 512-byte blocks, NTX and CDX bytes; NTX names the root after its signature
+    // and change counter.
+    const off_t unit = kind == ".NDX" || kind == ".MDX" ? 512 : 1;
+    return table->IndexFiles[0]->FindTag("IND")->HeaderPage * unit + (kind == ".NTX" ? 4 : 0);
+}
+
+class SharedIndexSplit : public ::testing::TestWithParam<IndexFormat> {};
+
+INSTANTIATE_TEST_SUITE_P(Formats, SharedIndexSplit, indexFormats, formatName);
+
+TEST_P(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusingOrMissingKeys) {
     TemporaryFolder folder;
-    buildTemplate(folder.path());
-    const std::string index = folder.file("IND.NDX");
+    buildTemplate(folder.path(), GetParam());
+    const std::string index = folder.file(indexFileOf(GetParam(), "IND"));
+    const off_t rootAt = rootPositionOfInd(GetParam(), folder.path());
     auto table = std::make_unique<DZO_dBHandler>(tablePath(folder.path()), "", true, true);
+    const auto tag = [&] { return table->IndexFiles[0]->FindTag("IND"); };
     {
-        const SplitInAnotherProcess split(index);
-        table->OpenIndexFile("IND");
-        EXPECT_EQ(walk(*table->IndexFiles[0]->TagAt(0)).size(), static_cast<std::size_t>(startRecords));
+        const SplitInAnotherProcess split(index, rootAt);
+        table->OpenIndexFile(indexFileOf(GetParam(), "IND"));
+        EXPECT_EQ(walk(*tag()).size(), static_cast<std::size_t>(startRecords));
     }
     {
-        const SplitInAnotherProcess split(index);
-        EXPECT_EQ(walk(*table->IndexFiles[0]->TagAt(0)).size(), static_cast<std::size_t>(startRecords));
+        const SplitInAnotherProcess split(index, rootAt);
+        EXPECT_EQ(walk(*tag()).size(), static_cast<std::size_t>(startRecords));
     }
 }
 
