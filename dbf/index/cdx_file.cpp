@@ -299,7 +299,13 @@ void DZobjCDXTag::splitOff(DZobjIndexKey& page, std::int32_t lastOfPart, std::ui
     IndexFile->WritePage(piece, node, pageSize);
     if (page.LeftPage > 0) {
         Node left{};
-        IndexFile->ReadPage(page.LeftPage, left.data(), pageSize);
+        // A damaged page's sibling link may point beyond the end: writing there would grow the file
+        // to wherever it points.
+        if (!IndexFile->ReadPage(page.LeftPage, left.data(), pageSize)) {
+            IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
+                                   IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
+            return;
+        }
         byte_order::putLe32(&left[nRight], static_cast<std::uint32_t>(piece));
         IndexFile->WritePage(page.LeftPage, left.data(), pageSize);
     }
