@@ -563,31 +563,25 @@ void DZobjCDXFile::discardTags() {
 
 void DZobjCDXFile::Reindex() {
     if (!TagDirectory) return;
-    Disk->LockAll();
-    try {
-        discardTags();
-        NextPage = directoryRoot;
-        TagDirectory->WriteEmptyRoot();
-        TagDirectory->ChangeCount = 0;
-        for (DZobjIndexTag* each : Tags) {
-            auto* tag = static_cast<DZobjCDXTag*>(each);
-            tag->treeLost = false;
-            tag->HeaderPage = AllocPage();
-            AllocPage();
-            tag->ChangeCount = 0;
-            tag->HeaderDirty = true;
-            tag->WriteHeader();
-            tag->Build();
-            addDirectoryEntry(*tag);
-        }
-        TagDirectory->treeLost = false;
-        TagDirectory->HeaderDirty = true;
-        TagDirectory->Release();
-    } catch (...) {
-        Disk->UnlockRegion();
-        throw;
+    const WholeFileLock lock(*Disk);
+    discardTags();
+    NextPage = directoryRoot;
+    TagDirectory->WriteEmptyRoot();
+    TagDirectory->ChangeCount = 0;
+    for (DZobjIndexTag* each : Tags) {
+        auto* tag = static_cast<DZobjCDXTag*>(each);
+        tag->treeLost = false;
+        tag->HeaderPage = AllocPage();
+        AllocPage();
+        tag->ChangeCount = 0;
+        tag->HeaderDirty = true;
+        tag->WriteHeader();
+        tag->Build();
+        addDirectoryEntry(*tag);
     }
-    Disk->UnlockRegion();
+    TagDirectory->treeLost = false;
+    TagDirectory->HeaderDirty = true;
+    TagDirectory->Release();
 }
 
 bool DZobjCDXFile::RecordChanged(std::int32_t recordNumber, bool appended) {

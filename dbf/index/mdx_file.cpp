@@ -523,39 +523,33 @@ void DZobjMDXFile::DiscardForRebuild() {
 
 void DZobjMDXFile::Reindex() {
     if (!Disk) return;
-    Disk->LockAll();
-    try {
-        for (DZobjIndexTag* tag : Tags) tag->Release();
-        std::vector<std::uint8_t> area = discardedArea_.empty() ? readHeaderArea() : std::move(discardedArea_);
-        discardedArea_.clear();
-        Disk->Truncate(0);
-        NextPage = HeaderBytes / unitBytes;
-        for (std::int32_t i = 0; i < Tags.Count(); ++i) {
-            DZobjMDXTag& tag = *TagOf(i);
-            tag.treeLost = false;
-            tag.HeaderPage = AllocPage();
-            tag.HeaderDirty = true;
+    const WholeFileLock lock(*Disk);
+    for (DZobjIndexTag* tag : Tags) tag->Release();
+    std::vector<std::uint8_t> area = discardedArea_.empty() ? readHeaderArea() : std::move(discardedArea_);
+    discardedArea_.clear();
+    Disk->Truncate(0);
+    NextPage = HeaderBytes / unitBytes;
+    for (std::int32_t i = 0; i < Tags.Count(); ++i) {
+        DZobjMDXTag& tag = *TagOf(i);
+        tag.treeLost = false;
+        tag.HeaderPage = AllocPage();
+        tag.HeaderDirty = true;
+        tag.WriteHeader();
+        if (Owner != nullptr && Owner->RecordCount > 0) {
+            tag.Build();
+        } else {
+            tag.MakeEmptyRoot();
             tag.WriteHeader();
-            if (Owner != nullptr && Owner->RecordCount > 0) {
-                tag.Build();
-            } else {
-                tag.MakeEmptyRoot();
-                tag.WriteHeader();
-            }
         }
-        byte_order::putLe16(&area[hTagCount], static_cast<std::uint16_t>(Tags.Count()));
-        for (std::int32_t k = 1; k <= Tags.Count(); ++k) {
-            byte_order::putLe32(&area[static_cast<std::size_t>(tagTable + k * tagEntryBytes + tHeaderBlock)],
-                                static_cast<std::uint32_t>(TagAt(k - 1)->HeaderPage));
-        }
-        // The tags on the disk before the header area that names them, also through a power cut.
-        Disk->FlushFile();
-        writeHeaderArea(area);
-    } catch (...) {
-        Disk->UnlockRegion();
-        throw;
     }
-    Disk->UnlockRegion();
+    byte_order::putLe16(&area[hTagCount], static_cast<std::uint16_t>(Tags.Count()));
+    for (std::int32_t k = 1; k <= Tags.Count(); ++k) {
+        byte_order::putLe32(&area[static_cast<std::size_t>(tagTable + k * tagEntryBytes + tHeaderBlock)],
+                            static_cast<std::uint32_t>(TagAt(k - 1)->HeaderPage));
+    }
+    // The tags on the disk before the header area that names them, also through a power cut.
+    Disk->FlushFile();
+    writeHeaderArea(area);
 }
 
 bool DZobjMDXFile::Rename(const std::string& newTableName) {

@@ -487,20 +487,14 @@ bool DZobjNTXFile::ChangedByOther() {
 void DZobjNTXFile::Zap() {
     DZobjNTXTag* tag = Tag();
     if (tag == nullptr) return;
-    Disk->LockAll();
-    try {
-        tag->Release();
-        Disk->Truncate(2 * pageSize);
-        tag->RootPage = pageSize;
-        NextPage = 2 * pageSize;
-        ChangeCount = 1;
-        tag->treeLost = false;
-        tag->HeaderDirty = true;
-        tag->WriteHeader();
-        writeEmptyPage(pageSize);
-    } catch (...) {
-        Disk->UnlockRegion();
-        throw;
-    }
-    Disk->UnlockRegion();
+    const WholeFileLock lock(*Disk);
+    tag->Release();
+    Disk->Truncate(2 * pageSize);
+    tag->RootPage = pageSize;
+    NextPage = 2 * pageSize;
+    ChangeCount = 1;
+    tag->treeLost = false;
+    tag->HeaderDirty = true;
+    tag->WriteHeader();
+    writeEmptyPage(pageSize);
 }
