@@ -449,17 +449,34 @@ void DZobjIndexTag::SetRange(const DZobjIndexKeyData* low, bool lowInclusive, co
     Position(positioning::first);
 }
 
+bool DZobjIndexTag::chainStillRead(bool lockHeld) {
+    DZO_dBaseFld* table = Table();
+    // Every record write of another program stamps the table's header, and a new root is named in
+    // the index's header; both are read under the index lock, as a reload reads them.
+    return Root != nullptr && lockHeld && table != nullptr && sharedFile() && !seenTableHeader_.empty() &&
+           !chainDirty() && tableHeaderNow(*table) == seenTableHeader_ && ReadRoot() == RootPage;
+}
+
 std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
     const ReaderLock lock(*IndexFile);
     if (DZO_dBaseFld* table = Table()) IndexFile->ExactSearch = table->ExactMatch;
     CurrentKey.EntryLink = 0;
-    Reload(0);
+    // The search walks down from the root itself: no first key is needed unless nothing is found.
+    if (!chainStillRead(lock.held())) Reload(2);
     if (Root == nullptr) return 0;
     DZobjIndexKeyData wanted;
     wanted.Assign(&key);
     AdjustKey(wanted, true);
     AtTop = AtBottom = false;
-    const int r = Root->FindKey(wanted.EntryLink, wanted, IndexFile->ExactSearch || Updating ? -1 : 0);
+    const int prefixResult = IndexFile->ExactSearch || Updating ? -1 : 0;
+    int r = Root->FindKey(wanted.EntryLink, wanted, prefixResult);
+    if (r == 1) {
+        // Past every key the tag keeps the first key as its current one, as a search from the first
+        // key leaves it.
+        Position(positioning::first);
+        AtTop = AtBottom = false;
+        r = Root->FindKey(wanted.EntryLink, wanted, prefixResult);
+    }
     if (r == -1) {
         Root->GetCurrent(CurrentKey);
         if (RangeCheck() == -1) AtBottom = true;

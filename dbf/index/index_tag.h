@@ -155,6 +155,9 @@ private:
     // Other programs may change a shared file while this tag holds its chain.
     bool sharedFile() const;
     bool chainDirty() const;
+    // The loaded chain is the tree as a reload would read it now: the file is shared, the reader's
+    // lock is held and no other program wrote since the chain was read.
+    bool chainStillRead(bool lockHeld);
     // Reads the chain afresh and stands on the key's entry (its EntryLink the record), the flags
     // kept: 0 on it, -1 on the next greater entry (it is gone), 1 past every entry.
     int standOn(const DZobjIndexKeyData& key);
