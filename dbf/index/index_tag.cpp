@@ -158,6 +158,8 @@ std::int32_t DZobjIndexTag::ReadRoot() { return RootPage; }
 
 bool DZobjIndexTag::ReadPage(std::int32_t, DZobjIndexKey&) { return false; }
 
+void DZobjIndexTag::ReadEntry(const DZobjIndexKey&, std::int32_t, DZobjIndexKeyData& entry) const { entry.Clear(); }
+
 bool DZobjIndexTag::WritePage(DZobjIndexKey&) { return false; }
 
 bool DZobjIndexTag::ReadHeader() {

@@ -41,6 +41,8 @@ public:
     // The root page as it stands now.
     virtual std::int32_t ReadRoot();
     virtual bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page);
+    // One entry of a page whose entries the format's ReadPage left in the page's image.
+    virtual void ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobjIndexKeyData& entry) const;
     virtual bool WritePage(DZobjIndexKey& page);
     virtual bool ReadHeader();
     virtual bool WriteHeader();
