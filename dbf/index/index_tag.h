@@ -158,7 +158,8 @@ private:
     bool sharedFile() const;
     bool chainDirty() const;
     // The loaded chain is the tree as a reload would read it now: the file is shared, the reader's
-    // lock is held and no other program wrote since the chain was read.
+    // lock is held, the chain holds no change of its own and the table's header is as it was when
+    // the chain was read.
     bool chainStillRead(bool lockHeld);
     // Reads the chain afresh and stands on the key's entry (its EntryLink the record), the flags
     // kept: 0 on it, -1 on the next greater entry (it is gone), 1 past every entry.
