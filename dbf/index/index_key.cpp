@@ -59,7 +59,6 @@ void DZobjIndexKey::KeepImage(std::int32_t count) {
 }
 
 void DZobjIndexKey::FreeAll() {
-    Image.clear();
     imageCount_ = -1;
     Entries::FreeAll();
 }
@@ -79,7 +78,6 @@ void DZobjIndexKey::decodeAll() const {
         self.Entries::Add(entry.release());
     }
     imageCount_ = -1;
-    self.Image.clear();
 }
 
 void DZobjIndexKey::ReadPage() {

@@ -10,9 +10,9 @@
 #include "dbf/base/collection.h"
 #include "dbf/base/variant.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class DZobjIndexTag;
 
@@ -96,7 +96,8 @@ public:
     // a page it read in Image: a search or a move looks at a few of them, and only a change, a write
     // or a walk over the list makes them all into objects.
     void KeepImage(std::int32_t count);
-    std::vector<std::uint8_t> Image;
+    static constexpr std::size_t imageBytes = 512;
+    std::array<std::uint8_t, imageBytes> Image;
 
     // The list of entries, made from the image first while they are still in it.
     std::int32_t Count() const { return imageCount_ >= 0 ? imageCount_ : Entries::Count(); }

@@ -157,7 +157,7 @@ void DZobjNDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
 }
 
 bool DZobjNDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
-    page.Image.resize(blockSize);
+    static_assert(blockSize <= DZobjIndexKey::imageBytes);
     const bool whole = IndexFile->ReadPage(pageNo, page.Image.data(), blockSize);
     if (!whole) {
         // Every page is written when its number is given out: one beyond the end is damage.
