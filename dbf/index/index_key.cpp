@@ -53,6 +53,33 @@ DZobjIndexKey::~DZobjIndexKey() noexcept(false) {
     if (failure) std::rethrow_exception(failure);
 }
 
+void DZobjIndexKey::KeepImage(std::int32_t count) {
+    Entries::FreeAll();
+    imageCount_ = count;
+}
+
+void DZobjIndexKey::FreeAll() {
+    imageCount_ = -1;
+    Entries::FreeAll();
+}
+
+const DZobjIndexKeyData& DZobjIndexKey::peek(std::int32_t index) const {
+    if (imageCount_ < 0) return Entry(index);
+    Owner->ReadEntry(*this, index, peeked_);
+    return peeked_;
+}
+
+void DZobjIndexKey::decodeAll() const {
+    if (imageCount_ < 0) return;
+    auto& self = const_cast<DZobjIndexKey&>(*this);
+    for (std::int32_t i = 0; i < imageCount_; ++i) {
+        auto entry = std::make_unique<DZobjIndexKeyData>();
+        Owner->ReadEntry(*this, i, *entry);
+        self.Entries::Add(entry.release());
+    }
+    imageCount_ = -1;
+}
+
 void DZobjIndexKey::ReadPage() {
     FreeAll();
     Owner->ReadPage(PageNo, *this);
@@ -70,7 +97,7 @@ int DZobjIndexKey::FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int
     int result = 1;
     const bool tieBreak = Owner->IndexFile->RecNoTieBreak;
     while (result > 0 && Current < Count()) {
-        const DZobjIndexKeyData& entry = Entry(Current);
+        const DZobjIndexKeyData& entry = peek(Current);
         result = Owner->CompareKeys(key, entry, prefixResult);
         if (result == 0 && recNo == afterEqualKeys) result = 1;
         if (result == 0 && recNo != -1 && tieBreak) {
@@ -94,14 +121,12 @@ int DZobjIndexKey::FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int
     return result;
 }
 
-void DZobjIndexKey::copyToCurrentKey(std::int32_t index) {
-    Owner->CurrentKey.Assign(&Entry(index));
-}
+void DZobjIndexKey::copyToCurrentKey(std::int32_t index) { Owner->CurrentKey.Assign(&peek(index)); }
 
 bool DZobjIndexKey::First() {
     if (Count() == 0) return false;
     Current = 0;
-    if (!IsLeaf()) return LoadChild(Entry(Current).EntryLink) && Child->First();
+    if (!IsLeaf()) return LoadChild(peek(Current).EntryLink) && Child->First();
     copyToCurrentKey(Current);
     return true;
 }
@@ -116,7 +141,7 @@ bool DZobjIndexKey::Last() {
     // A format may leave an empty page as the rightmost child (an NTX build does); the last key
     // then lies under an earlier entry.
     for (; Current >= 0; --Current) {
-        if (LoadChild(Entry(Current).EntryLink) && Child->Last()) return true;
+        if (LoadChild(peek(Current).EntryLink) && Child->Last()) return true;
     }
     Current = 0;
     return false;
@@ -124,7 +149,7 @@ bool DZobjIndexKey::Last() {
 
 bool DZobjIndexKey::CurrentEntry() {
     if (Current < 0 || Current >= Count()) return false;
-    if (!IsLeaf()) return LoadChild(Entry(Current).EntryLink) && Child->CurrentEntry();
+    if (!IsLeaf()) return LoadChild(peek(Current).EntryLink) && Child->CurrentEntry();
     copyToCurrentKey(Current);
     return true;
 }
@@ -142,7 +167,7 @@ bool DZobjIndexKey::Next() {
     bool found = false;
     if (Current < 0) Current = 0;
     while (!found && Current < Count()) {
-        if (LoadChild(Entry(Current).EntryLink)) {
+        if (LoadChild(peek(Current).EntryLink)) {
             if (!Child->IsLeaf() && Child->Current == -1) Child->Current = 0;
             found = Child->Next();
         }
@@ -165,7 +190,7 @@ bool DZobjIndexKey::Prior() {
     bool found = false;
     if (Current < Count()) {
         while (!found && Current >= 0) {
-            if (LoadChild(Entry(Current).EntryLink)) {
+            if (LoadChild(peek(Current).EntryLink)) {
                 if (Child->Current == -1) Child->Current = Child->IsLeaf() ? Child->Count() : Child->Count() - 1;
                 found = Child->Prior();
             }
@@ -186,7 +211,7 @@ int DZobjIndexKey::GetCurrent(DZobjIndexKeyData& key) {
         if (page->IsLeaf() || page->Child == nullptr) break;
         page = page->Child;
     }
-    if (page->IsLeaf() && page->Current >= 0 && page->Current < page->Count()) key.Assign(&page->Entry(page->Current));
+    if (page->IsLeaf() && page->Current >= 0 && page->Current < page->Count()) key.Assign(&page->peek(page->Current));
     return (first ? chain_end::first : 0) + (last ? chain_end::last : 0);
 }
 
@@ -197,8 +222,8 @@ bool DZobjIndexKey::LoadChild(std::int32_t pageNo) {
         // an entry into this page before that one, which then stands one further on.
         const std::int32_t wanted = Current;
         delete Child;
-        const bool moved = (wanted < 0 || wanted >= Count() || Entry(wanted).EntryLink != pageNo) &&
-                           wanted + 1 >= 0 && wanted + 1 < Count() && Entry(wanted + 1).EntryLink == pageNo;
+        const bool moved = (wanted < 0 || wanted >= Count() || peek(wanted).EntryLink != pageNo) && wanted + 1 >= 0 &&
+                           wanted + 1 < Count() && peek(wanted + 1).EntryLink == pageNo;
         Current = moved ? wanted + 1 : wanted;
     }
     if (Child == nullptr) {
@@ -222,7 +247,7 @@ bool DZobjIndexKey::LoadChild(std::int32_t pageNo) {
 
 std::int32_t DZobjIndexKey::IndexOfChild(std::int32_t pageNo) const {
     for (std::int32_t i = 0; i < Count(); ++i) {
-        if (Entry(i).EntryLink == pageNo) return i;
+        if (peek(i).EntryLink == pageNo) return i;
     }
     return -1;
 }

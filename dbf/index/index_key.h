@@ -10,6 +10,7 @@
 #include "dbf/base/collection.h"
 #include "dbf/base/variant.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -46,6 +47,8 @@ inline constexpr int last = 2;
 }  // namespace chain_end
 
 class DZobjIndexKey : public TdzCollection<DZobjIndexKeyData> {
+    using Entries = TdzCollection<DZobjIndexKeyData>;
+
 public:
     // Reads the page when its number is above 0.
     DZobjIndexKey(DZobjIndexTag* owner, std::int32_t pageNo, DZobjIndexKey* parent);
@@ -88,7 +91,42 @@ public:
     void PromoteKey(const DZobjIndexKeyData& key);
 
     bool IsLeaf() const { return Kind == page_kind::leaf; }
+
+    // A format whose tag reads one entry at a time (DZobjIndexTag::ReadEntry) leaves the entries of
+    // a page it read in Image: a search or a move looks at a few of them, and only a change, a write
+    // or a walk over the list makes them all into objects.
+    void KeepImage(std::int32_t count);
+    static constexpr std::size_t imageBytes = 512;
+    std::array<std::uint8_t, imageBytes> Image;
+
+    // The list of entries, made from the image first while they are still in it.
+    std::int32_t Count() const { return imageCount_ >= 0 ? imageCount_ : Entries::Count(); }
+    DZobjIndexKeyData* Items(std::int32_t index) const {
+        decodeAll();
+        return Entries::Items(index);
+    }
     DZobjIndexKeyData& Entry(std::int32_t index) const { return *Items(index); }
+    void Add(DZobjIndexKeyData* item) {
+        decodeAll();
+        Entries::Add(item);
+    }
+    void Insert(std::int32_t index, DZobjIndexKeyData* item) {
+        decodeAll();
+        Entries::Insert(index, item);
+    }
+    void RemoveItem(DZobjIndexKeyData* item) {
+        decodeAll();
+        Entries::RemoveItem(item);
+    }
+    void FreeAll();
+    auto begin() const {
+        decodeAll();
+        return Entries::begin();
+    }
+    auto end() const {
+        decodeAll();
+        return Entries::end();
+    }
 
     static constexpr std::int32_t afterEqualKeys = 2147483647;
     // No tree of 512-byte pages has more levels.
@@ -109,8 +147,16 @@ public:
     bool AtLast = false;
 
 private:
+    // The entry as the page holds it, read from the image into a value of this page while the
+    // entries are still there: valid until the next one is read.
+    const DZobjIndexKeyData& peek(std::int32_t index) const;
+    void decodeAll() const;
     void copyToCurrentKey(std::int32_t index);
     // Runs the change on the parent with its Child link detached and its Current kept.
     template <typename Change>
     void inParent(Change change);
+
+    // Entries still in Image, or -1 once they are objects.
+    mutable std::int32_t imageCount_ = -1;
+    mutable DZobjIndexKeyData peeked_;
 };

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -71,6 +72,14 @@ std::string tableHeaderNow(DZO_dBaseDBF& table) {
     return header;
 }
 
+// Whether the table's header in the file is still the one seen, read without making a text of it.
+bool tableHeaderStill(DZO_dBaseDBF& table, const std::string& seen) {
+    std::array<char, table_format::headerSize> header{};
+    const std::int32_t got = table.ReadAt(0, header.data(), table_format::headerSize);
+    return got >= 0 && static_cast<std::size_t>(got) == seen.size() &&
+           seen.compare(0, seen.size(), header.data(), seen.size()) == 0;
+}
+
 }  // namespace
 
 DZobjIndexTag::DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName)
@@ -109,6 +118,17 @@ void DZobjIndexTag::SortTableKeys(TdzSort& sorter, bool filtered) {
 }
 
 int DZobjIndexTag::CompareKeys(const DZobjIndexKeyData& a, const DZobjIndexKeyData& b, int prefixResult) const {
+    // A number against a number or the stored bytes of one, as the variant compares them, without
+    // its general path: the compare of every entry a search passes in a number or date tag.
+    if (a.ValueType() == VariantType::Number && a.DataLength() >= 8 && b.DataLength() >= 8 &&
+        (b.ValueType() == VariantType::Number || b.ValueType() == VariantType::Binary)) {
+        double x = 0;
+        double y = 0;
+        std::memcpy(&x, a.ValueBytes(), sizeof x);
+        std::memcpy(&y, b.ValueBytes(), sizeof y);
+        const int result = x < y ? -1 : (x > y ? 1 : 0);
+        return Descending ? -result : result;
+    }
     std::int32_t position = 0;
     const DZO_dBaseFld* table = Table();
     const auto* collation =
@@ -157,6 +177,8 @@ bool DZobjIndexTag::EvaluateFor() {
 std::int32_t DZobjIndexTag::ReadRoot() { return RootPage; }
 
 bool DZobjIndexTag::ReadPage(std::int32_t, DZobjIndexKey&) { return false; }
+
+void DZobjIndexTag::ReadEntry(const DZobjIndexKey&, std::int32_t, DZobjIndexKeyData& entry) const { entry.Clear(); }
 
 bool DZobjIndexTag::WritePage(DZobjIndexKey&) { return false; }
 
@@ -292,7 +314,7 @@ int DZobjIndexTag::followOtherWriters() {
     DZO_dBaseFld* table = Table();
     // A record write of this program reads its chain afresh under the lock already.
     if (Root == nullptr || table == nullptr || !sharedFile() || Updating || CurrentKey.EntryLink <= 0) return 0;
-    if (!seenTableHeader_.empty() && tableHeaderNow(*table) == seenTableHeader_) return 0;
+    if (!seenTableHeader_.empty() && tableHeaderStill(*table, seenTableHeader_)) return 0;
     return standOn(CurrentKey);
 }
 
@@ -449,17 +471,34 @@ void DZobjIndexTag::SetRange(const DZobjIndexKeyData* low, bool lowInclusive, co
     Position(positioning::first);
 }
 
+bool DZobjIndexTag::chainStillRead(bool lockHeld) {
+    DZO_dBaseFld* table = Table();
+    // Every record write of another program stamps the table's header, read here under the index
+    // lock as the moves to the next and prior entry read it.
+    return Root != nullptr && lockHeld && table != nullptr && sharedFile() && !seenTableHeader_.empty() &&
+           !chainDirty() && tableHeaderStill(*table, seenTableHeader_);
+}
+
 std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
     const ReaderLock lock(*IndexFile);
     if (DZO_dBaseFld* table = Table()) IndexFile->ExactSearch = table->ExactMatch;
     CurrentKey.EntryLink = 0;
-    Reload(0);
+    // The search walks down from the root itself: no first key is needed unless nothing is found.
+    if (!chainStillRead(lock.held())) Reload(2);
     if (Root == nullptr) return 0;
     DZobjIndexKeyData wanted;
     wanted.Assign(&key);
     AdjustKey(wanted, true);
     AtTop = AtBottom = false;
-    const int r = Root->FindKey(wanted.EntryLink, wanted, IndexFile->ExactSearch || Updating ? -1 : 0);
+    const int prefixResult = IndexFile->ExactSearch || Updating ? -1 : 0;
+    int r = Root->FindKey(wanted.EntryLink, wanted, prefixResult);
+    if (r == 1) {
+        // Past every key the tag keeps the first key as its current one, as a search from the first
+        // key leaves it.
+        Position(positioning::first);
+        AtTop = AtBottom = false;
+        r = Root->FindKey(wanted.EntryLink, wanted, prefixResult);
+    }
     if (r == -1) {
         Root->GetCurrent(CurrentKey);
         if (RangeCheck() == -1) AtBottom = true;

@@ -41,6 +41,8 @@ public:
     // The root page as it stands now.
     virtual std::int32_t ReadRoot();
     virtual bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page);
+    // One entry of a page whose entries the format's ReadPage left in the page's image.
+    virtual void ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobjIndexKeyData& entry) const;
     virtual bool WritePage(DZobjIndexKey& page);
     virtual bool ReadHeader();
     virtual bool WriteHeader();
@@ -155,6 +157,10 @@ private:
     // Other programs may change a shared file while this tag holds its chain.
     bool sharedFile() const;
     bool chainDirty() const;
+    // The loaded chain is the tree as a reload would read it now: the file is shared, the reader's
+    // lock is held, the chain holds no change of its own and the table's header is as it was when
+    // the chain was read.
+    bool chainStillRead(bool lockHeld);
     // Reads the chain afresh and stands on the key's entry (its EntryLink the record), the flags
     // kept: 0 on it, -1 on the next greater entry (it is gone), 1 past every entry.
     int standOn(const DZobjIndexKeyData& key);

@@ -157,38 +157,40 @@ void DZobjNDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
 }
 
 bool DZobjNDXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
-    Block block{};
-    const bool whole = IndexFile->ReadPage(pageNo, block.data(), blockSize);
+    static_assert(blockSize <= DZobjIndexKey::imageBytes);
+    const bool whole = IndexFile->ReadPage(pageNo, page.Image.data(), blockSize);
     if (!whole) {
         // Every page is written when its number is given out: one beyond the end is damage.
         IndexFile->ReportError(engine_error::notAnIndex, subcode::none,
                                IndexFile->Disk ? IndexFile->Disk->FileName : IndexFile->IndexName);
         return false;
     }
-    const auto keys = static_cast<std::int16_t>(byte_order::getLe16(&block[pCount]));
-    const bool interior = byte_order::getLe32(&block[pEntries + eChild]) != 0;
+    const auto keys = static_cast<std::int16_t>(byte_order::getLe16(&page.Image[pCount]));
+    const bool interior = byte_order::getLe32(&page.Image[pEntries + eChild]) != 0;
     page.Kind = interior ? page_kind::interior : page_kind::leaf;
     // A damaged count never reads beyond the page.
     const std::int32_t fits = (blockSize - pEntries) / EntrySize;
-    const std::int32_t count = std::clamp<std::int32_t>(keys + (interior ? 1 : 0), 0, fits);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = &block[static_cast<std::size_t>(pEntries + i * EntrySize)];
-        auto data = std::make_unique<DZobjIndexKeyData>();
-        if (interior && i == count - 1) {
-            if (KeyType == 'C') data->SetString(std::string(1, highTextKey));
-            else data->SetFloat(highNumericKey);
-        } else if (KeyType == 'C') {
-            std::string text(reinterpret_cast<const char*>(entry + eKey), static_cast<std::size_t>(KeyLength));
-            TrimPChar(text);
-            data->SetString(text);
-        } else {
-            data->SetBinary(entry + eKey, 8);
-        }
-        data->EntryLink = static_cast<std::int32_t>(byte_order::getLe32(entry + (interior ? eChild : eRecord)));
-        data->AuxRecNo = 0;
-        page.Add(data.release());
-    }
+    page.KeepImage(std::clamp<std::int32_t>(keys + (interior ? 1 : 0), 0, fits));
     return true;
+}
+
+void DZobjNDXTag::ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobjIndexKeyData& entry) const {
+    const std::uint8_t* stored = &page.Image[static_cast<std::size_t>(pEntries + index * EntrySize)];
+    const bool interior = !page.IsLeaf();
+    if (interior && index == page.Count() - 1) {
+        if (KeyType == 'C')
+            entry.SetString(std::string_view(&highTextKey, 1));
+        else
+            entry.SetFloat(highNumericKey);
+    } else if (KeyType == 'C') {
+        std::string_view text(reinterpret_cast<const char*>(stored + eKey), static_cast<std::size_t>(KeyLength));
+        const std::size_t last = text.find_last_not_of(' ');
+        entry.SetString(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
+    } else {
+        entry.SetBinary(stored + eKey, 8);
+    }
+    entry.EntryLink = static_cast<std::int32_t>(byte_order::getLe32(stored + (interior ? eChild : eRecord)));
+    entry.AuxRecNo = 0;
 }
 
 bool DZobjNDXTag::WritePage(DZobjIndexKey& page) {

@@ -19,7 +19,9 @@ public:
     bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                  bool ascending, bool unique) override;
     std::int32_t ReadRoot() override;
+    // Leaves the entries in the page's image; ReadEntry reads them from there.
     bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page) override;
+    void ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobjIndexKeyData& entry) const override;
     bool WritePage(DZobjIndexKey& page) override;
     bool ReadHeader() override;
     bool WriteHeader() override;

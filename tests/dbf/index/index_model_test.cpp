@@ -139,6 +139,25 @@ TEST(IndexModel, WalksEveryEntryOfADeepTreeBothWays) {
     EXPECT_EQ(tag.Position(positioning::current), expected[90].record);
 }
 
+TEST(IndexModel, SearchesFromTheLastSearchsChainAsFromAFreshOne) {
+    const std::vector<std::string> names = scrambledNames(300, 300);
+    NamesTable t(names);
+    DZobjIndexTag& tag = *t.index().Tag();
+    const std::vector<Entry> expected = sortedEntries(names);
+    // Each search starts where the one before left the chain, far away or next door.
+    for (const std::size_t i : {150, 3, 298, 151, 0, 299, 152, 77}) {
+        ASSERT_EQ(tag.Find(*textKey(expected[i].key)), expected[i].record) << expected[i].key;
+        ASSERT_EQ(tag.Position(positioning::next), i + 1 < expected.size() ? expected[i + 1].record : 0);
+    }
+    // A search past every key stands at the end, its key the first one, as a search that begins on
+    // the first key leaves it.
+    ASSERT_EQ(tag.Find(*textKey(expected[200].key)), expected[200].record);
+    EXPECT_EQ(tag.Find(*textKey("ZZZ")), 0);
+    EXPECT_TRUE(tag.AtBottom);
+    EXPECT_EQ(tag.CurrentKey.AsString(), expected[0].key);
+    EXPECT_EQ(tag.CurrentKey.EntryLink, expected[0].record);
+}
+
 TEST(IndexModel, FindsOneRecordAmongEqualKeysAcrossLeaves) {
     // Six distinct names over 200 records: each key fills several leaves.
     const std::vector<std::string> names = scrambledNames(200, 6);
