@@ -53,7 +53,10 @@ DZO_dBaseFld::DZO_dBaseFld(const std::string& fileName, const std::string& passw
         field.setPlace(i + 1, offset);
         offset += field.length();
         ExpressionLink->AddFieldVar(std::make_unique<TdzlDBFFieldVars>(*this, i + 1, field));
+        const std::uint8_t* stored = &field.bytes[dName];
+        upperNames_.push_back(platform::cp1251UpperText(std::string(stored, std::find(stored, stored + dNameSize, 0))));
     }
+    lookedUpAs_.resize(FieldTable.size());
     ClearFieldChanged();
 }
 
@@ -94,19 +97,23 @@ void DZO_dBaseFld::MarkChanged(const FieldDescriptor& field) {
 }
 
 const FieldDescriptor* DZO_dBaseFld::LocateField(const std::string& name) {
-    std::size_t length = name.find_last_not_of(' ');
-    length = length == std::string::npos ? 0 : length + 1;
-    const auto sameName = [&](const FieldDescriptor& field) {
-        const std::uint8_t* stored = &field.bytes[dName];
-        const std::size_t storedLength = static_cast<std::size_t>(std::find(stored, stored + dNameSize, 0) - stored);
-        if (storedLength != length) return false;
-        for (std::size_t i = 0; i < length; ++i) {
-            if (platform::cp1251Upper(stored[i]) != platform::cp1251Upper(static_cast<unsigned char>(name[i]))) return false;
+    const std::size_t count = FieldTable.size();
+    for (std::size_t tried = 0, i = nextLookup_; tried < count; ++tried, i = i + 1 < count ? i + 1 : 0) {
+        if (lookedUpAs_[i] == name) {
+            nextLookup_ = i + 1 < count ? i + 1 : 0;
+            return &FieldTable[i];
         }
-        return true;
-    };
-    for (const FieldDescriptor& field : FieldTable) {
-        if (sameName(field)) return &field;
+    }
+    const std::size_t last = name.find_last_not_of(' ');
+    const std::string upper =
+        platform::cp1251UpperText(std::string_view(name).substr(0, last == std::string::npos ? 0 : last + 1));
+    // The first field of that name, as a damaged table may hold two.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (upperNames_[i] == upper) {
+            lookedUpAs_[i] = name;
+            nextLookup_ = i + 1 < count ? i + 1 : 0;
+            return &FieldTable[i];
+        }
     }
     return nullptr;
 }
