@@ -37,9 +37,7 @@ std::string trimLeft(std::string text) {
     return text;
 }
 
-bool isTrueText(const std::string& text) {
-    return !text.empty() && TrueChars.find(text) != std::string::npos;
-}
+bool isTrueText(std::string_view text) { return !text.empty() && TrueChars.find(text) != std::string::npos; }
 
 }  // namespace
 
@@ -140,9 +138,14 @@ bool DZO_dBaseFld::CheckFieldType(const std::string& name, char letter) {
 }
 
 std::string DZO_dBaseFld::FieldText(const FieldDescriptor& field, const std::uint8_t* record) const {
-    const std::uint8_t* start = record + field.offset();
-    const std::uint8_t* end = std::find(start, start + field.length(), 0);
-    return std::string(start, end);
+    return std::string(FieldView(field, record));
+}
+
+std::string_view DZO_dBaseFld::FieldView(const FieldDescriptor& field, const std::uint8_t* record) const {
+    const auto* start = reinterpret_cast<const char*>(record + field.offset());
+    const auto length = static_cast<std::size_t>(field.length());
+    const void* end = std::memchr(start, 0, length);
+    return {start, end == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(end) - start)};
 }
 
 void DZO_dBaseFld::PutFieldText(const FieldDescriptor& field, const std::string& text, std::uint8_t* record) {
@@ -228,12 +231,14 @@ double DZO_dBaseFld::NumberGet(std::int32_t field) {
             default: return static_cast<std::int32_t>(byte_order::getLe32(bytes));
         }
     }
-    std::string text = trimRight(FieldText(*descriptor, RecordBuffer));
-    if (text.size() > 31) text.resize(31);
+    std::string_view text = FieldView(*descriptor, RecordBuffer);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = text.substr(0, 31);
     if (text.empty()) return 0;
     const std::optional<double> value = field_number::parse(text);
     if (!value) {
-        RaiseError(engine_error::fieldTypeIncorrect, subcode::none, ValueErrorText("Invalid number in field ", *descriptor, text));
+        RaiseError(engine_error::fieldTypeIncorrect, subcode::none,
+                   ValueErrorText("Invalid number in field ", *descriptor, std::string(text)));
         return 0;
     }
     return *value;
@@ -332,7 +337,7 @@ bool DZO_dBaseFld::DatePut(std::int32_t field, std::int32_t julian) {
 
 bool DZO_dBaseFld::LogicGet(std::int32_t field) {
     const FieldDescriptor* descriptor = Field(field);
-    return descriptor != nullptr && isTrueText(FieldText(*descriptor, RecordBuffer));
+    return descriptor != nullptr && isTrueText(FieldView(*descriptor, RecordBuffer));
 }
 
 bool DZO_dBaseFld::LogicPut(std::int32_t field, bool value) {
