@@ -96,8 +96,13 @@ void DZO_dBaseFld::MarkChanged(const FieldDescriptor& field) {
 
 const FieldDescriptor* DZO_dBaseFld::LocateField(const std::string& name) {
     const std::size_t count = FieldTable.size();
+    // Names are short: comparing their bytes in a loop costs less than a call of memcmp.
+    const auto sameSpelling = [&name](const std::optional<std::string>& spelling) {
+        return spelling && spelling->size() == name.size() &&
+               std::equal(name.begin(), name.end(), spelling->begin(), [](char a, char b) { return a == b; });
+    };
     for (std::size_t tried = 0, i = nextLookup_; tried < count; ++tried, i = i + 1 < count ? i + 1 : 0) {
-        if (lookedUpAs_[i] == name) {
+        if (sameSpelling(lookedUpAs_[i])) {
             nextLookup_ = i + 1 < count ? i + 1 : 0;
             return &FieldTable[i];
         }
