@@ -1,9 +1,11 @@
 // Creates the examination table and appends 100,000 records with a 990-byte binary memo each, shared
 // and locked as the examination programs write (append, lock the record, write the memo, write the
-// record, unlock), then reads every record and memo back. Prints records per second beside Perl
-// XBase and python3-dbf doing the same work on fewer records in the same run, and beside the raw
-// pwrite of the same bytes. Goal: ahead of both peers by a wide margin, within a small factor of
-// the raw writes.
+// record, unlock), then reads every record back, all fields by name and the memo. Prints records per
+// second beside Perl XBase and python3-dbf doing the same work on fewer records in the same run, and
+// beside the raw pwrite of the same bytes. The read is also printed beside the bare read floor, and
+// the peers' reads are timed in their own loops. Goal: ahead of both peers by a wide margin, within a
+// small factor of the raw writes.
+#include "bench/bench_support.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/table_builder.h"
 #include "tests/dbf/table/table_test_support.h"
@@ -62,15 +64,14 @@ double engineWrite(const std::string& path) {
     return seconds(start);
 }
 
+// Every field by name and the memo of every record, shared, one read per record.
 double engineRead(const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     DZO_dBaseFld table(path, "", false, true);
-    std::vector<std::uint8_t> buffer(memoSize + 1);
+    std::vector<std::uint8_t> memo(memoSize);
     long total = 0;
     for (table.ReadRecord(positioning::first); !table.AtEOF; table.ReadRecord(positioning::next)) {
-        std::int32_t size = memoSize;
-        table.MemoReadByName("Res", buffer.data(), size);
-        total += size + static_cast<long>(table.StringGetByName("Name").size());
+        total += bench::readExamination(table, memo);
     }
     if (total == 0) throw std::runtime_error("nothing read");
     return seconds(start);
@@ -131,18 +132,22 @@ int main() {
     std::printf("engine         %8d records  write %10.0f rec/s  read %10.0f rec/s\n", engineRecords, writeRate, readRate);
     std::printf("raw pwrite     %8d records  write %10.0f rec/s (engine at %.1f of its cost)\n", engineRecords,
                 engineRecords / rawSeconds, writeSeconds / rawSeconds);
+    const bench::BareRead floor = bench::bareRead(path, memoSize);
+    const double floorRate = floor.records / floor.seconds;
+    std::printf("bare read      %8ld records  read %10.0f rec/s (engine read x%.2f of it)\n", floor.records, floorRate,
+                readRate / floorRate);
 
     const std::string source = VARNEX_SOURCE_DIR;
     const std::string count = std::to_string(peerRecords);
     const std::string perlScript = source + "/bench/table_bench_peer.pl";
     const std::string perlTable = folder.file("perl.dbf");
     const double perlWrite = peer({"/usr/bin/perl", perlScript, "write", perlTable, count});
-    const double perlRead = peer({"/usr/bin/perl", perlScript, "read", perlTable, count});
+    const double perlRead = bench::peerLoopSeconds({"/usr/bin/perl", perlScript, "read", perlTable, count});
     line("Perl XBase", peerRecords, perlWrite, perlRead, writeRate, readRate);
     const std::string pythonScript = source + "/bench/table_bench_peer.py";
     const std::string pythonTable = folder.file("python.dbf");
     const double pythonWrite = peer({"/usr/bin/python3", pythonScript, "write", pythonTable, count});
-    const double pythonRead = peer({"/usr/bin/python3", pythonScript, "read", pythonTable, count});
+    const double pythonRead = bench::peerLoopSeconds({"/usr/bin/python3", pythonScript, "read", pythonTable, count});
     line("python3-dbf", peerRecords, pythonWrite, pythonRead, writeRate, readRate);
     return 0;
 }

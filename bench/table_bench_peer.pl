@@ -4,6 +4,7 @@
 use strict;
 use warnings;
 use XBase;
+use Time::HiRes qw(gettimeofday tv_interval);
 
 my ($mode, $path, $count) = @ARGV;
 my $memo = join '', map { chr(($_ * 7) % 256) } 0 .. 989;
@@ -20,11 +21,14 @@ if ($mode eq 'write') {
     }
     $table->close;
 } else {
+    # The loop alone is timed, every field decoded; the seconds are the last line printed.
+    my $start = [gettimeofday];
     my $table = XBase->new($path) or die XBase->errstr;
     my $total = 0;
     for my $i (0 .. $table->last_record) {
         my @values = $table->get_record($i);
         $total += length $values[-1];
     }
+    print tv_interval($start), "\n";
     die "short read" unless $total == 990 * $count;
 }

@@ -2,6 +2,7 @@
 """The table benchmark's work done with python3-dbf, which writes no dBASE IV table: the same fields
 in a dBASE III table with its memo file. Usage: table_bench_peer.py write|read TABLE COUNT"""
 import sys
+import time
 
 import dbf
 
@@ -20,12 +21,15 @@ def main():
                           False, False, 5, 1, 3, 7, True, 0, memo))
         table.close()
     else:
+        # The loop alone is timed, every field decoded; the seconds are the last line printed.
+        start = time.perf_counter()
         table = dbf.Table(path)
         table.open(dbf.READ_ONLY)
         total = 0
         for record in table:
-            total += len(record.res)
+            total += len(tuple(record)[-1])
         table.close()
+        print(time.perf_counter() - start)
         assert total == 990 * count
 
 

@@ -37,9 +37,7 @@ std::string trimLeft(std::string text) {
     return text;
 }
 
-bool isTrueText(const std::string& text) {
-    return !text.empty() && TrueChars.find(text) != std::string::npos;
-}
+bool isTrueText(std::string_view text) { return !text.empty() && TrueChars.find(text) != std::string::npos; }
 
 }  // namespace
 
@@ -53,7 +51,10 @@ DZO_dBaseFld::DZO_dBaseFld(const std::string& fileName, const std::string& passw
         field.setPlace(i + 1, offset);
         offset += field.length();
         ExpressionLink->AddFieldVar(std::make_unique<TdzlDBFFieldVars>(*this, i + 1, field));
+        const std::uint8_t* stored = &field.bytes[dName];
+        upperNames_.push_back(platform::cp1251UpperText(std::string(stored, std::find(stored, stored + dNameSize, 0))));
     }
+    lookedUpAs_.resize(FieldTable.size());
     ClearFieldChanged();
 }
 
@@ -94,19 +95,28 @@ void DZO_dBaseFld::MarkChanged(const FieldDescriptor& field) {
 }
 
 const FieldDescriptor* DZO_dBaseFld::LocateField(const std::string& name) {
-    std::size_t length = name.find_last_not_of(' ');
-    length = length == std::string::npos ? 0 : length + 1;
-    const auto sameName = [&](const FieldDescriptor& field) {
-        const std::uint8_t* stored = &field.bytes[dName];
-        const std::size_t storedLength = static_cast<std::size_t>(std::find(stored, stored + dNameSize, 0) - stored);
-        if (storedLength != length) return false;
-        for (std::size_t i = 0; i < length; ++i) {
-            if (platform::cp1251Upper(stored[i]) != platform::cp1251Upper(static_cast<unsigned char>(name[i]))) return false;
-        }
-        return true;
+    const std::size_t count = FieldTable.size();
+    // Names are short: comparing their bytes in a loop costs less than a call of memcmp.
+    const auto sameSpelling = [&name](const std::optional<std::string>& spelling) {
+        return spelling && spelling->size() == name.size() &&
+               std::equal(name.begin(), name.end(), spelling->begin(), [](char a, char b) { return a == b; });
     };
-    for (const FieldDescriptor& field : FieldTable) {
-        if (sameName(field)) return &field;
+    for (std::size_t tried = 0, i = nextLookup_; tried < count; ++tried, i = i + 1 < count ? i + 1 : 0) {
+        if (sameSpelling(lookedUpAs_[i])) {
+            nextLookup_ = i + 1 < count ? i + 1 : 0;
+            return &FieldTable[i];
+        }
+    }
+    const std::size_t last = name.find_last_not_of(' ');
+    const std::string upper =
+        platform::cp1251UpperText(std::string_view(name).substr(0, last == std::string::npos ? 0 : last + 1));
+    // The first field of that name, as a damaged table may hold two.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (upperNames_[i] == upper) {
+            lookedUpAs_[i] = name;
+            nextLookup_ = i + 1 < count ? i + 1 : 0;
+            return &FieldTable[i];
+        }
     }
     return nullptr;
 }
@@ -133,9 +143,14 @@ bool DZO_dBaseFld::CheckFieldType(const std::string& name, char letter) {
 }
 
 std::string DZO_dBaseFld::FieldText(const FieldDescriptor& field, const std::uint8_t* record) const {
-    const std::uint8_t* start = record + field.offset();
-    const std::uint8_t* end = std::find(start, start + field.length(), 0);
-    return std::string(start, end);
+    return std::string(FieldView(field, record));
+}
+
+std::string_view DZO_dBaseFld::FieldView(const FieldDescriptor& field, const std::uint8_t* record) const {
+    const auto* start = reinterpret_cast<const char*>(record + field.offset());
+    const auto length = static_cast<std::size_t>(field.length());
+    const void* end = std::memchr(start, 0, length);
+    return {start, end == nullptr ? length : static_cast<std::size_t>(static_cast<const char*>(end) - start)};
 }
 
 void DZO_dBaseFld::PutFieldText(const FieldDescriptor& field, const std::string& text, std::uint8_t* record) {
@@ -221,12 +236,14 @@ double DZO_dBaseFld::NumberGet(std::int32_t field) {
             default: return static_cast<std::int32_t>(byte_order::getLe32(bytes));
         }
     }
-    std::string text = trimRight(FieldText(*descriptor, RecordBuffer));
-    if (text.size() > 31) text.resize(31);
+    std::string_view text = FieldView(*descriptor, RecordBuffer);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = text.substr(0, 31);
     if (text.empty()) return 0;
     const std::optional<double> value = field_number::parse(text);
     if (!value) {
-        RaiseError(engine_error::fieldTypeIncorrect, subcode::none, ValueErrorText("Invalid number in field ", *descriptor, text));
+        RaiseError(engine_error::fieldTypeIncorrect, subcode::none,
+                   ValueErrorText("Invalid number in field ", *descriptor, std::string(text)));
         return 0;
     }
     return *value;
@@ -325,7 +342,7 @@ bool DZO_dBaseFld::DatePut(std::int32_t field, std::int32_t julian) {
 
 bool DZO_dBaseFld::LogicGet(std::int32_t field) {
     const FieldDescriptor* descriptor = Field(field);
-    return descriptor != nullptr && isTrueText(FieldText(*descriptor, RecordBuffer));
+    return descriptor != nullptr && isTrueText(FieldView(*descriptor, RecordBuffer));
 }
 
 bool DZO_dBaseFld::LogicPut(std::int32_t field, bool value) {

@@ -93,4 +93,13 @@ private:
     std::string ValueErrorText(const char* what, const FieldDescriptor& field, const std::string& text) const;
     std::int32_t MemoBlock(std::int32_t field);
     std::uint8_t* FieldBytes(const FieldDescriptor& field) const;
+    // The field's bytes in the record up to the first zero byte, as FieldText has them.
+    std::string_view FieldView(const FieldDescriptor& field, const std::uint8_t* record) const;
+
+    // The fields' names upper-cased, and the spelling each was last found by: a program names a
+    // field the same way each time, so most lookups match that spelling byte for byte, and mostly
+    // the field after the one found before.
+    std::vector<std::string> upperNames_;
+    std::vector<std::optional<std::string>> lookedUpAs_;
+    std::size_t nextLookup_ = 0;
 };

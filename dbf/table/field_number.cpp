@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,14 @@ std::optional<double> parse(std::string_view text) {
     // from_chars would also take "inf" and "nan", which are no field numbers.
     if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) {
         return std::nullopt;
+    }
+    // Whole numbers, as most fields and every memo block number hold, need no general conversion;
+    // up to 15 digits they are exact in a double.
+    if (text.size() <= 15 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int64_t whole = 0;
+        for (const char digit : text) whole = whole * 10 + (digit - '0');
+        const auto value = static_cast<double>(whole);
+        return negative ? -value : value;
     }
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);

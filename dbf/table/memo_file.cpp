@@ -19,6 +19,13 @@
 
 using namespace memo_format;
 
+namespace {
+
+// A memo read asks for at most this much data at once with the head; a longer memo takes a second read.
+constexpr std::int32_t firstReadLimit = 16 * 1024;
+
+}  // namespace
+
 std::string memoFileName(const std::string& tableFileName, std::uint8_t version) {
     std::string name = tableFileName;
     while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -118,39 +125,56 @@ std::int64_t DZobjMemo::BlockDataLength() {
 }
 
 std::int32_t DZobjMemo::MemoSpan(std::int32_t block) {
+    std::int32_t got = 0;
+    // A dBASE III memo without a length in front is measured by its end mark: read a block at once.
+    return ReadMemoStart(block, HeadLength == 0 && !PasswordPrefix(false) ? BlockSize : headImageSize, got);
+}
+
+std::int32_t DZobjMemo::ReadMemoStart(std::int32_t block, std::int32_t wanted, std::int32_t& got) {
+    got = 0;
     if (block == 0) return HeadLength;
     const std::int64_t position = BlockPosition(block);
-    const std::int64_t fileSize = FileSize();
-    if (position >= fileSize) {
+    wanted = std::max(wanted, headImageSize);
+    if (memoStart_.size() < static_cast<std::size_t>(wanted)) memoStart_.resize(static_cast<std::size_t>(wanted));
+    got = ReadAt(static_cast<std::int32_t>(position), memoStart_.data(), wanted);
+    if (got == 0) {
         MemoFormatError(subcode::memoBlockInvalid);
         return HeadLength;
     }
     BlockHead.fill(0);
-    ReadAt(static_cast<std::int32_t>(position), BlockHead.data(), headImageSize);
+    std::copy_n(memoStart_.begin(), std::min(got, headImageSize), BlockHead.begin());
+    // A read that came short tells where the file ends; only a memo longer than what was read needs
+    // the file's size to show that it does not reach past the end.
+    const auto pastTheEnd = [&](std::int64_t bytes) {
+        return bytes > got && (got < wanted || bytes > FileSize() - position);
+    };
     std::int64_t span = 0;
     if (HeadLength > 0) {
         span = BlockDataLength();
     } else if (PasswordPrefix(false)) {
         span = byte_order::getLe32(BlockHead.data());
-        if (span > fileSize - position - db3LengthPrefix) {
+        if (pastTheEnd(span + db3LengthPrefix)) {
             MemoFormatError(subcode::memoBlockInvalid);
             return HeadLength;
         }
     } else {
-        std::vector<std::uint8_t> page(static_cast<std::size_t>(BlockSize));
-        std::int64_t at = position;
-        while (span < db3MaxLength) {
-            const std::int32_t got = ReadAt(static_cast<std::int32_t>(at), page.data(), BlockSize);
-            const auto end = page.begin() + got;
-            const auto mark = std::find(page.begin(), end, db3EndMark);
-            span += mark - page.begin();
-            if (mark != end || got < BlockSize) break;
-            at += BlockSize;
+        const auto end = memoStart_.begin() + got;
+        const auto mark = std::find(memoStart_.begin(), end, db3EndMark);
+        span = mark - memoStart_.begin();
+        bool ended = mark != end || got < wanted;
+        std::vector<std::uint8_t> page;
+        for (std::int64_t at = position + got; !ended && span < db3MaxLength; at += BlockSize) {
+            page.resize(static_cast<std::size_t>(BlockSize));
+            const std::int32_t more = ReadAt(static_cast<std::int32_t>(at), page.data(), BlockSize);
+            const auto pageEnd = page.begin() + more;
+            const auto pageMark = std::find(page.begin(), pageEnd, db3EndMark);
+            span += pageMark - page.begin();
+            ended = pageMark != pageEnd || more < BlockSize;
         }
         span = std::min<std::int64_t>(span, db3MaxLength);
     }
     // A head must count itself and may not reach past the end of the file.
-    if (HeadLength > 0 && (span < HeadLength || span > fileSize - position)) {
+    if (HeadLength > 0 && (span < HeadLength || pastTheEnd(span))) {
         MemoFormatError(subcode::memoBlockInvalid);
         return HeadLength;
     }
@@ -170,12 +194,26 @@ void DZobjMemo::ReadMemo(std::uint8_t* buffer, std::int32_t block, std::int32_t&
         buffer[0] = 0;
         return;
     }
-    const std::int32_t length = MemoLength(block);
+    // One read brings the head and a memo of up to the size asked for, end marks included; only a
+    // longer one needs more.
+    const std::int32_t offset = DataOffset(false);
+    std::int32_t got = 0;
+    const std::int32_t length =
+        ReadMemoStart(block, offset + std::clamp(size, 0, firstReadLimit) + (HeadLength == 0 ? db3EndMarks : 0), got) -
+        HeadLength;
     size = std::max(0, std::min(size, length));
-    const std::int64_t start = BlockPosition(block) + DataOffset(false);
     BlockCount = BlocksFor(length, false);
-    const std::int32_t got = ReadAt(static_cast<std::int32_t>(start), buffer, size);
-    size = got;
+    const std::int32_t inStart = std::clamp(got - offset, 0, size);
+    std::copy_n(memoStart_.begin() + offset, inStart, buffer);
+    std::int32_t delivered = inStart;
+    if (inStart < size) {
+        const std::int64_t rest = BlockPosition(block) + offset + inStart;
+        delivered += ReadAt(static_cast<std::int32_t>(rest), buffer + inStart, size - inStart);
+    } else {
+        // The start may have come short at the end of the file; the memo itself came whole.
+        LastError = platform::file_error::none;
+    }
+    size = delivered;
     if (MemoEncrypted) CipherBuffer(ReadKey, buffer, buffer, false, size);
 }
 

@@ -58,7 +58,11 @@ protected:
     virtual void WriteEndMark(std::uint8_t* position);
     virtual std::int64_t BlockDataLength();
 
+    // The bytes the memo at block spans, its head included; raises 1005 for a damaged one.
     std::int32_t MemoSpan(std::int32_t block);
+    // MemoSpan, reading the first bytes of the memo (wanted, never fewer than the 32 of a head image)
+    // into memoStart_ and its head into BlockHead; got: the bytes read.
+    std::int32_t ReadMemoStart(std::int32_t block, std::int32_t wanted, std::int32_t& got);
     // Blocks a memo of this data length occupies, with its head and end marks.
     std::int32_t BlocksFor(std::int64_t dataLength, bool writing) const;
     // The byte position of a block, refused (1005) when it lies outside what a file may hold.
@@ -90,6 +94,8 @@ protected:
     };
 
 private:
+    // The start of the memo last measured, as read.
+    std::vector<std::uint8_t> memoStart_;
     // First blocks of memos written since the last record store or read: no stored record points
     // at them, so only they may be rewritten in place.
     std::vector<std::int32_t> unstoredBlocks_;

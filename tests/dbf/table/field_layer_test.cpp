@@ -157,6 +157,35 @@ TEST_F(FieldLayer, LookupAndTypeChecks) {
     EXPECT_FALSE(table_->NumberPut(99, 1));
 }
 
+TEST_F(FieldLayer, LookupsOfAnySpellingInAnyOrder) {
+    // Each lookup after others of the same and of other spellings, blanks behind and letter case.
+    const std::vector<std::pair<std::string, std::int32_t>> lookups = {
+        {"Sex", 6},  {"name", 1},    {"NAME  ", 1}, {"Name", 1}, {"sex", 6},  {"Born", 5}, {"Num", 2},
+        {"num", 2},  {"Nothing", 0}, {"Whole", 3},  {"Sex", 6},  {"", 0},     {"  ", 0},   {"Nu", 0},
+        {"Numb", 0}, {"OLE", 9},     {"ole ", 9},   {"Num", 2},  {"nAmE", 1}, {"Ole", 9},  {"Name", 1},
+    };
+    for (const auto& [name, number] : lookups) {
+        EXPECT_EQ(table_->FieldNumber(name), number) << "'" << name << "'";
+        const FieldDescriptor* field = number == 0 ? nullptr : table_->FindField(name);
+        EXPECT_EQ(field == nullptr ? 0 : field->number(), number) << "'" << name << "'";
+    }
+}
+
+TEST(FieldLookup, FirstOfTwoFieldsOfOneNameAndCyrillicLettersOfEitherCase) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("twice.dbf");
+    // "ИМЯ" in code page 1251, and a second field that damage names like the first.
+    buildTable(BuilderKind::DBaseIII, path, {"\xC8\xCC\xDF;C;5;0", "AA;C;5;0", "AB;C;5;0"});
+    std::vector<std::uint8_t> file = readFile(folder.file("TWICE.DBF"));
+    file[32 + 2 * 32 + 1] = 'A';
+    writeFile(folder.file("TWICE.DBF"), file);
+    DZO_dBaseFld table(path, "", false, false);
+    const std::vector<std::pair<std::string, std::int32_t>> lookups = {
+        {"aa", 2}, {"AB", 0}, {"AA", 2}, {"ab", 0}, {"aA", 2}, {"\xE8\xEC\xFF", 1}, {"\xC8\xEC\xDF", 1}, {"aa", 2},
+    };
+    for (const auto& [name, number] : lookups) EXPECT_EQ(table.FieldNumber(name), number) << name;
+}
+
 TEST_F(FieldLayer, BlankRecordShowsFormattedZeros) {
     table_->StringPutByName("Name", "x");
     table_->BlankRecord();

@@ -34,10 +34,27 @@ TEST(FieldNumber, FixedPointRoundsHalvesAwayFromZero) {
 
 TEST(FieldNumber, ParsesPointDecimalsOnly) {
     const std::vector<std::pair<std::string, std::optional<double>>> cases = {
-        {"12.5", 12.5}, {"   7", 7.0},     {"-3", -3.0},         {"+4.25", 4.25}, {".5", 0.5},
-        {"1e3", 1000.0}, {"12,5", std::nullopt}, {"abc", std::nullopt}, {"1.2.3", std::nullopt},
-        {"inf", std::nullopt}, {"nan", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt},
-        {"-", std::nullopt}, {"5 6", std::nullopt},
+        {"12.5", 12.5},
+        {"   7", 7.0},
+        {"-3", -3.0},
+        {"+4.25", 4.25},
+        {".5", 0.5},
+        {"1e3", 1000.0},
+        {"12,5", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"-", std::nullopt},
+        {"5 6", std::nullopt},
+        // Whole numbers up to the longest exact one taken digit by digit, and beyond it.
+        {"007", 7.0},
+        {"-0", -0.0},
+        {"999999999999999", 999999999999999.0},
+        {"12345678901234567", 12345678901234567.0},
+        {"98765432109876543210", 98765432109876543210.0},
     };
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(field_number::parse(text), value) << '"' << text << '"';

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 using namespace table_test;
 
@@ -20,9 +21,35 @@ std::vector<std::uint8_t> bytesOf(std::size_t size, std::uint8_t seed = 1) {
     return bytes;
 }
 
+// Bytes without the end mark of a dBASE III memo.
+std::vector<std::uint8_t> textOf(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>('a' + i % 26);
+    return bytes;
+}
+
 std::vector<std::uint8_t> slice(const std::vector<std::uint8_t>& file, std::size_t from, std::size_t count) {
     return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(from),
                                      file.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+// The read system calls this process has made.
+long readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:") return value;
+    }
+    return -1;
+}
+
+// The read system calls the action makes; asking the count is a read too.
+long readCallsOf(const std::function<void()>& action) {
+    const long first = readCalls();
+    const long before = readCalls();
+    action();
+    return readCalls() - before - (before - first);
 }
 
 // A table with one memo field, opened with a current (appended) record.
@@ -265,6 +292,44 @@ TEST(MemoRead, PartialRead) {
     EXPECT_EQ(memo.table->OpenMemo()->BlockCount, 1);
 }
 
+TEST(MemoRead, HeadAndDataComeInOneRead) {
+    const std::vector<std::size_t> sizes = {990, 10, 3000, 40000};
+    for (BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
+        for (const std::string password : {"", "pw"}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " password " + password);
+            TemporaryFolder folder;
+            buildTable(kind, folder.file("memo.dbf"), {"Name;C;10;0", "Res;M;10;0"});
+            if (!password.empty()) encipherTable(folder.file("MEMO.DBF"), password);
+            DZO_dBaseFld table(folder.file("memo.dbf"), password, true, false);
+            table.BlankRecord();
+            table.AppendRecord();
+            std::vector<std::int32_t> blocks;
+            // The last memo keeps the others from the end of the file, where a read comes back short.
+            for (std::size_t size : {sizes[0], sizes[1], sizes[2], sizes[3], std::size_t{100}}) {
+                table.NumberPut(2, 0);
+                const std::vector<std::uint8_t> data = textOf(size);
+                auto count = static_cast<std::int32_t>(size);
+                blocks.push_back(table.MemoWrite(2, data.data(), count));
+            }
+            for (std::size_t memo = 0; memo < sizes.size(); ++memo) {
+                // The whole memo, a part of it, and more than it holds.
+                for (std::size_t wanted : {sizes[memo], sizes[memo] / 2, sizes[memo] + 100}) {
+                    SCOPED_TRACE(std::to_string(sizes[memo]) + " bytes, " + std::to_string(wanted) + " asked");
+                    table.NumberPut(2, blocks[memo]);
+                    std::vector<std::uint8_t> buffer(wanted);
+                    auto size = static_cast<std::int32_t>(wanted);
+                    const long reads = readCallsOf([&] { table.MemoRead(2, buffer.data(), size); });
+                    // A dBASE III memo read in part is still measured to its end mark, block by block.
+                    const bool measured = kind == BuilderKind::DBaseIII && password.empty() && wanted < sizes[memo];
+                    if (sizes[memo] < 16384 && !measured) EXPECT_EQ(reads, 1);
+                    buffer.resize(static_cast<std::size_t>(size));
+                    EXPECT_EQ(buffer, textOf(std::min(wanted, sizes[memo])));
+                }
+            }
+        }
+    }
+}
+
 TEST(EncryptedMemo, DataIsEnciphered) {
     // Every kind keeps the head plain; dBASE III adds the length in front.
     for (BuilderKind kind : {BuilderKind::DBaseIII, BuilderKind::DBaseIV, BuilderKind::FoxPro}) {
@@ -354,6 +419,42 @@ TEST(DamagedMemo, EngineErrorsOnly) {
         });
         EXPECT_EQ(message.rfind("dBase memo record has format error - ", 0), 0u) << message;
         EXPECT_LE(std::filesystem::file_size(memoPath), 1u << 20);
+    }
+}
+
+TEST(DamagedMemo, LengthPastTheEndIsRefusedWhateverTheSizeRead) {
+    // A read of a few bytes sees less than the head claims, one of many bytes comes back short.
+    struct Kind {
+        BuilderKind kind;
+        const char* password;
+        std::function<void(std::uint8_t*)> claimLength;  // at the memo's first byte
+    };
+    const std::vector<Kind> kinds = {
+        {BuilderKind::DBaseIV, "", [](std::uint8_t* m) { byte_order::putLe32(m + 4, 100000); }},
+        {BuilderKind::FoxPro, "", [](std::uint8_t* m) { byte_order::putBe32(m + 4, 100000); }},
+        {BuilderKind::DBaseIII, "pw", [](std::uint8_t* m) { byte_order::putLe32(m, 100000); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (std::int32_t wanted : {1, 4096, 70000}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind.kind)) + ", " + std::to_string(wanted) + " asked");
+            TemporaryFolder folder;
+            buildTable(kind.kind, folder.file("memo.dbf"), {"Name;C;10;0", "Res;M;10;0"});
+            if (*kind.password != 0) encipherTable(folder.file("MEMO.DBF"), kind.password);
+            DZO_dBaseFld table(folder.file("memo.dbf"), kind.password, true, false);
+            table.BlankRecord();
+            const std::vector<std::uint8_t> data = textOf(600);
+            std::int32_t size = 600;
+            const std::int32_t block = table.MemoWrite(2, data.data(), size);
+            table.AppendRecord();
+            DZobjMemo* memo = table.OpenMemo();
+            std::vector<std::uint8_t> file = readFile(memo->FileName);
+            kind.claimLength(&file[static_cast<std::size_t>(block * memo->BlockSize)]);
+            writeFile(memo->FileName, file);
+            std::vector<std::uint8_t> buffer(static_cast<std::size_t>(wanted));
+            size = wanted;
+            const std::string message = errorOf([&] { table.MemoRead(2, buffer.data(), size); });
+            EXPECT_EQ(message.rfind("dBase memo record has format error - ", 0), 0u) << message;
+        }
     }
 }
 
