@@ -275,11 +275,13 @@ void DZO_dBaseDBF::AppendRecord() {
 
     RecordEvent(record_event::beforeWrite, 0);
     HeaderDirty = true;
-    RefreshHeader();
+    // Records other users appended count: the count comes from the file size. The header itself is
+    // not read again, since the header write below replaces every field that writers change.
+    const std::int64_t sizeBefore = FileSize();
+    if (Shared) CountRecords(sizeBefore);
     RecordBuffer[0] = liveMark;
     const std::int32_t recordNumber = RecordCount + 1;
     const std::int32_t earlierRecord = CurrentRecNo;
-    const std::int64_t sizeBefore = FileSize();
     try {
         PutRecord(RecordPosition(recordNumber), true);
         RecordCount = recordNumber;
@@ -329,7 +331,8 @@ void DZO_dBaseDBF::WriteRecord(std::int32_t recordNumber) {
     HeaderDirty = true;
     PutRecord(RecordPosition(recordNumber), false);
     CurrentRecNo = recordNumber;
-    RefreshHeader();
+    // The count from the file size, as in AppendRecord.
+    if (Shared) CountRecords(FileSize());
     WriteHeader();
     if (TableMemo) TableMemo->CommitReplacedBlocks();
     RecordEvent(record_event::afterWrite, recordNumber);
