@@ -137,8 +137,10 @@ void transfer(ssize_t done, std::size_t count) {
 // and dBASE IV memo file of the same layout. The memo: its lock, the header's first free block, the
 // file size (where the chain ends), the header's new first free block, the memo's blocks, unlock. The
 // record: the append lock, the count from the file size, the record with the end-of-file byte behind
-// it, the header with the new count, unlock. Eleven calls.
-double floorWrite(const std::string& path, int records) {
+// it, the header with the new count, unlock. Eleven calls. Appended first, as the programs do, the
+// record then takes six more: the edit's record lock and read, the record written again, the count
+// from the file size, the header, unlock.
+double floorWrite(const std::string& path, int records, bool appendFirst) {
     std::vector<std::uint8_t> record;
     std::int32_t headerLength = 0;
     std::int32_t memoOffset = 0;
@@ -173,8 +175,29 @@ double floorWrite(const std::string& path, int records) {
     const std::vector<std::uint8_t> memo = memoBytes();
     std::copy(memo.begin(), memo.end(), memoImage.begin() + 8);
 
+    // The protocol's calls for a new record: it goes behind the last one the file size counts.
+    const auto append = [&] {
+        setLock(tableFile, F_WRLCK, 0x7FFFFFFE, 1);
+        const off_t count = (sizeOf(tableFile) - headerLength) / recordLength;
+        transfer(::pwrite(tableFile, record.data(), record.size(), headerLength + count * recordLength), record.size());
+        byte_order::putLe32(header + 4, static_cast<std::uint32_t>(count + 1));
+        transfer(::pwrite(tableFile, header, sizeof header, 0), sizeof header);
+        setLock(tableFile, F_UNLCK, 0x7FFFFFFE, 1);
+        return count + 1;
+    };
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < records; ++i) {
+        off_t number = 0;
+        off_t lockedAt = 0;
+        if (appendFirst) {
+            // The record lock of the edit and the record read again under it.
+            std::fill_n(record.begin() + memoOffset, 10, ' ');
+            number = append();
+            lockedAt = 0x40000000 + headerLength + (number - 1) * recordLength;
+            setLock(tableFile, F_WRLCK, lockedAt, 1);
+            transfer(::pread(tableFile, record.data(), recordLength, headerLength + (number - 1) * recordLength),
+                     recordLength);
+        }
         setLock(memoFile, F_WRLCK, 0x7FFFFFFD, 1);
         transfer(::pread(memoFile, memoHeader, 8, 0), 8);
         const off_t end = (sizeOf(memoFile) + blockSize - 1) / blockSize;
@@ -187,12 +210,16 @@ double floorWrite(const std::string& path, int records) {
         char block[11];
         std::snprintf(block, sizeof block, "%10u", static_cast<unsigned>(end));
         std::copy_n(block, 10, record.begin() + memoOffset);
-        setLock(tableFile, F_WRLCK, 0x7FFFFFFE, 1);
-        const off_t count = (sizeOf(tableFile) - headerLength) / recordLength;
-        transfer(::pwrite(tableFile, record.data(), record.size(), headerLength + count * recordLength), record.size());
-        byte_order::putLe32(header + 4, static_cast<std::uint32_t>(count + 1));
+        if (!appendFirst) {
+            append();
+            continue;
+        }
+        // The record written again with its memo's block, and the header with the count from the size.
+        transfer(::pwrite(tableFile, record.data(), recordLength, headerLength + (number - 1) * recordLength),
+                 recordLength);
+        byte_order::putLe32(header + 4, static_cast<std::uint32_t>((sizeOf(tableFile) - headerLength) / recordLength));
         transfer(::pwrite(tableFile, header, sizeof header, 0), sizeof header);
-        setLock(tableFile, F_UNLCK, 0x7FFFFFFE, 1);
+        setLock(tableFile, F_UNLCK, lockedAt, 1);
     }
     ::close(tableFile);
     ::close(memoFile);
@@ -273,7 +300,7 @@ void line(const char* who, int records, double readSeconds, double engineReadRat
 
 }  // namespace
 
-// table_bench [records [dataset|handler|rewrite|floor]]: with a writer named, only that one runs, for
+// table_bench [records [dataset|handler|rewrite|floor|editfloor]]: with a writer named, only that one runs, for
 // counting its system calls (strace -c -f).
 int main(int argc, char** argv) {
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -292,7 +319,12 @@ int main(int argc, char** argv) {
         return took;
     };
     const std::string path = table("React.DBF");
-    const double floorSeconds = timed("floor", table("Floor.DBF"), floorWrite);
+    const double floorSeconds = timed("floor", table("Floor.DBF"), [](const std::string& floor, int count) {
+        return floorWrite(floor, count, false);
+    });
+    const double editFloorSeconds = timed("editfloor", table("EditFloor.DBF"), [](const std::string& floor, int count) {
+        return floorWrite(floor, count, true);
+    });
     const double dataSetSeconds =
         timed("dataset", path, [&](const std::string&, int count) { return dataSetWrite(folder, "React.DBF", count); });
     const double handlerSeconds = timed("handler", table("Handler.DBF"), handlerWrite);
@@ -311,7 +343,8 @@ int main(int argc, char** argv) {
                  {"handler: append, lock, memo, rewrite, unlock", rewriteSeconds, ""},
                  {"Perl XBase (no locks)", perlWrite, ""},
                  {"python3-dbf (no locks)", pythonWrite, ""},
-                 {"F2: 11 system calls a record", floorSeconds, ""}},
+                 {"F2: 11 system calls a record", floorSeconds, ""},
+                 {"F2 appending first as the programs: 17 calls", editFloorSeconds, ""}},
                 floorSeconds, perlWrite);
 
     const double readSeconds = engineRead(path);
