@@ -284,7 +284,8 @@ void DZO_dBaseDBF::AppendRecord() {
     storedRecord_ = 0;
     HeaderDirty = true;
     // Records other users appended count: the count comes from the file size. The header itself is
-    // not read again, since the header write below replaces every field that writers change.
+    // not read again: the header write below stores every field this engine's writers change, and
+    // keeps the bytes no writer interprets as this table last read them.
     const std::int64_t sizeBefore = FileSize();
     if (Shared) CountRecords(sizeBefore);
     RecordBuffer[0] = liveMark;
