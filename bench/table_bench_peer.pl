@@ -1,14 +1,15 @@
 #!/usr/bin/perl
 # The table benchmark's work done with Perl XBase: a dBASE IV table with its memo file.
-# Usage: table_bench_peer.pl write|read TABLE COUNT
+# Usage: table_bench_peer.pl write|read TABLE COUNT; each prints the seconds its loop took.
 use strict;
 use warnings;
+use Time::HiRes qw(time);
 use XBase;
-use Time::HiRes qw(gettimeofday tv_interval);
 
 my ($mode, $path, $count) = @ARGV;
 my $memo = join '', map { chr(($_ * 7) % 256) } 0 .. 989;
 if ($mode eq 'write') {
+    my $start = time;
     my $table = XBase->create(
         name => $path, version => 0x8B,
         field_names => [qw(NAME AGE SEX EYE DIAGN MDATE MTIME FLG1 FLG2 FON POINT PAMPL AMPL SOUND DELAY RES)],
@@ -20,15 +21,16 @@ if ($mode eq 'write') {
                            0, 0, 5, 1, 3, 7, 1, 0, $memo) or die $table->errstr;
     }
     $table->close;
+    printf "%.6f\n", time - $start;
 } else {
     # The loop alone is timed, every field decoded; the seconds are the last line printed.
-    my $start = [gettimeofday];
+    my $start = time;
     my $table = XBase->new($path) or die XBase->errstr;
     my $total = 0;
     for my $i (0 .. $table->last_record) {
         my @values = $table->get_record($i);
         $total += length $values[-1];
     }
-    print tv_interval($start), "\n";
+    printf "%.6f\n", time - $start;
     die "short read" unless $total == 990 * $count;
 }

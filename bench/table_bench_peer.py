@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The table benchmark's work done with python3-dbf, which writes no dBASE IV table: the same fields
-in a dBASE III table with its memo file. Usage: table_bench_peer.py write|read TABLE COUNT"""
+in a dBASE III table with its memo file. Usage: table_bench_peer.py write|read TABLE COUNT; each
+prints the seconds its loop took."""
 import sys
 import time
 
@@ -14,12 +15,14 @@ def main():
     mode, path, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
     memo = "".join(chr(0x20 + (i % 90)) for i in range(990))
     if mode == "write":
+        start = time.perf_counter()
         table = dbf.Table(path, FIELDS, dbf_type="db3", codepage="cp866")
         table.open(dbf.READ_WRITE)
         for i in range(count):
             table.append(("Patient %d" % i, "42", True, False, "diagnosis", "2026.03.15", "10:20:30",
                           False, False, 5, 1, 3, 7, True, 0, memo))
         table.close()
+        print("%.6f" % (time.perf_counter() - start))
     else:
         # The loop alone is timed, every field decoded; the seconds are the last line printed.
         start = time.perf_counter()

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -273,13 +274,20 @@ void TDozidorDataSet::InternalLast() {
 
 TGetResult TDozidorDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) {
     TGetResult result = grOK;
+    const bool posted = std::exchange(posted_, false);
     {
         RecordBufferLoan loan(*this, buffer);
         try {
             switch (mode) {
                 case gmCurrent:
-                    if (beforeFirst_ || afterLast_) result = grError;
-                    else handler_->ReadRecord(positioning::current);
+                    if (beforeFirst_ || afterLast_) {
+                        result = grError;
+                    } else {
+                        // The post's own fetch: no lock is held, so reading back what was just
+                        // written would tell nothing more.
+                        if (posted) handler_->AllowStoredRecordRead();
+                        handler_->ReadRecord(positioning::current);
+                    }
                     break;
                 case gmNext:
                     handler_->ReadRecord(beforeFirst_ ? positioning::first : positioning::next);
@@ -413,6 +421,7 @@ void TDozidorDataSet::InternalPost() {
     }
     handler_->UnlockRegion();
     editing_ = beforeFirst_ = afterLast_ = false;
+    posted_ = true;
 }
 
 void TDozidorDataSet::InternalCancel() {
@@ -428,6 +437,7 @@ void TDozidorDataSet::InternalAddRecord(TRecordBuffer buffer, bool) {
     }
     handler_->UnlockRegion();
     editing_ = false;
+    posted_ = true;
 }
 
 void TDozidorDataSet::ChangeDeletionMark(void (DZO_dBaseFld::*change)(), std::string_view failure) {

@@ -223,6 +223,8 @@ private:
     std::uint8_t busyState_ = 0;
     std::int32_t userID_ = 0;
     bool editing_ = false;
+    // A record was just posted: the framework's next fetch of the current record shows it as stored.
+    bool posted_ = false;
     TMasterDataLink masterLink_;
     bool updatingIndexDefs_ = false;
 };

@@ -12,6 +12,14 @@
 namespace field_number {
 
 std::string formatFixed(double value, int decimals) {
+    // Whole numbers, the most frequent by far, need no decimal expansion: below 10^15 each one is
+    // held exactly and its digits are the integer's.
+    if (decimals >= 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        const auto whole = static_cast<long long>(value);
+        std::string text = std::to_string(whole);
+        if (decimals > 0) text.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
+        return text;
+    }
     std::string digits;  // significant digits of |value|, first one at 10^exponent
     int exponent = 0;
     if (value != 0 && std::isfinite(value)) {

@@ -125,6 +125,7 @@ std::int64_t DZO_dBaseDBF::RecordPosition(std::int32_t recordNumber) const {
 }
 
 void DZO_dBaseDBF::RefreshHeader() {
+    storedRecord_ = 0;
     if (!Shared) return;
     if (ReadAt(0, HeaderImage.data(), headerSize) < headerSize) {
         RaiseError(engine_error::headerInvalid, subcode::headerCheck, FileName);
@@ -132,6 +133,8 @@ void DZO_dBaseDBF::RefreshHeader() {
     CountRecords(FileSize());
     ChangeStamp = byte_order::getLe32(&HeaderImage[hChangeStamp]);
 }
+
+void DZO_dBaseDBF::AllowStoredRecordRead() { storedRecordToReuse_ = storedRecord_; }
 
 void DZO_dBaseDBF::StampHeader() {
     const auto now = std::chrono::system_clock::now();
@@ -183,6 +186,9 @@ void DZO_dBaseDBF::SetCollationTables(const std::uint8_t* compare, const std::ui
 }
 
 void DZO_dBaseDBF::ReadRecord(std::int32_t code) {
+    // Whatever this read does, the store is behind it now.
+    const std::int32_t stored = storedRecordToReuse_ == storedRecord_ ? storedRecord_ : 0;
+    storedRecord_ = storedRecordToReuse_ = 0;
     if (RecordCount == 0) {
         RefreshHeader();
         if (RecordCount == 0) {
@@ -229,8 +235,9 @@ void DZO_dBaseDBF::ReadRecord(std::int32_t code) {
         return;
     }
     RecordEvent(record_event::beforeRead, code);
-    const std::int32_t got = ReadAt(static_cast<std::int32_t>(RecordPosition(target)), RecordBuffer, RecordLength);
-    if (got < RecordLength) {
+    if (target == stored) {
+        std::copy_n(EncodeBuffer.begin(), RecordLength, RecordBuffer);
+    } else if (ReadAt(static_cast<std::int32_t>(RecordPosition(target)), RecordBuffer, RecordLength) < RecordLength) {
         RaiseError(platform::file_error::shortRead, subcode::recordRead, FileName);
     }
     if (Encrypted) CryptBuffer(ReadKey, RecordBuffer, RecordBuffer, false, RecordLength);
@@ -274,12 +281,16 @@ void DZO_dBaseDBF::AppendRecord() {
     } release{this, ownLock};
 
     RecordEvent(record_event::beforeWrite, 0);
+    storedRecord_ = 0;
     HeaderDirty = true;
-    RefreshHeader();
+    // Records other users appended count: the count comes from the file size. The header itself is
+    // not read again: the header write below stores every field this engine's writers change, and
+    // keeps the bytes no writer interprets as this table last read them.
+    const std::int64_t sizeBefore = FileSize();
+    if (Shared) CountRecords(sizeBefore);
     RecordBuffer[0] = liveMark;
     const std::int32_t recordNumber = RecordCount + 1;
     const std::int32_t earlierRecord = CurrentRecNo;
-    const std::int64_t sizeBefore = FileSize();
     try {
         PutRecord(RecordPosition(recordNumber), true);
         RecordCount = recordNumber;
@@ -290,6 +301,7 @@ void DZO_dBaseDBF::AppendRecord() {
         // Still under the append lock, so that a record whose indexes could not follow it is taken
         // back before anyone appends behind it.
         RecordEvent(record_event::afterWrite, 0);
+        storedRecord_ = recordNumber;
     } catch (...) {
         TakeBackAppend(recordNumber, earlierRecord, sizeBefore);
         throw;
@@ -327,16 +339,21 @@ void DZO_dBaseDBF::WriteRecord(std::int32_t recordNumber) {
         return;
     }
     HeaderDirty = true;
+    storedRecord_ = 0;
     PutRecord(RecordPosition(recordNumber), false);
     CurrentRecNo = recordNumber;
-    RefreshHeader();
+    // The count from the file size, as in AppendRecord.
+    if (Shared) CountRecords(FileSize());
     WriteHeader();
     if (TableMemo) TableMemo->CommitReplacedBlocks();
     RecordEvent(record_event::afterWrite, recordNumber);
+    storedRecord_ = recordNumber;
     std::copy_n(RecordBuffer, RecordLength, SavedRecord.begin());
 }
 
 bool DZO_dBaseDBF::LockRange(std::uint32_t offset, std::uint32_t length) {
+    // What is read under a lock must come from the file.
+    storedRecord_ = 0;
     if (TableLocked) return true;
     return LockRegion(offset, length);
 }

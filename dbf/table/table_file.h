@@ -60,6 +60,11 @@ public:
     virtual bool RecnoLockForm();
 
     void RefreshHeader();
+    // Lets the next ReadRecord take the record just stored from the bytes this table wrote, instead
+    // of reading them back, when it reads that record and nothing since the store has read, locked
+    // or refreshed. For a caller that shows the record it has just stored again, holding no lock:
+    // what the file gives back at that moment tells it no more.
+    void AllowStoredRecordRead();
     void WriteHeader();
     void SetUserID(std::uint32_t number);
     bool IsDeleted() const;
@@ -123,4 +128,8 @@ private:
     void TakeBackAppend(std::int32_t recordNumber, std::int32_t earlierRecord, std::int64_t sizeBefore) noexcept;
 
     std::vector<std::uint8_t> ownRecord_;
+    // The record whose bytes EncodeBuffer holds as they were stored, until the next read, lock or
+    // refresh; 0 for none. AllowStoredRecordRead hands it to the next read.
+    std::int32_t storedRecord_ = 0;
+    std::int32_t storedRecordToReuse_ = 0;
 };

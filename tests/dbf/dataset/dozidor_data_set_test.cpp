@@ -503,6 +503,25 @@ TEST(DozidorDataSet, PostedInsertsAreAppendedAndCancelledOnesLeaveNoTrace) {
     EXPECT_EQ(table_test::toolDump("dbfread", folder.file("PEOPLE.DBF")).substr(0, 8), "count 3\n");
 }
 
+TEST(DozidorDataSet, APostShowsTheRecordAsStoredInAnEncryptedTableToo) {
+    DataSetFolder folder;
+    folder.openNew(BuilderKind::DBaseIV, "secret.dbf", peopleFields)->Close();
+    table_test::encipherTable(folder.file("SECRET.DBF"), "Key");
+    auto dataSet = folder.dataSet("secret.dbf");
+    dataSet->SetEncryptionKey("Key");
+    dataSet->Open();
+    dataSet->AppendRecord({std::string("P1"), std::int32_t(21), Variant(), Variant(), Variant(), Variant(), Variant()});
+    EXPECT_EQ(dataSet->FieldByName("Name").AsString(), "P1");
+    EXPECT_EQ(dataSet->FieldByName("Age").AsInteger(), 21);
+    dataSet->Edit();
+    dataSet->FieldByName("Name").SetAsString("edited");
+    dataSet->Post();
+    EXPECT_EQ(dataSet->FieldByName("Name").AsString(), "edited");
+    dataSet->Close();
+    dataSet->Open();
+    EXPECT_EQ(names(*dataSet), (std::vector<std::string>{"edited"}));
+}
+
 TEST(DozidorDataSet, FilterTextIsComparedInTheCodePageOfTheFile) {
     DataSetFolder folder;
     auto dataSet = folder.openNew(BuilderKind::DBaseIII, "text.dbf", {"Name;C;20;0"});

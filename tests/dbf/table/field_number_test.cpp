@@ -26,6 +26,9 @@ TEST(FieldNumber, FixedPointRoundsHalvesAwayFromZero) {
         {0.05, 1, "0.1"},
         // 0.95 is held as 0.949999...: the half lies below the cut
         {0.95, 1, "0.9"},
+        // Whole numbers, with and without decimals; a negative zero has no sign
+        {-7, 2, "-7.00"},       {5, 3, "5.000"},       {-0.0, 1, "0.0"},     {-42, 0, "-42"},
+        {999999999999999, 0, "999999999999999"},        {-999999999999999, 2, "-999999999999999.00"},
     };
     for (const FormatCase& c : cases) {
         EXPECT_EQ(field_number::formatFixed(c.value, c.decimals), c.text) << c.value << " with " << c.decimals;

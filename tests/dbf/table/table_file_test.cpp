@@ -5,6 +5,7 @@
 #include "dbf/table/field_layer.h"
 #include "dbf/table/password_cipher.h"
 #include "tests/dbf/table/table_test_support.h"
+#include "tests/support/forked_process.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,11 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 
 using namespace table_test;
+using testing_support::ForkedProcess;
 
 namespace {
 
@@ -374,6 +378,49 @@ TEST(TableFile, AppendUnderTheTableLockKeepsIt) {
     EXPECT_FALSE(table.TableLocked);
     EXPECT_TRUE(locksSeen(path).empty());
     EXPECT_EQ(byte_order::getLe32(&readFile(path)[4]), 2u);
+}
+
+TEST(TableFile, AReadAfterItsOwnStoreSeesWhatAnotherUserStoredSince) {
+    TemporaryFolder folder;
+    const std::string path = tableWith(folder, 1);
+    // The other user rewrites record 1 with each name it is sent, under the record lock.
+    ForkedProcess other([&path](ForkedProcess& self) {
+        DZO_dBaseFld table(path, "", true, true);
+        for (char turn = self.receive(); turn != 0; turn = self.receive()) {
+            table.ReadRecord(1);
+            if (!table.LockRecord()) throw std::runtime_error("record lock refused");
+            table.StringPut(1, std::string("T") + turn);
+            table.WriteRecord(1);
+            table.Unlock();
+            self.send();
+        }
+    });
+    DZO_dBaseFld table(path, "", true, true);
+    table.ReadRecord(1);
+    // Only a read that the caller allowed to take the stored record and that nothing came before
+    // may skip the file; a lock or a refresh ends that allowance.
+    struct Case {
+        char turn;
+        bool allowed;
+        std::function<void()> before;
+    };
+    const std::vector<Case> cases = {
+        {'1', false, [] {}},
+        {'2', true, [&] { ASSERT_TRUE(table.LockRecord()); }},
+        {'3', true, [&] { table.RefreshHeader(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turn);
+        table.StringPut(1, "MINE");
+        table.WriteRecord(1);
+        other.send(c.turn);
+        ASSERT_EQ(other.receive(), '.');
+        if (c.allowed) table.AllowStoredRecordRead();
+        c.before();
+        table.ReadRecord(positioning::current);
+        EXPECT_EQ(current(table), std::string("T") + c.turn);
+        table.Unlock();
+    }
 }
 
 TEST(TableFile, DeleteAndRecallNeedACurrentRecord) {
