@@ -1,21 +1,18 @@
-// The bare read floor and the self-timing peers of bench_support.h, in plain POSIX calls.
+// The bare read floor of bench_support.h in plain POSIX calls, and its self-timing peers.
 #include "bench/bench_support.h"
 
+#include "dbf/base/byte_order.h"
 #include "dbf/table/field_layer.h"
+#include "tests/support/run_program.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace bench {
 
@@ -23,10 +20,6 @@ namespace {
 
 constexpr std::size_t pieceBytes = 64 * 1024;
 constexpr std::int32_t memoHeadBytes = 8;
-
-std::uint32_t le16(const std::uint8_t* bytes) { return bytes[0] | (std::uint32_t(bytes[1]) << 8); }
-
-std::uint32_t le32(const std::uint8_t* bytes) { return le16(bytes) | (le16(bytes + 2) << 16); }
 
 void readExactly(int fd, void* buffer, std::size_t count, off_t position) {
     if (::pread(fd, buffer, count, position) != static_cast<ssize_t>(count)) throw std::runtime_error("short read");
@@ -71,8 +64,8 @@ BareRead bareRead(const std::string& tablePath, std::int32_t memoCapacity) {
 
     std::uint8_t header[32];
     readExactly(table, header, sizeof header, 0);
-    const std::size_t headerLength = le16(header + 8);
-    const std::size_t recordLength = le16(header + 10);
+    const std::size_t headerLength = byte_order::getLe16(header + 8);
+    const std::size_t recordLength = byte_order::getLe16(header + 10);
     std::vector<std::uint8_t> descriptors(headerLength - 32);
     readExactly(table, descriptors.data(), descriptors.size(), 32);
     std::size_t memoOffset = 0;
@@ -89,7 +82,7 @@ BareRead bareRead(const std::string& tablePath, std::int32_t memoCapacity) {
     if (memoLength == 0) throw std::runtime_error("no memo field in " + tablePath);
     std::uint8_t memoHeader[32];
     readExactly(memo, memoHeader, sizeof memoHeader, 0);
-    const off_t blockSize = le32(memoHeader + 20);
+    const off_t blockSize = byte_order::getLe32(memoHeader + 20);
 
     struct stat status {};
     if (::fstat(table, &status) != 0) throw std::runtime_error("fstat failed");
@@ -107,7 +100,7 @@ BareRead bareRead(const std::string& tablePath, std::int32_t memoCapacity) {
             if (block == 0) continue;
             const ssize_t got = ::pread(memo, memoImage.data(), memoImage.size(), block * blockSize);
             if (got < memoHeadBytes) throw std::runtime_error("memo beyond the end");
-            const std::int64_t length = std::int64_t(le32(&memoImage[4])) - memoHeadBytes;
+            const std::int64_t length = std::int64_t(byte_order::getLe32(&memoImage[4])) - memoHeadBytes;
             result.memoBytes += std::min<std::int64_t>({length, memoCapacity, got - memoHeadBytes});
         }
     }
@@ -119,34 +112,8 @@ BareRead bareRead(const std::string& tablePath, std::int32_t memoCapacity) {
 }
 
 double peerLoopSeconds(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    int output[2];
-    if (::pipe(output) != 0) return 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
     std::string printed;
-    char chunk[4096];
-    for (ssize_t n; spawned == 0 && (n = ::read(output[0], chunk, sizeof chunk)) != 0;) {
-        if (n > 0)
-            printed.append(chunk, static_cast<std::size_t>(n));
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(output[0]);
-    if (spawned != 0) return 0;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+    if (runProgram(command, {}, &printed).exitStatus != 0) return 0;
     while (!printed.empty() && (printed.back() == '\n' || printed.back() == ' ')) printed.pop_back();
     return std::strtod(printed.c_str() + (printed.find_last_of('\n') + 1), nullptr);
 }

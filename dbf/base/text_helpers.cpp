@@ -47,9 +47,11 @@ void PadPChar(std::string& text, char character, std::size_t n) {
     }
 }
 
-void TrimPChar(std::string& text) {
+void TrimPChar(std::string& text) { text.erase(TrimmedPChar(text).size()); }
+
+std::string_view TrimmedPChar(std::string_view text) {
     const std::size_t last = text.find_last_not_of(' ');
-    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 void UpperPChar(char* bytes, std::size_t n) {

@@ -20,6 +20,7 @@ void PadPChar(std::string& text, char character, std::size_t n);
 
 // Drops trailing blanks.
 void TrimPChar(std::string& text);
+std::string_view TrimmedPChar(std::string_view text);
 
 // The system's ANSI upper-case mapping over n bytes in place.
 void UpperPChar(char* bytes, std::size_t n);

@@ -65,22 +65,15 @@ private:
     bool held_ = false;
 };
 
-// The table's header as the file holds it now: every record write stamps a new one.
-std::string tableHeaderNow(DZO_dBaseDBF& table) {
-    std::string header(table_format::headerSize, '\0');
-    header.resize(static_cast<std::size_t>(std::max(table.ReadAt(0, header.data(), table_format::headerSize), 0)));
+}  // namespace
+
+// Every record write stamps a new header.
+DZobjIndexTag::TableHeaderImage DZobjIndexTag::tableHeaderNow(DZO_dBaseDBF& table) {
+    static_assert(std::tuple_size_v<decltype(TableHeaderImage::bytes)> == table_format::headerSize);
+    TableHeaderImage header;
+    header.length = std::max(table.ReadAt(0, header.bytes.data(), table_format::headerSize), 0);
     return header;
 }
-
-// Whether the table's header in the file is still the one seen, read without making a text of it.
-bool tableHeaderStill(DZO_dBaseDBF& table, const std::string& seen) {
-    std::array<char, table_format::headerSize> header{};
-    const std::int32_t got = table.ReadAt(0, header.data(), table_format::headerSize);
-    return got >= 0 && static_cast<std::size_t>(got) == seen.size() &&
-           seen.compare(0, seen.size(), header.data(), seen.size()) == 0;
-}
-
-}  // namespace
 
 DZobjIndexTag::DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName)
     : TagName(tagName), IndexFile(indexFile), HeaderPage(headerPage) {}
@@ -266,7 +259,7 @@ void DZobjIndexTag::Reload(int mode) {
     Release();
     const ReaderLock lock(*IndexFile);
     DZO_dBaseFld* table = Table();
-    seenTableHeader_ = table != nullptr && lock.held() ? tableHeaderNow(*table) : std::string();
+    seenTableHeader_ = table != nullptr && lock.held() ? tableHeaderNow(*table) : TableHeaderImage();
     RootPage = ReadRoot();
     Root = new DZobjIndexKey(this, RootPage, nullptr);
     if (mode == 2) return;
@@ -314,7 +307,7 @@ int DZobjIndexTag::followOtherWriters() {
     DZO_dBaseFld* table = Table();
     // A record write of this program reads its chain afresh under the lock already.
     if (Root == nullptr || table == nullptr || !sharedFile() || Updating || CurrentKey.EntryLink <= 0) return 0;
-    if (!seenTableHeader_.empty() && tableHeaderStill(*table, seenTableHeader_)) return 0;
+    if (seenTableHeader_.length > 0 && tableHeaderNow(*table) == seenTableHeader_) return 0;
     return standOn(CurrentKey);
 }
 
@@ -475,8 +468,8 @@ bool DZobjIndexTag::chainStillRead(bool lockHeld) {
     DZO_dBaseFld* table = Table();
     // Every record write of another program stamps the table's header, read here under the index
     // lock as the moves to the next and prior entry read it.
-    return Root != nullptr && lockHeld && table != nullptr && sharedFile() && !seenTableHeader_.empty() &&
-           !chainDirty() && tableHeaderStill(*table, seenTableHeader_);
+    return Root != nullptr && lockHeld && table != nullptr && sharedFile() && seenTableHeader_.length > 0 &&
+           !chainDirty() && tableHeaderNow(*table) == seenTableHeader_;
 }
 
 std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {

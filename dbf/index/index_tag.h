@@ -7,11 +7,13 @@
 #include "dbf/expr/exp_handler.h"
 #include "dbf/index/index_key.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+class DZO_dBaseDBF;
 class DZO_dBaseFld;
 class DZobjIndexFile;
 class TdzSort;
@@ -170,7 +172,14 @@ private:
     int followOtherWriters();
     // After a record write: a shared file's changed pages reach the file before the index lock ends.
     void finishUpdate(bool loaded);
-    // The table's header when the chain was read under the index lock; empty: not known.
-    std::string seenTableHeader_;
+    // The table's header as the file holds it, up to its 32 bytes; length 0: not known.
+    struct TableHeaderImage {
+        std::array<char, 32> bytes{};
+        std::int32_t length = 0;
+        bool operator==(const TableHeaderImage&) const = default;
+    };
+    static TableHeaderImage tableHeaderNow(DZO_dBaseDBF& table);
+    // The table's header when the chain was read under the index lock.
+    TableHeaderImage seenTableHeader_;
     bool splitUnderWay_ = false;
 };

@@ -183,9 +183,8 @@ void DZobjNDXTag::ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobj
         else
             entry.SetFloat(highNumericKey);
     } else if (KeyType == 'C') {
-        std::string_view text(reinterpret_cast<const char*>(stored + eKey), static_cast<std::size_t>(KeyLength));
-        const std::size_t last = text.find_last_not_of(' ');
-        entry.SetString(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
+        entry.SetString(TrimmedPChar(
+            std::string_view(reinterpret_cast<const char*>(stored + eKey), static_cast<std::size_t>(KeyLength))));
     } else {
         entry.SetBinary(stored + eKey, 8);
     }

@@ -107,9 +107,7 @@ const FieldDescriptor* DZO_dBaseFld::LocateField(const std::string& name) {
             return &FieldTable[i];
         }
     }
-    const std::size_t last = name.find_last_not_of(' ');
-    const std::string upper =
-        platform::cp1251UpperText(std::string_view(name).substr(0, last == std::string::npos ? 0 : last + 1));
+    const std::string upper = platform::cp1251UpperText(TrimmedPChar(name));
     // The first field of that name, as a damaged table may hold two.
     for (std::size_t i = 0; i < count; ++i) {
         if (upperNames_[i] == upper) {
@@ -236,9 +234,7 @@ double DZO_dBaseFld::NumberGet(std::int32_t field) {
             default: return static_cast<std::int32_t>(byte_order::getLe32(bytes));
         }
     }
-    std::string_view text = FieldView(*descriptor, RecordBuffer);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    text = text.substr(0, 31);
+    const std::string_view text = TrimmedPChar(FieldView(*descriptor, RecordBuffer)).substr(0, 31);
     if (text.empty()) return 0;
     const std::optional<double> value = field_number::parse(text);
     if (!value) {

@@ -11,6 +11,6 @@ struct ProgramRun {
 };
 
 // Looks the program up on PATH; extraEnvironment ("NAME=value") comes on top of ours. Standard input
-// is /dev/null.
-ProgramRun runProgram(const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& extraEnvironment = {});
+// is /dev/null. With output given, the program's standard output goes there instead of ours.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {},
+                      std::string* output = nullptr);

@@ -328,7 +328,9 @@ std::unique_ptr<Prepared> prepare(const Operation& operation, const IndexFormat&
     const Seen after = look(done, format);
     for (const std::string& file : indexFiles(format)) {
         // A split takes a new page.
-        if (operation.splits) EXPECT_GT(fs::file_size(done + "/" + file), fs::file_size(folder + "/" + file)) << file;
+        if (operation.splits) {
+            EXPECT_GT(fs::file_size(done + "/" + file), fs::file_size(folder + "/" + file)) << file;
+        }
     }
     prepared->after = after.rows;
     EXPECT_EQ(judge(after, prepared->after, prepared->after, true), std::vector<std::string>()) << operation.name;

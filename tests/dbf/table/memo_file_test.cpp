@@ -321,7 +321,9 @@ TEST(MemoRead, HeadAndDataComeInOneRead) {
                     const long reads = readCallsOf([&] { table.MemoRead(2, buffer.data(), size); });
                     // A dBASE III memo read in part is still measured to its end mark, block by block.
                     const bool measured = kind == BuilderKind::DBaseIII && password.empty() && wanted < sizes[memo];
-                    if (sizes[memo] < 16384 && !measured) EXPECT_EQ(reads, 1);
+                    if (sizes[memo] < 16384 && !measured) {
+                        EXPECT_EQ(reads, 1);
+                    }
                     buffer.resize(static_cast<std::size_t>(size));
                     EXPECT_EQ(buffer, textOf(std::min(wanted, sizes[memo])));
                 }
