@@ -95,6 +95,15 @@ std::int32_t DiskFile::truncate(std::uint64_t size) {
     return file_error::none;
 }
 
+std::int32_t DiskFile::holdAlone() {
+    const int err = flockNoWait(fd_, LOCK_EX);
+    // A refused conversion has dropped the shared hold; other shared openers keep it available.
+    if (err != 0) (void)flockNoWait(fd_, LOCK_SH);
+    return fileErrorCode(err);
+}
+
+std::int32_t DiskFile::shareAgain() { return fileErrorCode(flockNoWait(fd_, LOCK_SH)); }
+
 std::int32_t DiskFile::lockRegion(const void* holder, std::uint32_t start, std::uint32_t length) {
     return locks_.lock(fd_, writable_, holder, start, length);
 }

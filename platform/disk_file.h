@@ -33,6 +33,11 @@ public:
     std::int32_t flush();
     std::int32_t truncate(std::uint64_t size);
 
+    // A shared opener's hold becomes exclusive at once, or shareViolation while any other opener
+    // has the file open; then the shared hold stays. shareAgain turns an exclusive hold shared.
+    std::int32_t holdAlone();
+    std::int32_t shareAgain();
+
     // Byte-range locks, see ByteRangeLocks; the holder is the engine object that asks.
     std::int32_t lockRegion(const void* holder, std::uint32_t start, std::uint32_t length);
     std::int32_t unlockRegion(const void* holder, std::uint32_t start, std::uint32_t length);

@@ -209,9 +209,17 @@ std::int32_t DZO_dBHandler::CreateIndex(const std::string& fileName, const std::
     const std::uint8_t order = sortOrder == 7 ? 0 : sortOrder == 8 ? 1 : sortOrder;
     {
         const HeldTableMode building(*this, 4);
+        // Other programs may have appended since this one last looked.
+        RefreshHeader();
         const std::string builtTag = needsTagName(kind) ? tag : FileBaseName(path);
-        file->AddTag(builtTag, key, condition, order == 0, uniqueness == 0);
+        const bool built = file->AddTag(builtTag, key, condition, order == 0, uniqueness == 0);
         file.reset();
+        // A tag the file cannot hold (its name, key or FOR condition, or one tag too many): the
+        // file holds no index of it.
+        if (!built) {
+            RaiseError(engine_error::notAnIndex, subcode::none, path);
+            return engine_error::notAnIndex;
+        }
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "dbf/base/float_text.h"
 #include "dbf/handler/open_table_handler.h"
 #include "dbf/handler/open_table_scopes.h"
+#include "dbf/index/index_file.h"
 #include "dbf/table/memo_format.h"
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_builder.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -70,6 +72,16 @@ std::vector<std::uint8_t> DZO_dBHandler::memoOf(std::int32_t field) {
 }
 
 void DZO_dBHandler::Reindex() {
+    // Every file is held before the first is rebuilt: one that another program has open refuses,
+    // and all stay as they were.
+    std::deque<RebuildHold> holds;
+    bool refused = false;
+    forEachIndexFile([&](DZobjIndexFile& file) {
+        if (!refused) refused = !holds.emplace_back(file);
+    });
+    if (refused) return;
+    // Other programs may have appended since this one last looked.
+    RefreshHeader();
     DZobjIndexTag* const tag = MasterTag;
     MasterTag = nullptr;
     {

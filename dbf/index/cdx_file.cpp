@@ -44,7 +44,7 @@ const CollationTable* upperCaseOf(const DZO_dBaseFld* table) {
 }  // namespace
 
 DZobjCDXTag::DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, std::int32_t headerOffset)
-    : DZobjIndexTag(indexFile, headerOffset, tagName) {
+    : DZobjIndexTag(indexFile, headerOffset, tagName, {headerSize, hRoot}) {
     UpperPChar(TagName.data(), TagName.size());
     if (headerOffset == -1) {
         HeaderPage = IndexFile->AllocPage();
@@ -140,17 +140,10 @@ bool DZobjCDXTag::InsertKey(const DZobjIndexKeyData& key) {
     return DZobjIndexTag::InsertKey(entry);
 }
 
-std::int32_t DZobjCDXTag::ReadRoot() {
-    if (HeaderMarked()) return RootPage;
-    Header header{};
-    IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerSize, hRoot, WaitsForOthers());
-    return static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot]));
-}
-
 bool DZobjCDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Header header{};
-    if (!IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerSize, hRoot, WaitsForOthers())) return false;
+    if (!ReadHeaderImage(header.data())) return false;
     const auto root = static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot]));
     const std::int32_t fileSize = IndexFile->Disk ? IndexFile->Disk->FileSize() : 0;
     const auto keyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
@@ -191,17 +184,9 @@ bool DZobjCDXTag::ReadHeader() {
     return KeyType == 'C' || KeyLength == numericKeyLength;
 }
 
-bool DZobjCDXTag::WriteHeader() {
-    if (!HeaderDirty) return true;
-    StoreHeader(RootToStore());
-    HeaderDirty = false;
-    return true;
-}
-
-void DZobjCDXTag::StoreHeader(std::int32_t root) {
+void DZobjCDXTag::PutHeader(std::uint8_t* header, std::int32_t root) {
     if (Unique) Options |= optionUnique;
     if (HasFor) Options |= optionFor;
-    Header header{};
     byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(root));
     byte_order::putLe32(&header[hChangeCount], static_cast<std::uint32_t>(ChangeCount));
     byte_order::putLe16(&header[hKeyLength], static_cast<std::uint16_t>(KeyLength));
@@ -216,11 +201,12 @@ void DZobjCDXTag::StoreHeader(std::int32_t root) {
     const std::size_t keyLength = std::min<std::size_t>(KeyExpr.size(), pageSize - 2);
     const std::size_t forLength = HasFor ? std::min<std::size_t>(ForExpr.size(), pageSize - 2 - keyLength) : 0;
     std::memcpy(&header[hExpressions], KeyExpr.data(), keyLength);
+    header[hExpressions + keyLength] = 0;
     std::memcpy(&header[hExpressions + keyLength + 1], ForExpr.data(), forLength);
+    header[hExpressions + keyLength + 1 + forLength] = 0;
     if (keyLength > 0) byte_order::putLe16(&header[hKeyExpressionWord], static_cast<std::uint16_t>(keyLength + 1));
     byte_order::putLe16(&header[hKeyExpressionLength], static_cast<std::uint16_t>(keyLength + 1));
     byte_order::putLe16(&header[hForExpressionWord], static_cast<std::uint16_t>(forLength + 1));
-    IndexFile->WritePage(HeaderPage, header.data(), headerSize);
 }
 
 bool DZobjCDXTag::ReadPage(std::int32_t offset, DZobjIndexKey& page) {
@@ -490,6 +476,8 @@ bool DZobjCDXFile::AddTag(const std::string& tagName, const std::string& keyText
     if (!TagDirectory) return false;
     // A longer name would be cut to that of another tag.
     if (tagName.find_last_not_of(' ') + 1 > static_cast<std::size_t>(directoryKeyLength)) return false;
+    const RebuildHold hold(*this);
+    if (!hold) return false;
     const std::string name = directoryName(tagName);
     TagDirectory->Reload(0);
     DZobjCDXTag* replaced = tagNamed(name);
@@ -524,6 +512,8 @@ bool DZobjCDXFile::DeleteTag(const std::string& tagName) {
     if (!TagDirectory || Tags.Count() == 0) return false;
     DZobjCDXTag* tag = tagNamed(directoryName(tagName));
     if (tag == nullptr) return false;
+    const RebuildHold hold(*this);
+    if (!hold) return false;
     removeDirectoryEntry(*tag);
     Tags.RemoveItem(tag);
     TagDirectory->Release();
@@ -547,8 +537,8 @@ std::int32_t DZobjCDXFile::ResetEnd() {
 
 void DZobjCDXFile::DiscardForRebuild() {
     if (!TagDirectory) return;
-    const WholeFileLock lock(*Disk);
-    discardTags();
+    const RebuildHold hold(*this);
+    if (hold) discardTags();
 }
 
 void DZobjCDXFile::discardTags() {
@@ -556,21 +546,22 @@ void DZobjCDXFile::discardTags() {
     for (DZobjIndexTag* tag : Tags) tag->Release();
     // A file shorter than a directory would be taken for a new one: the header stays, naming no
     // root until the rebuild has put every tag into the directory.
-    TagDirectory->treeLost = true;
-    TagDirectory->MarkSplitUnderWay();
+    TagDirectory->SetTreeLost(true);
+    Disk->FlushFile();
     Disk->Truncate(firstFreePage);
 }
 
 void DZobjCDXFile::Reindex() {
     if (!TagDirectory) return;
-    const WholeFileLock lock(*Disk);
+    const RebuildHold hold(*this);
+    if (!hold) return;
     discardTags();
     NextPage = directoryRoot;
     TagDirectory->WriteEmptyRoot();
     TagDirectory->ChangeCount = 0;
     for (DZobjIndexTag* each : Tags) {
         auto* tag = static_cast<DZobjCDXTag*>(each);
-        tag->treeLost = false;
+        tag->SetTreeLost(false);
         tag->HeaderPage = AllocPage();
         AllocPage();
         tag->ChangeCount = 0;
@@ -579,7 +570,7 @@ void DZobjCDXFile::Reindex() {
         tag->Build();
         addDirectoryEntry(*tag);
     }
-    TagDirectory->treeLost = false;
+    TagDirectory->SetTreeLost(false);
     TagDirectory->HeaderDirty = true;
     TagDirectory->Release();
 }

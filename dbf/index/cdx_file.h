@@ -25,11 +25,9 @@ public:
     bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                  bool ascending, bool unique) override;
     bool InsertKey(const DZobjIndexKeyData& key) override;
-    std::int32_t ReadRoot() override;
     bool ReadPage(std::int32_t offset, DZobjIndexKey& page) override;
     bool WritePage(DZobjIndexKey& page) override;
     bool ReadHeader() override;
-    bool WriteHeader() override;
 
     // Fills the tag from the table's records and writes its header (cdx_build.cpp).
     void Build();
@@ -50,7 +48,7 @@ public:
     bool headerValid = false;
 
 protected:
-    void StoreHeader(std::int32_t root) override;
+    void PutHeader(std::uint8_t* header, std::int32_t root) override;
 
 private:
     void setGeometry();

@@ -8,6 +8,7 @@
 #include "dbf/base/text_helpers.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/password_cipher.h"
+#include "platform/file_error_code.h"
 
 #include <algorithm>
 #include <chrono>
@@ -208,6 +209,37 @@ bool DZobjIndexFile::LockIndex() {
     }
     throw EDozidorError(
         formatEngineText(engine_text::errorInLock, {std::to_string(Disk->LastError), Disk->FileName}));
+}
+
+bool DZobjIndexFile::holdForRebuild() {
+    if (rebuildHolds_ > 0 || !Disk || !Disk->Shared) {
+        ++rebuildHolds_;
+        return true;
+    }
+    if (!Disk->Handle || Disk->Handle->holdAlone() != platform::file_error::none) {
+        ReportError(platform::file_error::accessDenied, subcode::sharedTableRefused, Disk->FileName);
+        return false;
+    }
+    // Nobody else has the file open now: only another object of this process can hold a region.
+    if (!Disk->LockAll()) {
+        (void)Disk->Handle->shareAgain();
+        ReportError(platform::file_error::accessDenied, subcode::sharedTableRefused, Disk->FileName);
+        return false;
+    }
+    ++rebuildHolds_;
+    return true;
+}
+
+void DZobjIndexFile::endRebuildHold() noexcept {
+    if (--rebuildHolds_ > 0 || !Disk || !Disk->Shared) return;
+    Disk->UnlockRegion();
+    if (Disk->Handle) (void)Disk->Handle->shareAgain();
+}
+
+RebuildHold::RebuildHold(DZobjIndexFile& file) : file_(file), held_(file.holdForRebuild()) {}
+
+RebuildHold::~RebuildHold() {
+    if (held_) file_.endRebuildHold();
 }
 
 bool DZobjIndexFile::IsNamed(std::string_view name) const {

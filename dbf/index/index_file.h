@@ -99,22 +99,31 @@ protected:
     void WriteBlock(std::int32_t block, const void* buffer, std::int32_t count);
 
 private:
+    friend class RebuildHold;
     // The byte position of a block, or -1 after reporting one outside what a file may hold.
     std::int32_t blockPosition(std::int32_t block);
+    bool holdForRebuild();
+    void endRebuildHold() noexcept;
+
+    std::int32_t rebuildHolds_ = 0;
 };
 
-// Holds the whole file for a rebuild, which cuts the file.
-class WholeFileLock {
+// The frame of every rebuild (Reindex, Zap, a tag added or deleted), which cuts the file or moves
+// pages and header pages that other programs keep in memory. A shared file is held alone for the
+// rebuild's length: its open is made exclusive, so nobody can open it meanwhile, and its whole-file
+// lock is taken. While another program has the file open the hold is refused, before anything
+// changes, with "File access denied" as for the pack of a shared table. Holds of one file nest.
+class RebuildHold {
 public:
-    // A file opened not shared needs no lock; one that cannot be had is not released afterwards.
-    explicit WholeFileLock(DZO_DiskFile& disk) : disk_(disk), held_(disk.Shared && disk.LockAll()) {}
-    ~WholeFileLock() {
-        if (held_) disk_.UnlockRegion();
-    }
-    WholeFileLock(const WholeFileLock&) = delete;
-    WholeFileLock& operator=(const WholeFileLock&) = delete;
+    explicit RebuildHold(DZobjIndexFile& file);
+    ~RebuildHold();
+    RebuildHold(const RebuildHold&) = delete;
+    RebuildHold& operator=(const RebuildHold&) = delete;
+
+    // False after a refusal whose report came back: the rebuild must not run.
+    explicit operator bool() const { return held_; }
 
 private:
-    DZO_DiskFile& disk_;
+    DZobjIndexFile& file_;
     bool held_;
 };

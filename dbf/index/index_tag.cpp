@@ -2,6 +2,7 @@
 // record writes, searching and moving inside the key range.
 #include "dbf/index/index_tag.h"
 
+#include "dbf/base/byte_order.h"
 #include "dbf/base/key_sort.h"
 #include "dbf/base/lock_protocol.h"
 #include "dbf/expr/exp_value.h"
@@ -9,6 +10,7 @@
 #include "dbf/table/field_layer.h"
 #include "dbf/table/table_file.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -75,11 +77,13 @@ DZobjIndexTag::TableHeaderImage DZobjIndexTag::tableHeaderNow(DZO_dBaseDBF& tabl
     return header;
 }
 
-DZobjIndexTag::DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName)
-    : TagName(tagName), IndexFile(indexFile), HeaderPage(headerPage) {}
+DZobjIndexTag::DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName,
+                             TagHeaderGeometry header)
+    : TagName(tagName), IndexFile(indexFile), HeaderPage(headerPage), headerGeometry_(header) {}
 
 DZobjIndexTag::~DZobjIndexTag() {
-    // A failed write while unwinding must not end the process; the error was reported once already.
+    // No format is left to write a header; a failed write while unwinding must not end the process.
+    HeaderDirty = false;
     try {
         Release();
     } catch (...) {
@@ -167,7 +171,13 @@ bool DZobjIndexTag::EvaluateFor() {
     return ForHandler->ResultType() == exp_type::boolean && result.boolean;
 }
 
-std::int32_t DZobjIndexTag::ReadRoot() { return RootPage; }
+std::int32_t DZobjIndexTag::ReadRoot() {
+    if (splitUnderWay_) return RootPage;
+    std::array<std::uint8_t, TagHeaderGeometry::largest> header{};
+    IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerGeometry_.bytes, headerGeometry_.rootAt,
+                                 waitsForOthers());
+    return static_cast<std::int32_t>(byte_order::getLe32(&header[static_cast<std::size_t>(headerGeometry_.rootAt)]));
+}
 
 bool DZobjIndexTag::ReadPage(std::int32_t, DZobjIndexKey&) { return false; }
 
@@ -181,8 +191,30 @@ bool DZobjIndexTag::ReadHeader() {
 }
 
 bool DZobjIndexTag::WriteHeader() {
+    if (!HeaderDirty) return true;
+    StoreHeader(RootToStore());
     HeaderDirty = false;
     return true;
+}
+
+void DZobjIndexTag::StoreHeader(std::int32_t root) {
+    const auto bytes = static_cast<std::size_t>(headerGeometry_.bytes);
+    std::array<std::uint8_t, TagHeaderGeometry::largest> header{};
+    // A rebuild that cut the file puts the header where the file holds none yet.
+    if (!IndexFile->ReadPage(HeaderPage, header.data(), headerGeometry_.bytes)) {
+        header.fill(0);
+        std::copy(headerImage_.begin(), headerImage_.end(), header.begin());
+    }
+    PutHeader(header.data(), root);
+    IndexFile->WritePage(HeaderPage, header.data(), headerGeometry_.bytes);
+    headerImage_.assign(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(bytes));
+}
+
+bool DZobjIndexTag::ReadHeaderImage(std::uint8_t* header) {
+    const bool whole = IndexFile->ReadSettledHeader(HeaderPage, header, headerGeometry_.bytes, headerGeometry_.rootAt,
+                                                    waitsForOthers());
+    if (whole) headerImage_.assign(header, header + headerGeometry_.bytes);
+    return whole;
 }
 
 std::string DZobjIndexTag::KeyExpressionText() const {
@@ -204,8 +236,9 @@ void DZobjIndexTag::Release() {
     if (HeaderDirty) WriteHeader();
 }
 
-void DZobjIndexTag::LoseTree() noexcept {
-    treeLost = true;
+void DZobjIndexTag::SetTreeLost(bool lost) noexcept {
+    treeLost_ = lost;
+    if (!lost) return;
     try {
         HeaderDirty = true;
         WriteHeader();
@@ -223,23 +256,21 @@ void DZobjIndexTag::MarkSplitUnderWay() {
 }
 
 std::int32_t DZobjIndexTag::RootToStore() {
-    if (splitUnderWay_ && !treeLost) IndexFile->Disk->FlushFile();
-    splitUnderWay_ = treeLost;
-    return treeLost ? 0 : RootPage;
+    if (splitUnderWay_ && !treeLost_) IndexFile->Disk->FlushFile();
+    splitUnderWay_ = treeLost_;
+    return treeLost_ ? 0 : RootPage;
 }
 
 void DZobjIndexTag::WriteOrLoseTree(const std::function<void()>& write) {
     try {
         write();
     } catch (...) {
-        LoseTree();
+        SetTreeLost(true);
         throw;
     }
 }
 
-bool DZobjIndexTag::WaitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
-
-void DZobjIndexTag::StoreHeader(std::int32_t) {}
+bool DZobjIndexTag::waitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost_; }
 
 bool DZobjIndexTag::TakeHeader() {
     if (HeaderPage != -1) return ReadHeader();

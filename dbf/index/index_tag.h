@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DZO_dBaseDBF;
 class DZO_dBaseFld;
@@ -24,11 +25,19 @@ constexpr std::int32_t readingRecords = 1;
 constexpr std::int32_t writingKeys = 2;
 }  // namespace build_status
 
+// Where a format keeps a tag's header: its size in bytes and the offset of the root it names.
+struct TagHeaderGeometry {
+    std::int32_t bytes;
+    std::int32_t rootAt;
+    static constexpr std::int32_t largest = 1024;
+};
+
 class DZobjIndexTag {
 public:
     // The header page is kept; the formats then read the header, or for -1 allocate a new one.
-    DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName);
-    // Frees the chain (dirty pages are written) and writes a dirty header.
+    DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName,
+                  TagHeaderGeometry header);
+    // Frees the chain; the formats' destructors wrote it and the header while their writers existed.
     virtual ~DZobjIndexTag();
     DZobjIndexTag(const DZobjIndexTag&) = delete;
     DZobjIndexTag& operator=(const DZobjIndexTag&) = delete;
@@ -40,14 +49,19 @@ public:
     virtual bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                          bool ascending, bool unique);
     virtual bool InsertKey(const DZobjIndexKeyData& key);
-    // The root page as it stands now.
-    virtual std::int32_t ReadRoot();
+    // The root page as the header on the disk names it now; while this object's own split is under
+    // way, the one in memory.
+    std::int32_t ReadRoot();
     virtual bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page);
     // One entry of a page whose entries the format's ReadPage left in the page's image.
     virtual void ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobjIndexKeyData& entry) const;
     virtual bool WritePage(DZobjIndexKey& page);
     virtual bool ReadHeader();
-    virtual bool WriteHeader();
+    // A dirty header is written, naming the root (none while the tree is lost).
+    bool WriteHeader();
+    // Writes the header naming that root: the format's fields go into the header as the file holds
+    // it, so every byte this engine does not set stays as other software wrote it.
+    void StoreHeader(std::int32_t root);
     virtual void MakeKeyExpression();
     virtual void MakeForExpression();
     // The key of the table's current record; false without a key handler. done is always set.
@@ -76,16 +90,17 @@ public:
     // Mode 0: first key; 1: onto the table's current record; 2: no positioning.
     void Reload(int mode);
     void Release();
-    // The tree on disk is no longer whole (a write failed part way): from now on the header names no
-    // root, and the file is refused on opening until it is rebuilt.
-    void LoseTree() noexcept;
+    // Lost: the tree on disk is no longer whole (a write failed part way, or a rebuild cut it): the
+    // header is written naming no root, and the file is refused on opening until it is rebuilt.
+    // Not lost: a rebuild makes it whole, and the next header write names its root again.
+    void SetTreeLost(bool lost) noexcept;
+    bool TreeLost() const { return treeLost_; }
+    std::int32_t HeaderBytes() const { return headerGeometry_.bytes; }
     // For the formats whose header names the root. The pages of a split hold the keys only
     // together: from before them until the header is written after them, it names no root, so a
     // file left with a split half done is refused on opening; other programs read every finished
     // file as before. A rebuild marks the header so too.
     void MarkSplitUnderWay();
-    // The header on the disk names no root for this object's own change.
-    bool HeaderMarked() const { return splitUnderWay_; }
     std::string KeyExpressionText() const;
     // Puts a new root above the root page, which keeps its number for the new root.
     void GrowRoot(DZobjIndexKey& page);
@@ -130,8 +145,6 @@ public:
     bool Updating = false;
     std::unique_ptr<TdzExpHandler> KeyHandler;
     std::unique_ptr<TdzExpHandler> ForHandler;
-    // Set by LoseTree; a rebuild makes the tree whole again.
-    bool treeLost = false;
 
 protected:
     // For a format's constructor, whose header reader the base constructor cannot reach: header
@@ -148,12 +161,14 @@ protected:
     // The format's page write; a failure loses the tree, as the chain in memory is gone with it and
     // the pages written before may hold a part of its change.
     void WriteOrLoseTree(const std::function<void()>& write);
-    // A header without a root is waited for: the file is shared, and this object did not lose it.
-    bool WaitsForOthers() const;
-    // Writes the header naming that root; the formats that mark splits have one.
-    virtual void StoreHeader(std::int32_t root);
+    // The header page as ReadSettledHeader gives it; whether the whole header was read.
+    bool ReadHeaderImage(std::uint8_t* header);
+    // The format's fields of the header naming that root, put into the header image.
+    virtual void PutHeader(std::uint8_t* header, std::int32_t root) = 0;
 
 private:
+    // A header without a root is waited for: the file is shared, and this object did not lose it.
+    bool waitsForOthers() const;
     void markOutOfRange();
     std::unique_ptr<TdzExpHandler> makeHandler(const std::string& text) const;
     // Other programs may change a shared file while this tag holds its chain.
@@ -182,4 +197,8 @@ private:
     // The table's header when the chain was read under the index lock.
     TableHeaderImage seenTableHeader_;
     bool splitUnderWay_ = false;
+    bool treeLost_ = false;
+    const TagHeaderGeometry headerGeometry_;
+    // The header as last read or written; a rebuild that cut the file writes from it.
+    std::vector<std::uint8_t> headerImage_;
 };

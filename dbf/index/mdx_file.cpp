@@ -30,6 +30,12 @@ void putText(std::uint8_t* out, const std::string& text, std::size_t most) {
     std::memcpy(out, text.data(), std::min(text.size(), most));
 }
 
+// A text of a tag header with its terminator; what follows stays as it is.
+void putEndedText(std::uint8_t* out, const std::string& text, std::size_t most) {
+    putText(out, text, most);
+    out[std::min(text.size(), most)] = 0;
+}
+
 std::string upperCase(std::string text) {
     UpperPChar(text.data(), text.size());
     return text;
@@ -53,7 +59,7 @@ void putTableName(std::uint8_t* header, const std::string& path) {
 // ---- DZobjMDXTag ----
 
 DZobjMDXTag::DZobjMDXTag(DZobjMDXFile* indexFile, std::int32_t headerBlock, const std::string& tagName)
-    : DZobjIndexTag(indexFile, headerBlock, tagName), BlockBytes(indexFile->BlockBytes) {
+    : DZobjIndexTag(indexFile, headerBlock, tagName, {indexFile->BlockBytes, thRoot}), BlockBytes(indexFile->BlockBytes) {
     TakeHeader();
 }
 
@@ -172,16 +178,10 @@ std::int32_t DZobjMDXTag::AllocChainPage(std::uint8_t* image) {
     return page;
 }
 
-std::int32_t DZobjMDXTag::ReadRoot() {
-    std::vector<std::uint8_t> header = zeroBlock();
-    IndexFile->ReadSettledHeader(HeaderPage, header.data(), BlockBytes, thRoot, WaitsForOthers());
-    return static_cast<std::int32_t>(byte_order::getLe32(&header[thRoot]));
-}
-
 bool DZobjMDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     std::vector<std::uint8_t> header = zeroBlock();
-    IndexFile->ReadSettledHeader(HeaderPage, header.data(), BlockBytes, thRoot, WaitsForOthers());
+    ReadHeaderImage(header.data());
     RootPage = static_cast<std::int32_t>(byte_order::getLe32(&header[thRoot]));
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[thKeyLength]));
     MaxKeys = byte_order::getLe16(&header[thMaxKeys]);
@@ -210,15 +210,7 @@ bool DZobjMDXTag::HeaderFits() const {
            pEntries + MaxKeys * std::int64_t(EntrySize) + linkBytes <= BlockBytes;
 }
 
-bool DZobjMDXTag::WriteHeader() {
-    if (!HeaderDirty) return true;
-    StoreHeader(RootToStore());
-    HeaderDirty = false;
-    return true;
-}
-
-void DZobjMDXTag::StoreHeader(std::int32_t root) {
-    std::vector<std::uint8_t> header = zeroBlock();
+void DZobjMDXTag::PutHeader(std::uint8_t* header, std::int32_t root) {
     byte_order::putLe32(&header[thRoot], static_cast<std::uint32_t>(root));
     header[thOptions] = static_cast<std::uint8_t>(optionAlways | (Unique ? optionUnique : 0) |
                                                   (Ascending ? 0 : optionDescending));
@@ -227,15 +219,14 @@ void DZobjMDXTag::StoreHeader(std::int32_t root) {
     byte_order::putLe16(&header[thMaxKeys], MaxKeys);
     byte_order::putLe16(&header[thEntrySize], EntrySize);
     header[thUnique] = Unique ? optionUnique : 0;
-    putText(&header[thKeyExpression], KeyExpr, maxKeyExpressionLength);
+    putEndedText(&header[thKeyExpression], KeyExpr, maxKeyExpressionLength);
     if (HasFor) {
         header[thHasFor] = 1;
-        putText(&header[thForExpression], ForExpr, static_cast<std::size_t>(BlockBytes - thForExpression - 1));
+        putEndedText(&header[thForExpression], ForExpr, static_cast<std::size_t>(BlockBytes - thForExpression - 1));
     }
     header[thByte246] = 1;
     byte_order::putLe32(&header[thFirstPage], static_cast<std::uint32_t>(FirstPage));
     byte_order::putLe32(&header[thLastPage], static_cast<std::uint32_t>(LastPage));
-    IndexFile->WritePage(HeaderPage, header.data(), BlockBytes);
 }
 
 void DZobjMDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
@@ -466,6 +457,8 @@ bool DZobjMDXFile::AddTag(const std::string& tagName, const std::string& keyText
         if (ComparePCharNoCase(Tags.Items(i)->TagName.c_str(), name.c_str()) == 0) replaced = i;
     }
     if (replaced < 0 && Tags.Count() >= maxTags) return false;
+    const RebuildHold hold(*this);
+    if (!hold) return false;
     // Built first, so that a failure leaves the file with its tags as they were.
     auto tag = std::make_unique<DZobjMDXTag>(this, -1, name);
     bool built = false;
@@ -488,6 +481,8 @@ bool DZobjMDXFile::AddTag(const std::string& tagName, const std::string& keyText
 }
 
 bool DZobjMDXFile::DeleteTag(const std::string& tagName) {
+    const RebuildHold hold(*this);
+    if (!hold) return false;
     const std::string name = upperCase(tagName);
     DZobjIndexTag* removed = nullptr;
     for (DZobjIndexTag* tag : Tags) {
@@ -515,7 +510,8 @@ std::int32_t DZobjMDXFile::ResetEnd() {
 
 void DZobjMDXFile::DiscardForRebuild() {
     if (!Disk) return;
-    const WholeFileLock lock(*Disk);
+    const RebuildHold hold(*this);
+    if (!hold) return;
     for (DZobjIndexTag* tag : Tags) tag->Release();
     discardedArea_ = readHeaderArea();
     Disk->Truncate(0);
@@ -523,7 +519,8 @@ void DZobjMDXFile::DiscardForRebuild() {
 
 void DZobjMDXFile::Reindex() {
     if (!Disk) return;
-    const WholeFileLock lock(*Disk);
+    const RebuildHold hold(*this);
+    if (!hold) return;
     for (DZobjIndexTag* tag : Tags) tag->Release();
     std::vector<std::uint8_t> area = discardedArea_.empty() ? readHeaderArea() : std::move(discardedArea_);
     discardedArea_.clear();
@@ -531,7 +528,7 @@ void DZobjMDXFile::Reindex() {
     NextPage = HeaderBytes / unitBytes;
     for (std::int32_t i = 0; i < Tags.Count(); ++i) {
         DZobjMDXTag& tag = *TagOf(i);
-        tag.treeLost = false;
+        tag.SetTreeLost(false);
         tag.HeaderPage = AllocPage();
         tag.HeaderDirty = true;
         tag.WriteHeader();

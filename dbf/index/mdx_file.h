@@ -22,11 +22,9 @@ public:
     bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                  bool ascending, bool unique) override;
     bool InsertKey(const DZobjIndexKeyData& key) override;
-    std::int32_t ReadRoot() override;
     bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page) override;
     bool WritePage(DZobjIndexKey& page) override;
     bool ReadHeader() override;
-    bool WriteHeader() override;
 
     // Builds the whole tree from the table's records (status operations 1 and 2).
     void Build();
@@ -45,7 +43,7 @@ public:
     std::int32_t LastPage = 0;
 
 protected:
-    void StoreHeader(std::int32_t root) override;
+    void PutHeader(std::uint8_t* header, std::int32_t root) override;
 
 private:
     void writePieces(DZobjIndexKey& page);

@@ -20,12 +20,10 @@ namespace {
 
 using Block = std::array<std::uint8_t, blockSize>;
 
-std::int32_t readRootOf(const Block& header) { return static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot])); }
-
 }  // namespace
 
 DZobjNDXTag::DZobjNDXTag(DZobjIndexFile* indexFile, std::int32_t headerBlock, const std::string& tagName)
-    : DZobjIndexTag(indexFile, headerBlock, tagName) {
+    : DZobjIndexTag(indexFile, headerBlock, tagName, {blockSize, hRoot}) {
     headerValid = TakeHeader();
 }
 
@@ -83,17 +81,11 @@ bool DZobjNDXTag::InitTag(const std::string& tagName, const std::string& keyText
     return true;
 }
 
-std::int32_t DZobjNDXTag::ReadRoot() {
-    Block header{};
-    IndexFile->ReadSettledHeader(HeaderPage, header.data(), blockSize, hRoot, WaitsForOthers());
-    return readRootOf(header);
-}
-
 bool DZobjNDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Block header{};
-    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), blockSize, hRoot, WaitsForOthers());
-    RootPage = readRootOf(header);
+    headerValid = ReadHeaderImage(header.data());
+    RootPage = static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot]));
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
     const auto maxKeys = static_cast<std::int16_t>(byte_order::getLe16(&header[hMaxKeys]));
     const auto entrySize = static_cast<std::int16_t>(byte_order::getLe16(&header[hEntrySize]));
@@ -117,15 +109,7 @@ bool DZobjNDXTag::ReadHeader() {
     return headerValid;
 }
 
-bool DZobjNDXTag::WriteHeader() {
-    if (!HeaderDirty) return true;
-    StoreHeader(RootToStore());
-    HeaderDirty = false;
-    return true;
-}
-
-void DZobjNDXTag::StoreHeader(std::int32_t root) {
-    Block header{};
+void DZobjNDXTag::PutHeader(std::uint8_t* header, std::int32_t root) {
     if (IndexFile->NextPage < 0) IndexFile->ResetEnd();
     byte_order::putLe32(&header[hRoot], static_cast<std::uint32_t>(root));
     byte_order::putLe32(&header[hNextBlock], static_cast<std::uint32_t>(IndexFile->NextPage));
@@ -137,7 +121,7 @@ void DZobjNDXTag::StoreHeader(std::int32_t root) {
     header[hUnique] = Unique ? 1 : 0;
     const std::size_t length = std::min<std::size_t>(KeyExpr.size(), maxExpressionLength);
     std::memcpy(&header[hExpression], KeyExpr.data(), length);
-    IndexFile->WritePage(HeaderPage, header.data(), blockSize);
+    header[hExpression + length] = 0;
 }
 
 void DZobjNDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
@@ -266,22 +250,22 @@ std::int32_t DZobjNDXFile::ResetEnd() {
 void DZobjNDXFile::Reindex() {
     DZobjNDXTag* tag = Tag();
     if (tag == nullptr) return;
+    const RebuildHold hold(*this);
+    if (!hold) return;
     const DZO_dBaseFld* table = tag->Table();
     const bool records = table != nullptr && table->RecordCount > 0;
-    // The build writes its header last: a rebuild cut short leaves a file without one.
     if (records) {
         DiscardForRebuild();
     } else {
         Zap();
     }
-    const WholeFileLock lock(*Disk);
     // The build's first block is block 1; with no record to index the empty root stays there, and
     // the header's next block must stay beyond it.
     NextPage = records ? 1 : 2;
     try {
         BuildSingleTag<DZobjSortNdx>(*tag);
     } catch (...) {
-        tag->LoseTree();
+        tag->SetTreeLost(true);
         throw;
     }
 }
@@ -289,12 +273,13 @@ void DZobjNDXFile::Reindex() {
 void DZobjNDXFile::Zap() {
     DZobjNDXTag* tag = Tag();
     if (tag == nullptr) return;
-    const WholeFileLock lock(*Disk);
+    const RebuildHold hold(*this);
+    if (!hold) return;
     tag->Release();
     Disk->Truncate(2 * blockSize);
     tag->RootPage = 1;
     NextPage = 2;
-    tag->treeLost = false;
+    tag->SetTreeLost(false);
     tag->HeaderDirty = true;
     tag->WriteHeader();
     const Block empty{};

@@ -18,13 +18,11 @@ public:
     void AdjustKey(DZobjIndexKeyData& key, bool trim) override;
     bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                  bool ascending, bool unique) override;
-    std::int32_t ReadRoot() override;
     // Leaves the entries in the page's image; ReadEntry reads them from there.
     bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page) override;
     void ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobjIndexKeyData& entry) const override;
     bool WritePage(DZobjIndexKey& page) override;
     bool ReadHeader() override;
-    bool WriteHeader() override;
 
     // Key type from the result type of the key expression; false when it cannot be evaluated.
     bool SettleKeyType(bool creating);
@@ -34,7 +32,7 @@ public:
     bool headerValid = false;
 
 protected:
-    void StoreHeader(std::int32_t root) override;
+    void PutHeader(std::uint8_t* header, std::int32_t root) override;
 
 private:
     void setGeometry();

@@ -24,7 +24,6 @@ namespace {
 
 using Page = std::array<std::uint8_t, pageSize>;
 
-std::int32_t rootOf(const Page& header) { return static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot])); }
 std::int16_t signed16(const std::uint8_t* p) { return static_cast<std::int16_t>(byte_order::getLe16(p)); }
 
 // Walking up, the path stays rightmost while each ancestor's last entry leads to the page below.
@@ -55,7 +54,7 @@ std::string numberKeyText(double value, std::int32_t width, std::int32_t decimal
 }  // namespace
 
 DZobjNTXTag::DZobjNTXTag(DZobjIndexFile* indexFile, std::int32_t headerOffset, const std::string& tagName)
-    : DZobjIndexTag(indexFile, headerOffset, tagName) {
+    : DZobjIndexTag(indexFile, headerOffset, tagName, {pageSize, hRoot}) {
     headerValid = TakeHeader();
 }
 
@@ -136,17 +135,11 @@ void DZobjNTXTag::MakeKeyExpression() {
     if (KeyHandler && KeyHandler->Link != nullptr) KeyHandler->Link->StrWidth = -1;
 }
 
-std::int32_t DZobjNTXTag::ReadRoot() {
-    Page header{};
-    IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, WaitsForOthers());
-    return rootOf(header);
-}
-
 bool DZobjNTXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Page header{};
-    headerValid = IndexFile->ReadSettledHeader(HeaderPage, header.data(), pageSize, hRoot, WaitsForOthers());
-    RootPage = rootOf(header);
+    headerValid = ReadHeaderImage(header.data());
+    RootPage = static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot]));
     static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount = signed16(&header[hChangeCount]);
     const std::int16_t keyLength = signed16(&header[hKeyLength]);
     const std::int16_t maxKeys = signed16(&header[hMaxKeys]);
@@ -193,15 +186,7 @@ bool DZobjNTXTag::ReadHeader() {
     return true;
 }
 
-bool DZobjNTXTag::WriteHeader() {
-    if (!HeaderDirty) return true;
-    StoreHeader(RootToStore());
-    HeaderDirty = false;
-    return true;
-}
-
-void DZobjNTXTag::StoreHeader(std::int32_t root) {
-    Page header{};
+void DZobjNTXTag::PutHeader(std::uint8_t* header, std::int32_t root) {
     byte_order::putLe16(&header[hSignature], HasFor ? signatureWithFor : signature);
     byte_order::putLe16(&header[hChangeCount],
                         static_cast<std::uint16_t>(static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount));
@@ -211,11 +196,16 @@ void DZobjNTXTag::StoreHeader(std::int32_t root) {
     byte_order::putLe16(&header[hDecimals], static_cast<std::uint16_t>(KeyDecimals));
     byte_order::putLe16(&header[hMaxKeys], MaxKeys);
     byte_order::putLe16(&header[hHalfPage], static_cast<std::uint16_t>(HalfPage));
-    std::memcpy(&header[hExpression], KeyExpr.data(), std::min<std::size_t>(KeyExpr.size(), maxExpressionLength));
+    const std::size_t keyLength = std::min<std::size_t>(KeyExpr.size(), maxExpressionLength);
+    std::memcpy(&header[hExpression], KeyExpr.data(), keyLength);
+    header[hExpression + keyLength] = 0;
     header[hUnique] = Unique ? 1 : 0;
     header[hDescending] = Ascending ? 0 : 1;
-    if (HasFor) std::memcpy(&header[hFor], ForExpr.data(), std::min<std::size_t>(ForExpr.size(), maxForLength));
-    IndexFile->WritePage(HeaderPage, header.data(), pageSize);
+    if (HasFor) {
+        const std::size_t forLength = std::min<std::size_t>(ForExpr.size(), maxForLength);
+        std::memcpy(&header[hFor], ForExpr.data(), forLength);
+        header[hFor + forLength] = 0;
+    }
 }
 
 void DZobjNTXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
@@ -442,12 +432,11 @@ std::int32_t DZobjNTXFile::ResetEnd() {
 void DZobjNTXFile::Reindex() {
     DZobjNTXTag* tag = Tag();
     if (tag == nullptr) return;
-    // Others wait from the cut to the last page of the new tree.
-    const WholeFileLock lock(*Disk);
+    const RebuildHold hold(*this);
+    if (!hold) return;
     const DZO_dBaseFld* table = tag->Table();
     if (table != nullptr && table->RecordCount > 0) {
-        // The build writes its header last: a rebuild cut short leaves a file without one. The
-        // empty page Zap would leave stays in the finished file.
+        // The empty page Zap would leave stays in the finished file.
         DiscardForRebuild();
         NextPage = pageSize;
         writeEmptyPage(AllocPage());
@@ -487,13 +476,14 @@ bool DZobjNTXFile::ChangedByOther() {
 void DZobjNTXFile::Zap() {
     DZobjNTXTag* tag = Tag();
     if (tag == nullptr) return;
-    const WholeFileLock lock(*Disk);
+    const RebuildHold hold(*this);
+    if (!hold) return;
     tag->Release();
     Disk->Truncate(2 * pageSize);
     tag->RootPage = pageSize;
     NextPage = 2 * pageSize;
     ChangeCount = 1;
-    tag->treeLost = false;
+    tag->SetTreeLost(false);
     tag->HeaderDirty = true;
     tag->WriteHeader();
     writeEmptyPage(pageSize);

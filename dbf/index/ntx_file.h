@@ -24,11 +24,9 @@ public:
     void AdjustKey(DZobjIndexKeyData& key, bool trim) override;
     bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
                  bool ascending, bool unique) override;
-    std::int32_t ReadRoot() override;
     bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page) override;
     bool WritePage(DZobjIndexKey& page) override;
     bool ReadHeader() override;
-    bool WriteHeader() override;
     // STR without a width then takes the width its value carries, in every expression of the table.
     void MakeKeyExpression() override;
 
@@ -40,7 +38,7 @@ public:
     bool headerValid = false;
 
 protected:
-    void StoreHeader(std::int32_t root) override;
+    void PutHeader(std::uint8_t* header, std::int32_t root) override;
 
 private:
     bool settleKeyType();

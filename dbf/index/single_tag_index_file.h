@@ -28,14 +28,17 @@ public:
     }
     // Empties the file to the header and one empty root.
     virtual void Zap() = 0;
-    // Cuts the file to nothing.
+    // Cuts the file to its header, which names no root until the build that follows has written
+    // the tree.
     void DiscardForRebuild() override {
         TagType* tag = Tag();
         if (tag == nullptr) return;
-        const WholeFileLock lock(*Disk);
+        const RebuildHold hold(*this);
+        if (!hold) return;
         tag->Release();
-        Disk->Truncate(0);
-        tag->treeLost = false;
+        tag->SetTreeLost(true);
+        Disk->Truncate(tag->HeaderBytes());
+        tag->SetTreeLost(false);
     }
 
     // The one tag, or none before AddTag.
@@ -79,12 +82,12 @@ void BuildSingleTag(TagType& tag) {
     tag.WriteHeader();
 }
 
-// The end of a single tag's InitTag, once its key type and geometry are settled: a zero header
-// page, then a zero page as the root when the table has no records, else the whole tree.
+// The end of a single tag's InitTag, once its key type and geometry are settled: a header naming
+// no root, then a zero page as the root when the table has no records, else the whole tree.
 template <class Builder, std::int32_t PageBytes, class TagType>
 void StartSingleTag(TagType& tag) {
     const std::array<std::uint8_t, PageBytes> zero{};
-    tag.IndexFile->WritePage(tag.HeaderPage, zero.data(), PageBytes);
+    tag.StoreHeader(0);
     if (tag.Table()->RecordCount == 0) {
         tag.RootPage = tag.IndexFile->AllocPage();
         tag.IndexFile->WritePage(tag.RootPage, zero.data(), PageBytes);

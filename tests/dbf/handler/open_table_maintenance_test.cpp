@@ -331,6 +331,37 @@ TEST(HandlerIndexFiles, ARefusedIndexIsNoSuccessWhenTheErrorHookComesBack) {
     EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.CDX")));
 }
 
+TEST(HandlerIndexFiles, ATagTheFileRefusesIsNoSuccess) {
+    Table t;
+    std::string longKey = "NAME";
+    while (longKey.size() <= 220) longKey += "+NAME";
+    struct Case {
+        const char* file;
+        const char* tag;
+        std::string key;
+    };
+    const std::vector<Case> cases = {
+        {"T.CDX", "ELEVENCHARS", "NAME"},
+        {"T.MDX", "THIRTEENCHARS", "NAME"},
+        {"T.MDX", "LONGKEY", longKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::string path = t.folder.file(c.file);
+        reportedErrors.clear();
+        EngineErrorHook = recordError;
+        const std::int32_t result = t.table->CreateIndex(path, c.tag, c.key, "", 1, 0);
+        EngineErrorHook = RaiseEngineError;
+        EXPECT_EQ(result, 2112);
+        EXPECT_EQ(reportedErrors, (std::vector<std::string>{"2112/-7 " + path}));
+        EXPECT_EQ(t.table->TableMode, 1);
+        ASSERT_EQ(t.table->OpenIndexFile(path), 0);
+        EXPECT_EQ(t.table->TagByNumber(1), nullptr);
+        t.table->CloseIndexes();
+    }
+    EXPECT_THAT(errorOf([&] { t.table->CreateIndex("T.CDX", "ELEVENCHARS", "NAME", "", 1, 0); }), HasSubstr("2112"));
+}
+
 TEST(HandlerIndexFiles, ReindexRebuildsEveryOpenFileAndComesBackToTheMasterTag) {
     Table t;
     t.table->CreateIndex("NAME", "", "NAME", "", 1, 0);

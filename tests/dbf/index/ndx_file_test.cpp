@@ -307,6 +307,61 @@ TEST(NdxFile, FullPagesOfAnotherWriterAreWalkedSearchedAndKeptCurrent) {
     }
 }
 
+TEST(NdxFile, HeaderRewritesKeepTheBytesOfAnotherSoftware) {
+    // The engine's fields: root and next block, key length to entry size, the unique flag and the
+    // key expression with its terminator; the writer's bytes 8, 9, 11, 20 and 246 lie outside.
+    const auto otherSoftwaresBytes = [](std::vector<std::uint8_t> bytes, std::size_t expressionLength) {
+        bytes.resize(512);
+        std::fill(bytes.begin(), bytes.begin() + 8, 0);
+        std::fill(bytes.begin() + 12, bytes.begin() + 20, 0);
+        bytes[23] = 0;
+        std::fill_n(bytes.begin() + 24, expressionLength + 1, 0);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    for (const Case& c : std::vector<Case>{{"NAME", "char"}, {"NUM", "num"}, {"CODE", "num"}}) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        IndexedTable table(copyFixture(folder, "from-tdbf/CLIENTS.DBF"));
+        const std::string path = copyFixture(folder, std::string("from-tdbf/") + c.name + ".NDX");
+        const std::vector<std::uint8_t> written = otherSoftwaresBytes(readFile(path), std::string(c.name).size());
+        ASSERT_NE(written[9], 0);
+        const std::vector<std::int32_t> order = walkOrder(fixturePath(std::string("from-tdbf/orders/CLIENTS.") + c.name + ".txt"));
+        DZobjNDXFile file(&table, path, true, true, false, false);
+        ASSERT_TRUE(file.Opened);
+        table.indexes = {&file};
+        // Keys moved into one leaf split it; each record gets its own key back.
+        const std::size_t size = readFile(path).size();
+        table.ReadRecord(1);
+        const std::string other = table.StringGetByName(c.name);
+        std::vector<std::string> own;
+        for (std::int32_t r = 2; r <= 1200; r += 20) {
+            table.ReadRecord(r);
+            own.push_back(table.StringGetByName(c.name));
+            table.StringPutByName(c.name, other);
+            table.WriteRecord(r);
+        }
+        for (std::int32_t r = 2; r <= 1200; r += 20) {
+            table.ReadRecord(r);
+            table.StringPutByName(c.name, own[static_cast<std::size_t>(r / 20)]);
+            table.WriteRecord(r);
+        }
+        file.Tag()->Release();
+        EXPECT_GT(readFile(path).size(), size);
+        EXPECT_EQ(otherSoftwaresBytes(readFile(path), std::string(c.name).size()), written);
+        expectWholeWalk(table, *file.Tag(), order);
+        EXPECT_EQ(perlEntries(path, c.type), walk(*file.Tag()));
+
+        file.Reindex();
+        EXPECT_EQ(otherSoftwaresBytes(readFile(path), std::string(c.name).size()), written);
+        expectWholeWalk(table, *file.Tag(), order);
+        EXPECT_EQ(perlEntries(path, c.type), walk(*file.Tag()));
+    }
+}
+
 TEST(NdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
     TemporaryFolder folder;
     const std::string tablePath = copyFixture(folder, "from-perl-xbase/ndx-char.dbf");
