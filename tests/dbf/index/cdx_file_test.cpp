@@ -420,6 +420,39 @@ TEST(CdxFile, UpkeepMatchesAFreshBuildAndReindexWritesItCompactly) {
     EXPECT_EQ(readFile(t.index()), rebuilt);
 }
 
+TEST(CdxFile, HeaderRewritesKeepTheBytesOfAnotherSoftware) {
+    Table t({"NAME;C;30;0"}, {"NAME"}, column(scrambled(300, 120)));
+    t.createIndex({{"NAME", "NAME"}});
+    // Bytes outside the engine's fields of the directory's and the tag's header, as another
+    // program may set them.
+    const std::vector<std::size_t> foreign = {4, 5, 6, 7, 16, 20, 400, 1000, 1023};
+    const auto mark = [](std::size_t at) { return static_cast<std::uint8_t>(0xA0 + at % 16); };
+    std::int32_t tagHeader = t.open().FindTag("NAME")->HeaderPage;
+    t.close();
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    for (const std::size_t at : foreign) bytes.at(at) = bytes.at(static_cast<std::size_t>(tagHeader) + at) = mark(at);
+    writeFile(t.index(), bytes);
+    const auto kept = [&](std::int32_t header) {
+        const std::vector<std::uint8_t> now = readFile(t.index());
+        for (const std::size_t at : foreign) {
+            if (now.at(at) != mark(at) || now.at(static_cast<std::size_t>(header) + at) != mark(at)) return false;
+        }
+        return true;
+    };
+    DZobjCDXFile& file = t.open();
+    appendRows(*t.table, {"NAME"}, column(scrambled(500, 400, 99)));
+    for (DZobjIndexTag* tag : file.Tags) tag->Release();
+    file.TagDirectory->Release();
+    EXPECT_GT(readFile(t.index()).size(), bytes.size());
+    EXPECT_TRUE(kept(tagHeader));
+    file.Reindex();
+    tagHeader = t.tag("NAME").HeaderPage;
+    EXPECT_TRUE(kept(tagHeader));
+    EXPECT_EQ(walk(t.tag("NAME")).size(), 800u);
+    t.close();
+    EXPECT_TRUE(kept(tagHeader));
+}
+
 TEST(CdxFile, ATreeEmptiedByWritesTakesKeysAgain) {
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < 1500; ++i) rows.push_back({"NAME" + std::to_string(i * 31 % 1500), "5"});

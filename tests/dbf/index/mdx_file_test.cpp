@@ -654,6 +654,60 @@ TEST(MdxFile, FullPagesOfAnotherWriterAreWalkedSearchedAndKeptCurrent) {
     }
 }
 
+TEST(MdxFile, TagHeaderRewritesKeepTheBytesOfAnotherSoftware) {
+    TemporaryFolder folder;
+    IndexedTable table(copyFixture(folder, "from-tdbf/PEOPLE.DBF"));
+    const std::string indexPath = copyFixture(folder, "from-tdbf/PEOPLE.mdx");
+    DZobjMDXFile file(&table, indexPath, true, true, false, false);
+    ASSERT_TRUE(file.Opened);
+    table.indexes = {&file};
+    // Each tag header outside the engine's fields; the writer keeps bytes 4 and 20 there.
+    const auto otherSoftwaresBytes = [&] {
+        const std::vector<std::uint8_t> bytes = readFile(indexPath);
+        std::vector<std::vector<std::uint8_t>> headers;
+        for (std::int32_t i = 0; i < file.TagCount(); ++i) {
+            const DZobjMDXTag& tag = *file.TagOf(i);
+            const auto start = bytes.begin() + tag.HeaderPage * 512;
+            std::vector<std::uint8_t> header(start, start + 1024);
+            for (const int at : {0, 1, 2, 3, 8, 9, 12, 13, 14, 15, 18, 19, 23, 246, 248, 249, 250, 251, 252, 253, 254, 255}) {
+                header[static_cast<std::size_t>(at)] = 0;
+            }
+            std::fill_n(header.begin() + 24, tag.KeyExpr.size() + 1, 0);
+            headers.push_back(header);
+        }
+        return headers;
+    };
+    const std::vector<std::vector<std::uint8_t>> written = otherSoftwaresBytes();
+    ASSERT_EQ(written.size(), 5u);
+    ASSERT_EQ(written[0][20], 2);
+
+    // CODE keys moved into one leaf split it; each record gets its own key back.
+    const std::size_t size = readFile(indexPath).size();
+    table.ReadRecord(1);
+    const std::string other = table.StringGetByName("CODE");
+    std::vector<std::string> own;
+    for (std::int32_t r = 2; r <= 1200; r += 20) {
+        table.ReadRecord(r);
+        own.push_back(table.StringGetByName("CODE"));
+        table.StringPutByName("CODE", other);
+        table.WriteRecord(r);
+    }
+    for (std::int32_t r = 2; r <= 1200; r += 20) {
+        table.ReadRecord(r);
+        table.StringPutByName("CODE", own[static_cast<std::size_t>(r / 20)]);
+        table.WriteRecord(r);
+    }
+    for (std::int32_t i = 0; i < file.TagCount(); ++i) file.TagAt(i)->Release();
+    EXPECT_GT(readFile(indexPath).size(), size);
+    EXPECT_EQ(otherSoftwaresBytes(), written);
+    expectWholeWalk(table, *file.FindTag("CODE"), walkOrder(fixturePath("from-tdbf/orders/PEOPLE.CODE.txt")));
+
+    file.Reindex();
+    EXPECT_EQ(otherSoftwaresBytes(), written);
+    for (std::int32_t i = 0; i < file.TagCount(); ++i) expectPerlReadsAsWalked(indexPath, *file.TagAt(i));
+    expectWholeWalk(table, *file.FindTag("CODE"), walkOrder(fixturePath("from-tdbf/orders/PEOPLE.CODE.txt")));
+}
+
 TEST(MdxFile, SearchesAndRangesOnEachKeyType) {
     Table t({"NAME;C;10;0", "AMOUNT;N;8;2", "BORN;D;8;0"}, {"NAME", "AMOUNT", "BORN"},
             {{"SMITH", "12.5", "20200315"},

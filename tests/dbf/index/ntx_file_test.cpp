@@ -469,6 +469,34 @@ TEST(NtxFile, ReindexHoldsTheWholeFileLockWhileItBuilds) {
     EXPECT_EQ(storedWalk(*file.Tag()).size(), 4u);
 }
 
+TEST(NtxFile, HeaderRewritesKeepTheBytesOfAnotherSoftware) {
+    Table t({"NAME;C;10;0"}, {"NAME"}, column(names(300)));
+    t.create("NAME");
+    // Bytes outside the engine's fields, as another program may set them.
+    const std::vector<std::size_t> foreign = {8, 9, 10, 11, 100, 280, 281, 600, 1023};
+    std::vector<std::uint8_t> bytes = readFile(t.index());
+    for (const std::size_t at : foreign) bytes.at(at) = static_cast<std::uint8_t>(0xA0 + at % 16);
+    writeFile(t.index(), bytes);
+    const auto kept = [&] {
+        const std::vector<std::uint8_t> now = readFile(t.index());
+        for (const std::size_t at : foreign) {
+            if (now.at(at) != static_cast<std::uint8_t>(0xA0 + at % 16)) return false;
+        }
+        return true;
+    };
+    DZobjNTXFile& file = t.open();
+    const std::size_t size = bytes.size();
+    appendRows(*t.table, {"NAME"}, column(names(500)));
+    t.tag().Release();
+    EXPECT_GT(readFile(t.index()).size(), size);
+    EXPECT_TRUE(kept());
+    file.Reindex();
+    EXPECT_TRUE(kept());
+    const std::vector<Entry> entries = storedWalk(t.tag());
+    EXPECT_EQ(entries.size(), 800u);
+    EXPECT_EQ(perlEntries(t.index(), "char"), entries);
+}
+
 TEST(NtxFile, ZapLeavesAnEmptyRootAndReindexBuildsAgain) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column(names(120)));
     t.create("NAME");
