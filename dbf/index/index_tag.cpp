@@ -236,15 +236,11 @@ void DZobjIndexTag::Release() {
     if (HeaderDirty) WriteHeader();
 }
 
-void DZobjIndexTag::SetTreeLost(bool lost) noexcept {
+void DZobjIndexTag::SetTreeLost(bool lost) {
     treeLost_ = lost;
     if (!lost) return;
-    try {
-        HeaderDirty = true;
-        WriteHeader();
-    } catch (...) {
-        // The disk refuses the header too; the next writer of this object tries again.
-    }
+    HeaderDirty = true;
+    WriteHeader();
 }
 
 void DZobjIndexTag::MarkSplitUnderWay() {
@@ -265,7 +261,11 @@ void DZobjIndexTag::WriteOrLoseTree(const std::function<void()>& write) {
     try {
         write();
     } catch (...) {
-        SetTreeLost(true);
+        try {
+            SetTreeLost(true);
+        } catch (...) {
+            // The disk refuses the header too; the next writer of this object tries again.
+        }
         throw;
     }
 }

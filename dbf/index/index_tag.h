@@ -93,8 +93,10 @@ public:
     // Lost: the tree on disk is no longer whole (a write failed part way, or a rebuild cut it): the
     // header is written naming no root, and the file is refused on opening until it is rebuilt.
     // Not lost: a rebuild makes it whole, and the next header write names its root again.
-    void SetTreeLost(bool lost) noexcept;
-    bool TreeLost() const { return treeLost_; }
+    void SetTreeLost(bool lost);
+    // A write of the tree; a failure loses the tree, as the chain in memory is gone with it and
+    // the pages written before may hold a part of its change.
+    void WriteOrLoseTree(const std::function<void()>& write);
     std::int32_t HeaderBytes() const { return headerGeometry_.bytes; }
     // For the formats whose header names the root. The pages of a split hold the keys only
     // together: from before them until the header is written after them, it names no root, so a
@@ -158,9 +160,6 @@ protected:
     // The root the header is to name now, none while the tree is lost; the pages of a split reach
     // the disk before the header that names the root again, also through a power cut.
     std::int32_t RootToStore();
-    // The format's page write; a failure loses the tree, as the chain in memory is gone with it and
-    // the pages written before may hold a part of its change.
-    void WriteOrLoseTree(const std::function<void()>& write);
     // The header page as ReadSettledHeader gives it; whether the whole header was read.
     bool ReadHeaderImage(std::uint8_t* header);
     // The format's fields of the header naming that root, put into the header image.

@@ -262,12 +262,7 @@ void DZobjNDXFile::Reindex() {
     // The build's first block is block 1; with no record to index the empty root stays there, and
     // the header's next block must stay beyond it.
     NextPage = records ? 1 : 2;
-    try {
-        BuildSingleTag<DZobjSortNdx>(*tag);
-    } catch (...) {
-        tag->SetTreeLost(true);
-        throw;
-    }
+    tag->WriteOrLoseTree([&] { BuildSingleTag<DZobjSortNdx>(*tag); });
 }
 
 void DZobjNDXFile::Zap() {
