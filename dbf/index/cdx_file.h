@@ -68,7 +68,8 @@ public:
                  bool overwrite);
     ~DZobjCDXFile() override;
 
-    // Replaces the tag of that name or adds a new one, and builds it from the table.
+    // Replaces the tag of that name or adds a new one, and builds it from the table. Both are
+    // rebuilds (RebuildHold), refused while another program has the file open.
     bool AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText, bool ascending,
                 bool unique) override;
     bool DeleteTag(const std::string& tagName) override;
@@ -93,7 +94,7 @@ private:
     // The name as the directory holds it: upper case, at most its key length.
     std::string directoryName(const std::string& name) const;
     void removeDirectoryEntry(const DZobjCDXTag& tag);
-    // DiscardForRebuild under a lock the caller holds.
+    // DiscardForRebuild under the caller's rebuild hold.
     void discardTags();
     void addDirectoryEntry(const DZobjCDXTag& tag);
 };

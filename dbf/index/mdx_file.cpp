@@ -59,7 +59,8 @@ void putTableName(std::uint8_t* header, const std::string& path) {
 // ---- DZobjMDXTag ----
 
 DZobjMDXTag::DZobjMDXTag(DZobjMDXFile* indexFile, std::int32_t headerBlock, const std::string& tagName)
-    : DZobjIndexTag(indexFile, headerBlock, tagName, {indexFile->BlockBytes, thRoot}), BlockBytes(indexFile->BlockBytes) {
+    : DZobjIndexTag(indexFile, headerBlock, tagName, {indexFile->BlockBytes, thRoot}),
+      BlockBytes(indexFile->BlockBytes) {
     TakeHeader();
 }
 

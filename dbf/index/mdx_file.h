@@ -65,7 +65,7 @@ public:
     // False, with nothing changed, for a name that does not fit the tag table (empty or above 12
     // characters), a key or FOR expression that does not fit the tag header, a new tag beyond the
     // 47th, or a key that cannot be evaluated; a tag of the same name is replaced only by a tag
-    // that was built.
+    // that was built. Both are rebuilds (RebuildHold), refused while another program has the file open.
     bool AddTag(const std::string& tagName, const std::string& keyText, const std::string& forText, bool ascending,
                 bool unique) override;
     // Whether the tag existed; the file shrinks to its header when no tag is left.

@@ -20,8 +20,8 @@
 
 using namespace index_test;
 using namespace table_test;
-using testing_support::ForkedProcess;
 using ::testing::HasSubstr;
+using testing_support::ForkedProcess;
 
 namespace {
 

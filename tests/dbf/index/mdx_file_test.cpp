@@ -669,7 +669,8 @@ TEST(MdxFile, TagHeaderRewritesKeepTheBytesOfAnotherSoftware) {
             const DZobjMDXTag& tag = *file.TagOf(i);
             const auto start = bytes.begin() + tag.HeaderPage * 512;
             std::vector<std::uint8_t> header(start, start + 1024);
-            for (const int at : {0, 1, 2, 3, 8, 9, 12, 13, 14, 15, 18, 19, 23, 246, 248, 249, 250, 251, 252, 253, 254, 255}) {
+            for (const int at :
+                 {0, 1, 2, 3, 8, 9, 12, 13, 14, 15, 18, 19, 23, 246, 248, 249, 250, 251, 252, 253, 254, 255}) {
                 header[static_cast<std::size_t>(at)] = 0;
             }
             std::fill_n(header.begin() + 24, tag.KeyExpr.size() + 1, 0);

@@ -329,7 +329,8 @@ TEST(NdxFile, HeaderRewritesKeepTheBytesOfAnotherSoftware) {
         const std::string path = copyFixture(folder, std::string("from-tdbf/") + c.name + ".NDX");
         const std::vector<std::uint8_t> written = otherSoftwaresBytes(readFile(path), std::string(c.name).size());
         ASSERT_NE(written[9], 0);
-        const std::vector<std::int32_t> order = walkOrder(fixturePath(std::string("from-tdbf/orders/CLIENTS.") + c.name + ".txt"));
+        const std::vector<std::int32_t> order =
+            walkOrder(fixturePath(std::string("from-tdbf/orders/CLIENTS.") + c.name + ".txt"));
         DZobjNDXFile file(&table, path, true, true, false, false);
         ASSERT_TRUE(file.Opened);
         table.indexes = {&file};
