@@ -177,7 +177,13 @@ TEST_P(SharedRebuild, IsRefusedWhileAnotherProgramHoldsTheIndexAndRunsWholeOnceN
         }
         ASSERT_EQ(table->OpenIndexList(format.list, ""), 0);
     };
+    const auto indexBytes = [&] {
+        return std::vector<std::vector<std::uint8_t>>{readFile(folder.file(format.firstFile)),
+                                                      readFile(folder.file(format.secondFile))};
+    };
+    const std::vector<std::vector<std::uint8_t>> before = indexBytes();
     refusedRebuilds();
+    EXPECT_EQ(indexBytes(), before);
     EXPECT_EQ(firstWrongRecord(*table, format, firstRecords), 0);
     holder.send();
     ASSERT_EQ(holder.receive(), 'a');
