@@ -3,16 +3,13 @@
 #include "dbf/index/index_tag.h"
 
 #include "dbf/base/key_sort.h"
-#include "dbf/base/lock_protocol.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/index_file.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/table_file.h"
 
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -36,21 +33,17 @@ bool textIsBlank(const TdzVariant& value) {
 }
 
 // The writers' lock of a shared file held for a scope, so that the pages read meanwhile are none of
-// another writer's half-done work. Inside this program's own write the file is held already. A
-// writer holds the lock for one record write; one that keeps it longer is read past.
+// another writer's half-done work; waited for under the engine's wait rule. Inside this program's own
+// write the file is held already.
 class ReaderLock {
 public:
     explicit ReaderLock(DZobjIndexFile& file) {
         if (!file.Disk || !file.Disk->Shared) return;
-        held_ = file.Disk->LockCount > 0;
-        for (int attempt = 0; !held_ && attempt < readerTries; ++attempt) {
-            if (file.TryLockIndex()) {
-                taken_ = file.Disk.get();
-                held_ = true;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
-            }
+        if (file.Disk->LockCount == 0) {
+            file.WaitForIndexLock();
+            taken_ = file.Disk.get();
         }
+        held_ = true;
     }
     ~ReaderLock() {
         if (taken_ != nullptr) taken_->UnlockRegion();
@@ -60,7 +53,6 @@ public:
     bool held() const { return held_; }
 
 private:
-    static constexpr int readerTries = 10;
     DZO_DiskFile* taken_ = nullptr;
     bool held_ = false;
 };
@@ -237,7 +229,9 @@ void DZobjIndexTag::WriteOrLoseTree(const std::function<void()>& write) {
     }
 }
 
-bool DZobjIndexTag::WaitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost; }
+bool DZobjIndexTag::WaitsForOthers() const {
+    return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost && !splitUnderWay_;
+}
 
 void DZobjIndexTag::StoreHeader(std::int32_t) {}
 

@@ -148,7 +148,8 @@ protected:
     // The format's page write; a failure loses the tree, as the chain in memory is gone with it and
     // the pages written before may hold a part of its change.
     void WriteOrLoseTree(const std::function<void()>& write);
-    // A header without a root is waited for: the file is shared, and this object did not lose it.
+    // A header without a root is another program's mark: the file is shared, and this object neither
+    // lost its tree nor marks a split of its own.
     bool WaitsForOthers() const;
     // Writes the header naming that root; the formats that mark splits have one.
     virtual void StoreHeader(std::int32_t root);

@@ -493,8 +493,9 @@ TEST_P(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRe
     });
 }
 
-// Another process splits a page of a shared index: the header (its root at that byte) names no root
-// from the mark until the split is whole, which here takes 300 ms.
+// Another process splits a page of a shared index: holding the writers' lock (the default protocol's
+// byte), the header (its root at that byte) names no root from the mark until the split is whole,
+// which here takes 300 ms.
 class SplitInAnotherProcess {
 public:
     SplitInAnotherProcess(const std::string& indexPath, off_t rootAt) {
@@ -503,9 +504,15 @@ public:
         child_ = ::fork();
         if (child_ == 0) {
             const int fd = ::open(indexPath.c_str(), O_RDWR);
+            struct flock writersLock {};
+            writersLock.l_type = F_WRLCK;
+            writersLock.l_whence = SEEK_SET;
+            writersLock.l_start = 0x7FFFFFFD;
+            writersLock.l_len = 1;
             std::uint8_t root[4];
             const std::uint8_t none[4] = {};
-            const bool ok = ::pread(fd, root, 4, rootAt) == 4 && ::pwrite(fd, none, 4, rootAt) == 4;
+            const bool ok = ::fcntl(fd, F_OFD_SETLK, &writersLock) == 0 && ::pread(fd, root, 4, rootAt) == 4 &&
+                            ::pwrite(fd, none, 4, rootAt) == 4;
             (void)!::write(marked[1], ok ? "y" : "n", 1);
             ::usleep(300000);
             ::_exit(::pwrite(fd, root, 4, rootAt) == 4 ? 0 : 1);
