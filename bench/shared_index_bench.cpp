@@ -1,11 +1,12 @@
 // A reader's look-ups in a shared indexed table alone, and again while five other processes append
-// to the same table as fast as they can, in each index format under the lock protocol of its own
-// family and under the default one; with the writers' appends per second beside them. The goal: among
-// the writers the reader keeps at least a tenth of its rate alone.
+// records with a memo to the same table as fast as they can, in each index format on a table of its
+// family (dBASE IV for NDX and MDX, dBASE III for NTX, FoxPro for CDX) under the family's lock
+// protocol and under the default one; with the writers' appends per second beside them. The goal:
+// among the writers the reader keeps at least a tenth of its rate alone.
 
 #include "dbf/base/lock_protocol.h"
 #include "dbf/handler/open_table_handler.h"
-#include "dbf/table/table_builder.h"
+#include "tests/dbf/table/table_test_support.h"
 #include "tests/support/forked_process.h"
 #include "tests/support/temporary_folder.h"
 
@@ -33,9 +34,12 @@ std::string keyOf(int writer, int sequence) {
 
 struct Setup {
     const char* extension;
+    table_test::BuilderKind table;
     TdzLokProtocol protocol;
     const char* protocolName;
 };
+
+const std::string note(200, 'n');
 
 std::unique_ptr<DZO_dBHandler> openShared(const std::string& table, const std::string& index, TdzLokProtocol protocol) {
     auto handler = std::make_unique<DZO_dBHandler>(table, "", true, true);
@@ -73,9 +77,7 @@ Figures run(const Setup& setup) {
     // A single-tag file's tag is named after the file.
     const std::string index = (compound ? "T" : "NAMES") + std::string(setup.extension);
     {
-        DZO_DBFBuild builder(table);
-        builder.AddField("NAME", 'C', 10, 0);
-        builder.CreateTable();
+        table_test::buildTable(setup.table, table, {"NAME;C;10;0", "NOTE;M;10;0"});
         DZO_dBHandler handler(table, "", true, false);
         for (int i = 0; i < startRecords; ++i) {
             handler.BlankRecord();
@@ -85,10 +87,8 @@ Figures run(const Setup& setup) {
         handler.CreateIndex(index, compound ? "NAMES" : "", "NAME", "", 1, 0);
     }
     const std::string indexPath = folder.file(index);
-    Figures figures;
-    auto reader = openShared(table, indexPath, setup.protocol);
-    figures.alone = lookUps(*reader, figures.missed);
-
+    // The writers are forked before the reader opens anything: a child would share the handle of every
+    // file the parent has open, and with it the parent's locks.
     std::vector<std::unique_ptr<ForkedProcess>> writers;
     for (int writer = 1; writer <= writerCount; ++writer) {
         writers.push_back(std::make_unique<ForkedProcess>([&, writer](ForkedProcess& self) {
@@ -100,6 +100,8 @@ Figures run(const Setup& setup) {
             while (std::chrono::steady_clock::now() < end) {
                 handler->BlankRecord();
                 handler->PutTextByName("NAME", keyOf(writer, static_cast<int>(appends)));
+                auto size = static_cast<std::int32_t>(note.size());
+                handler->MemoWriteByName("NOTE", reinterpret_cast<const std::uint8_t*>(note.data()), size);
                 handler->AppendRecord();
                 ++appends;
             }
@@ -107,6 +109,9 @@ Figures run(const Setup& setup) {
         }));
     }
     for (auto& writer : writers) writer->receive();
+    Figures figures;
+    auto reader = openShared(table, indexPath, setup.protocol);
+    figures.alone = lookUps(*reader, figures.missed);
     for (auto& writer : writers) writer->send();
     figures.amongWriters = lookUps(*reader, figures.missed);
     long appends = 0;
@@ -124,11 +129,16 @@ Figures run(const Setup& setup) {
 
 // shared_index_bench [NDX|NTX|CDX|MDX]: with a format named, only its rows run.
 int main(int argc, char** argv) {
+    using table_test::BuilderKind;
     const std::vector<Setup> setups = {
-        {".NDX", TdzLokProtocol::DB4Lock, "DB4Lock"},   {".NDX", TdzLokProtocol::Default, "Default"},
-        {".MDX", TdzLokProtocol::DB4Lock, "DB4Lock"},   {".MDX", TdzLokProtocol::Default, "Default"},
-        {".NTX", TdzLokProtocol::ClipLock, "ClipLock"}, {".NTX", TdzLokProtocol::Default, "Default"},
-        {".CDX", TdzLokProtocol::FoxLock, "FoxLock"},   {".CDX", TdzLokProtocol::Default, "Default"},
+        {".NDX", BuilderKind::DBaseIV, TdzLokProtocol::DB4Lock, "DB4Lock"},
+        {".NDX", BuilderKind::DBaseIV, TdzLokProtocol::Default, "Default"},
+        {".MDX", BuilderKind::DBaseIV, TdzLokProtocol::DB4Lock, "DB4Lock"},
+        {".MDX", BuilderKind::DBaseIV, TdzLokProtocol::Default, "Default"},
+        {".NTX", BuilderKind::DBaseIII, TdzLokProtocol::ClipLock, "ClipLock"},
+        {".NTX", BuilderKind::DBaseIII, TdzLokProtocol::Default, "Default"},
+        {".CDX", BuilderKind::FoxPro, TdzLokProtocol::FoxLock, "FoxLock"},
+        {".CDX", BuilderKind::FoxPro, TdzLokProtocol::Default, "Default"},
     };
     std::printf("%d keys; look-ups of present keys through Seek, %lld s per phase; %d writers appending\n",
                 startRecords, static_cast<long long>(phase.count()), writerCount);

@@ -491,6 +491,14 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
         if (RangeCheck() == -1) AtBottom = true;
         return 0;
     }
+    if (r == 0 && Reversed && wanted.EntryLink == -1) {
+        // A descending tag walks its equal keys from the last one stored: that is where it starts.
+        if (Root->FindKey(DZobjIndexKey::afterEqualKeys, wanted, prefixResult) == -1) {
+            Root->Prior();
+        } else {
+            Root->Last();
+        }
+    }
     if (r == 0) {
         Root->GetCurrent(CurrentKey);
         // A record write looks for the record's old entry wherever it lies, or it would stay behind.
