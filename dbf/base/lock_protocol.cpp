@@ -10,8 +10,8 @@ namespace {
 
 std::atomic<long long> budgetMs{LockTimeoutMs};
 
-constexpr std::chrono::microseconds firstPause{50};
-constexpr std::chrono::microseconds longestPause{1000};
+constexpr std::chrono::microseconds firstPause{100};
+constexpr std::chrono::microseconds longestPause{4000};
 
 }  // namespace
 

@@ -33,8 +33,9 @@ inline constexpr TableRegions regionsOf(std::uint8_t protocol) {
 
 // The one wait for a lock that another program holds, for every lock the engine waits for (memo,
 // index, append): tryOnce is tried until it answers true or the budget is spent, with a pause between
-// tries that starts at 50 microseconds and doubles up to 1 ms, so a freed lock is taken within about a
-// millisecond. False when the budget ran out; the caller then raises its lock error.
+// tries that starts at 100 microseconds and doubles up to 4 ms: a lock held briefly is taken soon
+// after it is freed, and waiters for a busy one leave the processor and the lock to its holders.
+// False when the budget ran out; the caller then raises its lock error.
 bool WaitForLock(const std::function<bool()>& tryOnce);
 
 // The budget of WaitForLock, LockTimeoutMs unless a test set another.
