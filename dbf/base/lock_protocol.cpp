@@ -20,6 +20,8 @@ std::chrono::milliseconds LockBudget() { return std::chrono::milliseconds(budget
 void SetLockBudget(std::chrono::milliseconds budget) { budgetMs = budget.count(); }
 
 bool WaitForLock(const std::function<bool()>& tryOnce) {
+    // Most locks are free: the clock is read only for a wait.
+    if (tryOnce()) return true;
     const auto deadline = std::chrono::steady_clock::now() + LockBudget();
     std::chrono::microseconds pause = firstPause;
     while (!tryOnce()) {
