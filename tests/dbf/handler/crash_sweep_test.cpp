@@ -624,9 +624,11 @@ TEST_P(SharedIndexSplit, AWriterKilledInsideASplitLeavesAMarkThatEveryHolderRefu
             const std::string error = lookUp(tag);
             if (error == "(none)") continue;
             ++refusedLookUps;
-            EXPECT_TRUE(std::any_of(refusedFiles.begin(), refusedFiles.end(), [&](const std::string& file) {
-                return error.find("Error 2112") != std::string::npos && error.find(file) != std::string::npos;
-            })) << tag << ": " << error << ", killed at write " << point;
+            const bool ofARefusedFile =
+                std::any_of(refusedFiles.begin(), refusedFiles.end(), [&](const std::string& file) {
+                    return error.find("Error 2112") != std::string::npos && error.find(file) != std::string::npos;
+                });
+            EXPECT_TRUE(ofARefusedFile) << tag << ": " << error << ", killed at write " << point;
         }
         if (refusedFiles.empty()) return ended;
         ++marked;
