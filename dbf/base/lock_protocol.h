@@ -2,7 +2,9 @@
 // The lock protocols a table, its memo file and its indexes share, and the byte ranges each one locks.
 // Every range lies beyond any real file data, so locks never stop reads.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 // Stored as a byte: values above FoxLock are accepted and keep the previous offsets.
 enum class TdzLokProtocol : std::uint8_t { Default = 0, DB4Lock = 1, ClipLock = 2, FoxLock = 3 };
@@ -29,9 +31,16 @@ inline constexpr TableRegions regionsOf(std::uint8_t protocol) {
     }
 }
 
-// Memo writers and index files wait for their locks: LockTimeoutMs div LockRetryMs tries, a pause of
-// LockRetryMs after each refused one.
+// The one wait for a lock that another program holds, for every lock the engine waits for (memo,
+// index, append): tryOnce is tried until it answers true or the budget is spent, with a pause between
+// tries that starts at 100 microseconds and doubles up to 4 ms: a lock held briefly is taken soon
+// after it is freed, and waiters for a busy one leave the processor and the lock to its holders.
+// False when the budget ran out; the caller then raises its lock error.
+bool WaitForLock(const std::function<bool()>& tryOnce);
+
+// The budget of WaitForLock, LockTimeoutMs unless a test set another.
 inline constexpr int LockTimeoutMs = 5000;
-inline constexpr int LockRetryMs = 50;
+std::chrono::milliseconds LockBudget();
+void SetLockBudget(std::chrono::milliseconds budget);
 
 }  // namespace lock_protocol

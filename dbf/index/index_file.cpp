@@ -11,9 +11,7 @@
 #include "platform/file_error_code.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -199,16 +197,26 @@ bool DZobjIndexFile::TryLockIndex() {
     return Disk->LockRegion(start, length);
 }
 
+void DZobjIndexFile::WaitForIndexLock() {
+    if (!Disk || !Disk->Shared) return;
+    if (!lock_protocol::WaitForLock([this] { return TryLockIndex(); })) {
+        throw EDozidorError(
+            formatEngineText(engine_text::errorInLock, {std::to_string(Disk->LastError), Disk->FileName}));
+    }
+}
+
 bool DZobjIndexFile::LockIndex() {
     if (!Disk) return false;
     if (!Disk->Shared) return true;
-    const int tries = lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        if (TryLockIndex()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+    WaitForIndexLock();
+    // A split mark nobody holds the lock over is a dead writer's: refused before anything is written.
+    try {
+        for (DZobjIndexTag* tag : Tags) tag->ReadRoot();
+    } catch (...) {
+        Disk->UnlockRegion();
+        throw;
     }
-    throw EDozidorError(
-        formatEngineText(engine_text::errorInLock, {std::to_string(Disk->LastError), Disk->FileName}));
+    return true;
 }
 
 bool DZobjIndexFile::holdForRebuild() {
@@ -259,15 +267,26 @@ DZobjIndexTag* DZobjIndexFile::FindTag(const std::string& name) const {
 }
 
 bool DZobjIndexFile::ReadSettledHeader(std::int32_t page, std::uint8_t* header, std::int32_t count, std::int32_t rootAt,
-                                       bool wait) {
-    const int tries = wait ? lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs : 1;
-    bool whole = false;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
-        whole = ReadPage(page, header, count);
-        if (whole && byte_order::getLe32(header + rootAt) != 0) break;
+                                       bool othersMark) {
+    const auto named = [&](bool whole) { return whole && byte_order::getLe32(header + rootAt) != 0; };
+    bool whole = ReadPage(page, header, count);
+    if (!othersMark || named(whole)) return whole;
+    // A live writer marks the header only while it holds the writers' lock: read again under it.
+    if (Disk->LockCount == 0) {
+        WaitForIndexLock();
+        try {
+            whole = ReadPage(page, header, count);
+        } catch (...) {
+            Disk->UnlockRegion();
+            throw;
+        }
+        Disk->UnlockRegion();
+        if (named(whole)) return true;
     }
-    return whole;
+    // The writer that marked it died: nobody may take the file for whole until it is rebuilt. A file
+    // being opened is refused by its header check.
+    if (Opened) ReportError(engine_error::notAnIndex, subcode::none, Disk->FileName);
+    return false;
 }
 
 void DZobjIndexFile::MarkProductionIndex() {

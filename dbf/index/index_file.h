@@ -58,10 +58,14 @@ public:
     std::unique_ptr<DZO_DiskFile> OpenDisk(DZO_dBaseFld* owner, const std::string& fileName,
                                            std::string_view defaultExtension, bool readWrite, bool shared,
                                            bool create, bool overwrite);
-    // The writers' lock, tried LockTimeoutMs div LockRetryMs times; raises "Error %s in Lock of %s"
-    // when it cannot be had. The holder releases it with the disk file's UnlockRegion.
+    // The writers' lock, waited for as WaitForIndexLock does; then a tag whose header names no root
+    // (a split mark nobody else can hold now, so a dead writer's) refuses the file with 2112, and the
+    // lock is let go. The holder releases it with the disk file's UnlockRegion.
     bool LockIndex();
-    // One try of the writers' lock, for readers that can do without it; true at once when not shared.
+    // The writers' lock of a shared file, waited for under the engine's wait rule
+    // (lock_protocol::WaitForLock); raises "Error %s in Lock of %s" when the wait runs out.
+    void WaitForIndexLock();
+    // One try of the writers' lock; true at once when not shared.
     bool TryLockIndex();
     // The name without folder equals IndexName, letters compared without case.
     bool IsNamed(std::string_view name) const;
@@ -72,10 +76,13 @@ public:
     // A file named as the owner table, but for the extension, is its production index: the table's
     // header says so at once.
     void MarkProductionIndex();
-    // A tag's header page, its root the 4 bytes at rootAt; in a shared file, once it names a root:
-    // another process that splits a page or rebuilds the file names none meanwhile, and is waited
-    // for as long as for a lock. Whether the whole page was read.
-    bool ReadSettledHeader(std::int32_t page, std::uint8_t* header, std::int32_t count, std::int32_t rootAt, bool wait);
+    // A tag's header page, its root the 4 bytes at rootAt. With othersMark (a shared file whose
+    // header this object did not mark itself), a header naming no root is read again under the
+    // writers' lock, which a live writer holds while its split leaves the header so; one still
+    // naming none is a dead writer's mark: error 2112 once the file is open, false while it opens.
+    // Whether the whole page was read.
+    bool ReadSettledHeader(std::int32_t page, std::uint8_t* header, std::int32_t count, std::int32_t rootAt,
+                           bool othersMark);
 
     std::string IndexName;
     TdzCollection<DZobjIndexTag> Tags;

@@ -4,7 +4,6 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/key_sort.h"
-#include "dbf/base/lock_protocol.h"
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/index_file.h"
 #include "dbf/table/field_layer.h"
@@ -12,9 +11,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -38,21 +35,17 @@ bool textIsBlank(const TdzVariant& value) {
 }
 
 // The writers' lock of a shared file held for a scope, so that the pages read meanwhile are none of
-// another writer's half-done work. Inside this program's own write the file is held already. A
-// writer holds the lock for one record write; one that keeps it longer is read past.
+// another writer's half-done work; waited for under the engine's wait rule. Inside this program's own
+// write the file is held already.
 class ReaderLock {
 public:
     explicit ReaderLock(DZobjIndexFile& file) {
         if (!file.Disk || !file.Disk->Shared) return;
-        held_ = file.Disk->LockCount > 0;
-        for (int attempt = 0; !held_ && attempt < readerTries; ++attempt) {
-            if (file.TryLockIndex()) {
-                taken_ = file.Disk.get();
-                held_ = true;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
-            }
+        if (file.Disk->LockCount == 0) {
+            file.WaitForIndexLock();
+            taken_ = file.Disk.get();
         }
+        held_ = true;
     }
     ~ReaderLock() {
         if (taken_ != nullptr) taken_->UnlockRegion();
@@ -62,7 +55,6 @@ public:
     bool held() const { return held_; }
 
 private:
-    static constexpr int readerTries = 10;
     DZO_DiskFile* taken_ = nullptr;
     bool held_ = false;
 };
@@ -270,7 +262,9 @@ void DZobjIndexTag::WriteOrLoseTree(const std::function<void()>& write) {
     }
 }
 
-bool DZobjIndexTag::waitsForOthers() const { return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost_; }
+bool DZobjIndexTag::waitsForOthers() const {
+    return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost_ && !splitUnderWay_;
+}
 
 bool DZobjIndexTag::TakeHeader() {
     if (HeaderPage != -1) return ReadHeader();
@@ -527,6 +521,14 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
         Root->GetCurrent(CurrentKey);
         if (RangeCheck() == -1) AtBottom = true;
         return 0;
+    }
+    if (r == 0 && Reversed && wanted.EntryLink == -1) {
+        // A descending tag walks its equal keys from the last one stored: that is where it starts.
+        if (Root->FindKey(DZobjIndexKey::afterEqualKeys, wanted, prefixResult) == -1) {
+            Root->Prior();
+        } else {
+            Root->Last();
+        }
     }
     if (r == 0) {
         Root->GetCurrent(CurrentKey);

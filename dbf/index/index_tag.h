@@ -166,7 +166,8 @@ protected:
     virtual void PutHeader(std::uint8_t* header, std::int32_t root) = 0;
 
 private:
-    // A header without a root is waited for: the file is shared, and this object did not lose it.
+    // A header without a root is another program's mark: the file is shared, and this object neither
+    // lost its tree nor marks a split of its own.
     bool waitsForOthers() const;
     void markOutOfRange();
     std::unique_ptr<TdzExpHandler> makeHandler(const std::string& text) const;

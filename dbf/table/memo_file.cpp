@@ -13,9 +13,7 @@
 #include "platform/file_error_code.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 using namespace memo_format;
 
@@ -225,12 +223,9 @@ void DZobjMemo::LockMemo() {
         case TdzLokProtocol::ClipLock: start = MemoLockOffset; break;
         default: break;
     }
-    const int tries = lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        if (LockRegion(start, length)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
+    if (!lock_protocol::WaitForLock([&] { return LockRegion(start, length); })) {
+        RaiseError(LastError, subcode::memoLock, FileName);
     }
-    RaiseError(LastError, subcode::memoLock, FileName);
 }
 
 DZobjMemo::MemoLock::MemoLock(DZobjMemo& memo) : memo_(memo) {

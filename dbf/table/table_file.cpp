@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 using namespace table_format;
 
@@ -262,13 +261,7 @@ void DZO_dBaseDBF::PutRecord(std::int64_t position, bool withEndOfFile) {
 void DZO_dBaseDBF::AppendRecord() {
     // While the whole-table lock is held the append takes no region of its own, so it releases none.
     const bool ownLock = !TableLocked;
-    bool locked = false;
-    const int tries = lock_protocol::LockTimeoutMs / lock_protocol::LockRetryMs;
-    for (int attempt = 0; attempt < tries && !locked; ++attempt) {
-        locked = LockAppend();
-        if (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(lock_protocol::LockRetryMs));
-    }
-    if (!locked) {
+    if (!lock_protocol::WaitForLock([this] { return LockAppend(); })) {
         RaiseError(platform::file_error::lockViolation, subcode::writeAt, FileName);
         return;
     }

@@ -8,6 +8,7 @@
 #include "dbf/handler/open_table_handler.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
+#include "tests/support/forked_process.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 
 using namespace index_test;
 using namespace table_test;
+using testing_support::ForkedProcess;
 
 namespace {
 
@@ -493,8 +495,9 @@ TEST_P(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRe
     });
 }
 
-// Another process splits a page of a shared index: the header (its root at that byte) names no root
-// from the mark until the split is whole, which here takes 300 ms.
+// Another process splits a page of a shared index: holding the writers' lock (the default protocol's
+// byte), the header (its root at that byte) names no root from the mark until the split is whole,
+// which here takes 300 ms.
 class SplitInAnotherProcess {
 public:
     SplitInAnotherProcess(const std::string& indexPath, off_t rootAt) {
@@ -503,9 +506,15 @@ public:
         child_ = ::fork();
         if (child_ == 0) {
             const int fd = ::open(indexPath.c_str(), O_RDWR);
+            struct flock writersLock {};
+            writersLock.l_type = F_WRLCK;
+            writersLock.l_whence = SEEK_SET;
+            writersLock.l_start = 0x7FFFFFFD;
+            writersLock.l_len = 1;
             std::uint8_t root[4];
             const std::uint8_t none[4] = {};
-            const bool ok = ::pread(fd, root, 4, rootAt) == 4 && ::pwrite(fd, none, 4, rootAt) == 4;
+            const bool ok = ::fcntl(fd, F_OFD_SETLK, &writersLock) == 0 && ::pread(fd, root, 4, rootAt) == 4 &&
+                            ::pwrite(fd, none, 4, rootAt) == 4;
             (void)!::write(marked[1], ok ? "y" : "n", 1);
             ::usleep(300000);
             ::_exit(::pwrite(fd, root, 4, rootAt) == 4 ? 0 : 1);
@@ -559,6 +568,80 @@ TEST_P(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusin
         const SplitInAnotherProcess split(index, rootAt);
         EXPECT_EQ(walk(*tag()).size(), static_cast<std::size_t>(startRecords));
     }
+}
+
+// A writer of another process killed at each write of an append that splits a page, while this
+// process holds the table and its indexes open. Where the kill leaves a split mark (a new opener
+// refuses the file), the holder's look-ups of the marked tag and its appends are refused with 2112
+// too, without waiting for the dead writer, and nothing of the holder reaches the index files;
+// elsewhere the holder reads on.
+TEST_P(SharedIndexSplit, AWriterKilledInsideASplitLeavesAMarkThatEveryHolderRefuses) {
+    const auto& all = operations();
+    const Operation& append = *std::find_if(all.begin(), all.end(), [](const Operation& o) { return o.splits; });
+    const auto prepared = prepare(append, GetParam());
+    int marked = 0;
+    sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
+        // Both children come before this process opens anything: a child would share its handles,
+        // and with them its locks.
+        ForkedProcess writer([&](ForkedProcess& self) {
+            self.receive();
+            DZO_dBHandler table(tablePath(folder), "", true, true);
+            openIndexes(table, GetParam());
+            armWriteFault(point, WriteFaultAction::killProcess);
+            append.run(table);
+        });
+        ForkedProcess opener([&](ForkedProcess& self) {
+            self.receive();
+            DZO_dBHandler table(tablePath(folder), "", true, true);
+            // One answer per index file, refused or opened.
+            for (const std::string& file : indexFiles(GetParam())) {
+                const std::string error = errorOf([&] { table.OpenIndexFile(file); });
+                self.send(error.find("Error 2112") != std::string::npos ? 'r' : 'o');
+            }
+        });
+        DZO_dBHandler holder(tablePath(folder), "", true, true);
+        openIndexes(holder, GetParam());
+        // The look-up of record 1 in a tag: "(none)" when found, else the error.
+        const auto lookUp = [&](const std::string& tag) {
+            return errorOf([&] {
+                holder.SetMasterTag(tag, false);
+                if (!holder.Seek(tag == "IND" ? nameOf(1) : dateOf(1))) throw std::runtime_error("not found");
+            });
+        };
+        for (const std::string& tag : indexNames) EXPECT_EQ(lookUp(tag), "(none)");
+        writer.send();
+        const bool ended = writer.wait() == 0;
+        opener.send();
+        std::set<std::string> refusedFiles;
+        for (const std::string& file : indexFiles(GetParam())) {
+            if (opener.receive() == 'r') refusedFiles.insert(file);
+        }
+        std::map<std::string, std::vector<std::uint8_t>> before;
+        for (const std::string& file : indexFiles(GetParam())) before[file] = readFile(folder + "/" + file);
+        // A look-up answers, or is refused for a file another opener refuses too.
+        int refusedLookUps = 0;
+        for (const std::string& tag : indexNames) {
+            const std::string error = lookUp(tag);
+            if (error == "(none)") continue;
+            ++refusedLookUps;
+            const bool ofARefusedFile =
+                std::any_of(refusedFiles.begin(), refusedFiles.end(), [&](const std::string& file) {
+                    return error.find("Error 2112") != std::string::npos && error.find(file) != std::string::npos;
+                });
+            EXPECT_TRUE(ofARefusedFile) << tag << ": " << error << ", killed at write " << point;
+        }
+        if (refusedFiles.empty()) return ended;
+        ++marked;
+        EXPECT_GT(refusedLookUps, 0) << "killed at write " << point;
+        EXPECT_NE(errorOf([&] { appendRow(holder, startRecords + 100, nameOf(2)); }).find("Error 2112"),
+                  std::string::npos)
+            << "killed at write " << point;
+        for (const std::string& file : indexFiles(GetParam())) {
+            EXPECT_EQ(readFile(folder + "/" + file), before[file]) << file << ", killed at write " << point;
+        }
+        return ended;
+    });
+    EXPECT_GT(marked, 0);
 }
 
 }  // namespace

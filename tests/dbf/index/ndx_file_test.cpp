@@ -5,12 +5,14 @@
 #include "dbf/index/ndx_file.h"
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_file.h"
+#include "tests/dbf/base/lock_budget_scope.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -441,9 +443,14 @@ TEST(NdxFile, WriteWaitsForAnotherWritersLockThenFails) {
     createIndex(*t.table, "NAME");
     DZobjNDXFile file(t.table.get(), "IND", true, true, false, false);
     t.table->indexes = {&file};
-    const LockHolder other(t.index(), 0x7FFFFFFD, 1);
-    const std::string message = errorOf([&] { appendRows(*t.table, {"NAME"}, column({"B"})); });
-    EXPECT_EQ(message, "Error 33 in Lock of " + file.Disk->FileName);
+    {
+        const LockBudgetScope shortWait(std::chrono::milliseconds(300));
+        const LockHolder other(t.index(), 0x7FFFFFFD, 1);
+        const std::string message = errorOf([&] { appendRows(*t.table, {"NAME"}, column({"B"})); });
+        EXPECT_EQ(message, "Error 33 in Lock of " + file.Disk->FileName);
+        // Nobody reads the pages while another writer holds them.
+        EXPECT_EQ(errorOf([&] { walk(*file.Tag()); }), "Error 33 in Lock of " + file.Disk->FileName);
+    }
     t.table->indexes.clear();
     EXPECT_EQ(t.table->RecordCount, 1);
     EXPECT_EQ(walk(*file.Tag()).size(), 1u);

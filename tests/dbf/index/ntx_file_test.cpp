@@ -6,12 +6,14 @@
 #include "dbf/index/ntx_file.h"
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_file.h"
+#include "tests/dbf/base/lock_budget_scope.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -602,9 +604,12 @@ TEST(NtxFile, WritersTakeTheLockRegionOfTheirProtocol) {
     file.Disk->UnlockRegion();
     // Another writer holding the region: the write fails after the retries, and neither the keys
     // nor the change counter moved.
-    const LockHolder other(t.index(), 1000000000, 1);
-    EXPECT_EQ(errorOf([&] { appendRows(*t.table, {"NAME"}, column({"B"})); }),
-              "Error 33 in Lock of " + file.Disk->FileName);
+    {
+        const LockBudgetScope shortWait(std::chrono::milliseconds(300));
+        const LockHolder other(t.index(), 1000000000, 1);
+        EXPECT_EQ(errorOf([&] { appendRows(*t.table, {"NAME"}, column({"B"})); }),
+                  "Error 33 in Lock of " + file.Disk->FileName);
+    }
     t.table->indexes.clear();
     EXPECT_EQ(storedWalk(t.tag()), (std::vector<Entry>{{"A", 1}}));
     EXPECT_EQ(le16(readFile(t.index()), 2), 1);

@@ -3,6 +3,7 @@
 #include "dbf/base/byte_order.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/memo_file.h"
+#include "tests/dbf/base/lock_budget_scope.h"
 #include "tests/dbf/table/table_test_support.h"
 
 #include <gtest/gtest.h>
@@ -496,6 +497,7 @@ TEST(MemoFile, WriteWaitsForTheLockRegionOfItsProtocol) {
         {TdzLokProtocol::ClipLock, 1000000000u, true},
         {TdzLokProtocol::ClipLock, 999999999u, false}, {TdzLokProtocol::FoxLock, 0x7FFFFFFDu, true},
     };
+    const LockBudgetScope shortWait(std::chrono::milliseconds(300));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heldByte);
         table.SetLockProtocol(static_cast<std::uint8_t>(c.protocol));
@@ -504,9 +506,9 @@ TEST(MemoFile, WriteWaitsForTheLockRegionOfItsProtocol) {
         const std::string message = write();
         const auto waited = std::chrono::steady_clock::now() - before;
         if (c.blocks) {
-            // 100 tries, 50 ms apart
+            // the whole budget
             EXPECT_EQ(message, "Record locked by another user - " + memoPath);
-            EXPECT_GE(waited, std::chrono::milliseconds(4900));
+            EXPECT_GE(waited, std::chrono::milliseconds(300));
         } else {
             EXPECT_EQ(message, "(none)");
         }
