@@ -150,8 +150,14 @@ void DZO_dBaseDBF::StampHeader() {
 
 void DZO_dBaseDBF::WriteHeader() {
     if (!ReadWrite || !HeaderDirty || TableLocked) return;
+    const std::uint8_t flagsBefore = HeaderImage[hFlags];
     UpdateHeaderImage();
-    WriteAt(0, HeaderImage.data(), headerSize);
+    // Only the bytes this engine sets go out, so whatever other writers keep in the rest of the
+    // header (bytes 12-14, 24-27, 29-31) stays as they left it: the date and count, then the
+    // encrypted mark, change stamp and user number, and the flags when they change.
+    WriteAt(hDate, &HeaderImage[hDate], hRecordCount + 4 - hDate);
+    WriteAt(hEncrypted, &HeaderImage[hEncrypted], hUserId + 4 - hEncrypted);
+    if (HeaderImage[hFlags] != flagsBefore) WriteAt(hFlags, &HeaderImage[hFlags], 1);
     HeaderDirty = false;
 }
 
@@ -284,8 +290,7 @@ void DZO_dBaseDBF::AppendRecord() {
     storedRecord_ = 0;
     HeaderDirty = true;
     // Records other users appended count: the count comes from the file size. The header itself is
-    // not read again: the header write below stores every field this engine's writers change, and
-    // keeps the bytes no writer interprets as this table last read them.
+    // not read again: the header write below stores only the bytes this engine sets.
     const std::int64_t sizeBefore = FileSize();
     if (Shared) CountRecords(sizeBefore);
     RecordBuffer[0] = liveMark;
