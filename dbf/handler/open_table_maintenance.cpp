@@ -134,10 +134,13 @@ void DZO_dBHandler::Pack() {
             CurrentRecNo = 0;
             throw;
         }
+        platform::Replacement replaced;
         if (copy) {
             // Until each is rebuilt, the indexes would point into the table as it was.
             forEachIndexFile([](DZobjIndexFile& file) { file.DiscardForRebuild(); });
-            replaceByPackedCopy(*copy);
+            replaced = replaceByPackedCopy(*copy);
+            // The error hook came back from a move that failed: the table is as it was.
+            if (!replaced.moved) return;
             RecordCount = kept;
             for (const auto& [place, accepted] : movedFilterBits) {
                 FilterBits->ChangeBit(place, accepted ? TdzHugeSet::Set : TdzHugeSet::Clear);
@@ -154,6 +157,8 @@ void DZO_dBHandler::Pack() {
         }
         StatusUpdate(0, 0, 0);
         if (copy) Reindex();
+        // The pack is whole; only its lasting through a power cut is in doubt.
+        CheckError(replaced.code, subcode::flush);
     }
     if (MasterTag != nullptr) MasterTag->Reload(0);
     ReadRecord(positioning::first);
@@ -190,23 +195,26 @@ void DZO_dBHandler::finishPackedCopy(DZO_DiskFile& copy, std::int32_t records) {
     RecordCount = count;
     copy.WriteAt(0, HeaderImage.data(), table_format::headerSize);
     copy.FlushFile();
-    copy.CloseFile();
 }
 
-void DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
+platform::Replacement DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
     // One of the engine's two renames that replace a file on purpose (the other puts a password
     // change in place): the table is open exclusively, so no other process holds the file that
-    // goes, and the rename puts the whole packed table in its place in one step.
-    const std::int32_t code = platform::replaceFile(copy.FileName, FileName);
-    if (code == platform::file_error::none) TakeReplacement();
-    if (code != platform::file_error::none) {
+    // goes, and the rename puts the whole packed table in its place in one step. The copy's handle,
+    // exclusive since the copy was made, becomes the table's: no other program opens the packed
+    // table before the pack has ended.
+    const platform::Replacement replaced = platform::replaceFile(copy.FileName, FileName);
+    if (!replaced.moved) {
+        copy.CloseFile();
         (void)platform::removeFile(copy.FileName);
         Reindex();
-        CheckError(code, subcode::rename);
-        return;
+        CheckError(replaced.code, subcode::rename);
+        return replaced;
     }
+    TakeReplacement(copy);
     HeaderDirty = false;
     ReadAheadStart = -1;
+    return replaced;
 }
 
 void DZO_dBHandler::CopyRecordTo(DZO_dBaseFld& target) {
@@ -341,9 +349,11 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
 void DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::string& copy) {
     // The other of the engine's two renames that replace a file on purpose, beside the pack's: the
     // table is open exclusively, and each converted file takes the place of its original in one step.
-    const std::int32_t code = platform::replaceFile(copy, file.FileName);
-    if (code == platform::file_error::none) file.TakeReplacement();
-    file.CheckError(code, subcode::rename);
+    DZO_DiskFile replacement(copy, true, false);
+    replacement.OpenFile();
+    const platform::Replacement replaced = platform::replaceFile(copy, file.FileName);
+    if (replaced.moved) file.TakeReplacement(replacement);
+    file.CheckError(replaced.code, replaced.moved ? subcode::flush : subcode::rename);
 }
 
 void DZO_dBHandler::convertPassword(const std::string& newPassword) {
