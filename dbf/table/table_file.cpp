@@ -150,14 +150,20 @@ void DZO_dBaseDBF::StampHeader() {
 
 void DZO_dBaseDBF::WriteHeader() {
     if (!ReadWrite || !HeaderDirty || TableLocked) return;
-    const std::uint8_t flagsBefore = HeaderImage[hFlags];
+    const table_format::HeaderImage before = HeaderImage;
     UpdateHeaderImage();
     // Only the bytes this engine sets go out, so whatever other writers keep in the rest of the
-    // header (bytes 12-14, 24-27, 29-31) stays as they left it: the date and count, then the
-    // encrypted mark, change stamp and user number, and the flags when they change.
-    WriteAt(hDate, &HeaderImage[hDate], hRecordCount + 4 - hDate);
-    WriteAt(hEncrypted, &HeaderImage[hEncrypted], hUserId + 4 - hEncrypted);
-    if (HeaderImage[hFlags] != flagsBefore) WriteAt(hFlags, &HeaderImage[hFlags], 1);
+    // header (bytes 12-14, 24-27, 29-31) stays as they left it. The encrypted mark, change stamp
+    // and user number every time: the stamp tells the others of this write. The date and count,
+    // and the flags, when they differ from the header as this table last read or wrote it.
+    const auto changed = [&](int from, int count) {
+        return !std::equal(before.begin() + from, before.begin() + from + count, HeaderImage.begin() + from);
+    };
+    constexpr int dateAndCount = hRecordCount + 4 - hDate;
+    constexpr int markStampAndUser = hUserId + 4 - hEncrypted;
+    if (changed(hDate, dateAndCount)) WriteAt(hDate, &HeaderImage[hDate], dateAndCount);
+    WriteAt(hEncrypted, &HeaderImage[hEncrypted], markStampAndUser);
+    if (changed(hFlags, 1)) WriteAt(hFlags, &HeaderImage[hFlags], 1);
     HeaderDirty = false;
 }
 
