@@ -136,20 +136,20 @@ std::int32_t renameNoReplace(const std::string& from, const std::string& to) {
     return code;
 }
 
-std::int32_t replaceFile(const std::string& from, const std::string& to) {
+Replacement replaceFile(const std::string& from, const std::string& to) {
     struct stat replaced;
     if (::stat(to.c_str(), &replaced) == 0 && ::chmod(from.c_str(), replaced.st_mode & 07777) != 0) {
-        return pathErrorCode(errno, from);
+        return {false, pathErrorCode(errno, from)};
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) return pathErrorCode(errno, to);
+    if (::rename(from.c_str(), to.c_str()) != 0) return {false, pathErrorCode(errno, to)};
     // The folder's entry is what a power cut would otherwise lose.
     const std::size_t slash = to.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fileErrorCode(errno);
+    if (fd < 0) return {true, fileErrorCode(errno)};
     const std::int32_t code = ::fsync(fd) == 0 || errno == EINVAL ? file_error::none : fileErrorCode(errno);
     ::close(fd);
-    return code;
+    return {true, code};
 }
 
 std::int32_t removeFile(const std::string& path) {

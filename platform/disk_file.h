@@ -59,10 +59,19 @@ std::int32_t createEmptyFile(const std::string& path);
 // it to its own name succeeds and changes nothing.
 std::int32_t renameNoReplace(const std::string& from, const std::string& to);
 
+// What replaceFile did: whether the file was moved into place, and the code of what failed (0 for
+// nothing). A file whose move could not be made to last (the folder's flush failed) is in place
+// all the same: moved, with the flush's code.
+struct Replacement {
+    bool moved = false;
+    std::int32_t code = 0;
+};
+
 // Puts the file from in place of the file to in one step, replacing it, with the replaced file's
 // permissions, and makes the change last through a power cut. For the engine's pack and password
 // change of an exclusive table, which replace files on purpose; every other move is renameNoReplace.
-std::int32_t replaceFile(const std::string& from, const std::string& to);
+// Handles open on either file stay open: one on from reads and writes the file now named to.
+Replacement replaceFile(const std::string& from, const std::string& to);
 
 // Removes a file; a missing one is no error.
 std::int32_t removeFile(const std::string& path);

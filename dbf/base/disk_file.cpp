@@ -163,24 +163,22 @@ void DZO_DiskFile::CreateNew() {
     if (code == fe::none) OpenFile();
 }
 
-void DZO_DiskFile::TakeReplacement() {
-    std::int32_t code;
-    {
-        DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> guard(list.section);
-        std::unique_ptr<platform::DiskFile> file;
-        code = platform::DiskFile::open(FileName, ReadWrite, Shared, file);
-        if (code == fe::none) {
-            const std::shared_ptr<platform::DiskFile> replaced = Handle;
-            const std::shared_ptr<platform::DiskFile> fresh = std::move(file);
-            for (DZO_DiskFile* each : list) {
-                if (each->Handle == replaced) each->Handle = fresh;
-            }
-            Handle = fresh;
-            FilePosition = 0;
-        }
+void DZO_DiskFile::TakeReplacement(DZO_DiskFile& replacement) {
+    DZobjFileColl& list = OpenFileList();
+    std::lock_guard<std::recursive_mutex> guard(list.section);
+    const std::shared_ptr<platform::DiskFile> replaced = Handle;
+    const std::shared_ptr<platform::DiskFile> fresh = replacement.Handle;
+    list.RemoveFile(&replacement);
+    replacement.Handle.reset();
+    replacement.FileLock.reset();
+    replacement.FilePosition = 0;
+    replacement.Dirty = false;
+    replacement.Closed = true;
+    for (DZO_DiskFile* each : list) {
+        if (each->Handle == replaced) each->Handle = fresh;
     }
-    CheckError(code, subcode::open);
+    Handle = fresh;
+    FilePosition = 0;
 }
 
 void DZO_DiskFile::CloseFile() {

@@ -42,9 +42,10 @@ public:
     virtual void OpenFile();
     // Creates or empties the file and opens it; refused while anyone else has it open.
     virtual void CreateNew();
-    // Another file was put in place of this one's: this object and every other of the process that
-    // shares its handle take a handle on the file now there.
-    void TakeReplacement();
+    // The open replacement's file was put in place of this one's: this object and every other of the
+    // process that shares its handle go on with the replacement's handle, which never leaves the
+    // process, so no other program gets at the file in between. The replacement is left closed.
+    void TakeReplacement(DZO_DiskFile& replacement);
     // Progress reports of long operations; tables pass them on.
     virtual void StatusUpdate(std::int32_t, std::int32_t, std::int32_t) {}
     virtual void Truncate(std::int32_t size);

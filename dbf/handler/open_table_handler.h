@@ -178,11 +178,13 @@ private:
     // The length of the longest memo of any record, deleted ones too; the position is left anywhere.
     std::int32_t longestMemo();
     // The steps of Pack: the new file with the table's first records, a kept record at its place,
-    // the end mark and header, and the copy put in place of the table.
-    std::unique_ptr<DZO_DiskFile> startPackedCopy(std::int32_t records);
+    // the end mark and header, and the copy put in place of the table with the indexes discarded
+    // for their rebuild (a failure before the move raises with the table as it was; a moved copy
+    // whose folder flush failed answers that flush's code for the end of the pack).
+    void startPackedCopy(std::unique_ptr<DZO_DiskFile>& copy, std::int32_t records);
     void putPackedRecord(DZO_DiskFile& copy, std::int32_t place);
     void finishPackedCopy(DZO_DiskFile& copy, std::int32_t records);
-    void replaceByPackedCopy(DZO_DiskFile& copy);
+    platform::Replacement replaceByPackedCopy(DZO_DiskFile& copy);
     // The steps of ChangeKey: a converted copy put in place of its file; the conversion itself, done
     // on a copy of the table and its memo file.
     void putConvertedCopy(DZO_DiskFile& file, const std::string& copy);

@@ -129,7 +129,7 @@ void DZO_dBHandler::Pack() {
                         }
                     }
                 } else {
-                    if (!copy) copy = startPackedCopy(kept);
+                    if (!copy) startPackedCopy(copy, kept);
                     for (std::int32_t field = 1; field <= FieldCount; ++field) {
                         const std::int32_t block = memoBlockOf(field);
                         if (block != 0 && OpenMemo() != nullptr) releasedMemos.push_back(block);
@@ -146,10 +146,11 @@ void DZO_dBHandler::Pack() {
             CurrentRecNo = 0;
             throw;
         }
+        platform::Replacement replaced;
         if (copy) {
-            // Until each is rebuilt, the indexes would point into the table as it was.
-            forEachIndexFile([](DZobjIndexFile& file) { file.DiscardForRebuild(); });
-            replaceByPackedCopy(*copy);
+            replaced = replaceByPackedCopy(*copy);
+            // The error hook came back from a move that failed: the table is as it was.
+            if (!replaced.moved) return;
             RecordCount = kept;
             for (const auto& [place, accepted] : movedFilterBits) {
                 FilterBits->ChangeBit(place, accepted ? TdzHugeSet::Set : TdzHugeSet::Clear);
@@ -160,23 +161,29 @@ void DZO_dBHandler::Pack() {
                     FilterBits->ChangeBit(place, TdzHugeSet::Clear);
                 }
             }
-            // Only now that no record points at them: a crash before leaves the deleted records
-            // their memos.
-            for (const std::int32_t block : releasedMemos) TableMemo->ReleaseBlocks(block);
         }
         StatusUpdate(0, 0, 0);
-        if (copy) Reindex();
+        if (copy) {
+            Reindex();
+            // Only now that no record points at them and the indexes are whole again: a crash or a
+            // failure before leaves the deleted records their memos.
+            for (const std::int32_t block : releasedMemos) TableMemo->ReleaseBlocks(block);
+        }
+        // The pack is whole; only its lasting through a power cut is in doubt.
+        CheckError(replaced.code, subcode::flush);
     }
     if (MasterTag != nullptr) MasterTag->Reload(0);
     ReadRecord(positioning::first);
 }
 
-std::unique_ptr<DZO_DiskFile> DZO_dBHandler::startPackedCopy(std::int32_t records) {
+void DZO_dBHandler::startPackedCopy(std::unique_ptr<DZO_DiskFile>& copy, std::int32_t records) {
     std::string name = FileName;
     const std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > name.rfind('/')) name.erase(dot);
-    auto copy = std::make_unique<DZO_DiskFile>(name + ".PK$", true, false);
-    copy->CreateNew();
+    auto made = std::make_unique<DZO_DiskFile>(name + ".PK$", true, false);
+    made->CreateNew();
+    // Held by the pack from here on, which removes the file when it fails.
+    copy = std::move(made);
     // The header and descriptors, then the records before the first deleted one, as they are stored.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(RecordPosition(records + 1)));
     const auto count = static_cast<std::int32_t>(bytes.size());
@@ -184,7 +191,6 @@ std::unique_ptr<DZO_DiskFile> DZO_dBHandler::startPackedCopy(std::int32_t record
         RaiseError(platform::file_error::shortRead, subcode::readAt, FileName);
     }
     copy->WriteAt(0, bytes.data(), count);
-    return copy;
 }
 
 void DZO_dBHandler::putPackedRecord(DZO_DiskFile& copy, std::int32_t place) {
@@ -202,23 +208,39 @@ void DZO_dBHandler::finishPackedCopy(DZO_DiskFile& copy, std::int32_t records) {
     RecordCount = count;
     copy.WriteAt(0, HeaderImage.data(), table_format::headerSize);
     copy.FlushFile();
-    copy.CloseFile();
 }
 
-void DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
+platform::Replacement DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
     // One of the engine's two renames that replace a file on purpose (the other puts a password
     // change in place): the table is open exclusively, so no other process holds the file that
-    // goes, and the rename puts the whole packed table in its place in one step.
-    const std::int32_t code = platform::replaceFile(copy.FileName, FileName);
-    if (code == platform::file_error::none) TakeReplacement();
-    if (code != platform::file_error::none) {
+    // goes, and the rename puts the whole packed table in its place in one step. The copy's handle,
+    // exclusive since the copy was made, becomes the table's: no other program opens the packed
+    // table before the pack has ended.
+
+    // Given up before the move, the table stays as it was and its indexes are rebuilt on it.
+    const auto giveUp = [&] {
+        copy.CloseFile();
         (void)platform::removeFile(copy.FileName);
         Reindex();
-        CheckError(code, subcode::rename);
-        return;
+    };
+    platform::Replacement replaced;
+    try {
+        // Until each is rebuilt, the indexes would point into the table as it was.
+        forEachIndexFile([](DZobjIndexFile& file) { file.DiscardForRebuild(); });
+        replaced = platform::replaceFile(copy.FileName, FileName);
+    } catch (...) {
+        giveUp();
+        throw;
     }
+    if (!replaced.moved) {
+        giveUp();
+        CheckError(replaced.code, subcode::rename);
+        return replaced;
+    }
+    TakeReplacement(copy);
     HeaderDirty = false;
     ReadAheadStart = -1;
+    return replaced;
 }
 
 void DZO_dBHandler::CopyRecordTo(DZO_dBaseFld& target) {
@@ -353,9 +375,11 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
 void DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::string& copy) {
     // The other of the engine's two renames that replace a file on purpose, beside the pack's: the
     // table is open exclusively, and each converted file takes the place of its original in one step.
-    const std::int32_t code = platform::replaceFile(copy, file.FileName);
-    if (code == platform::file_error::none) file.TakeReplacement();
-    file.CheckError(code, subcode::rename);
+    DZO_DiskFile replacement(copy, true, false);
+    replacement.OpenFile();
+    const platform::Replacement replaced = platform::replaceFile(copy, file.FileName);
+    if (replaced.moved) file.TakeReplacement(replacement);
+    file.CheckError(replaced.code, replaced.moved ? subcode::flush : subcode::rename);
 }
 
 void DZO_dBHandler::convertPassword(const std::string& newPassword) {

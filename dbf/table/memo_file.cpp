@@ -109,13 +109,14 @@ void DZobjMemo::UseBlockSize(std::uint32_t size) {
 std::int32_t DZobjMemo::NextFreeFromHeader(bool bigEndian) {
     ReadHeader();
     const std::uint32_t next = bigEndian ? byte_order::getBe32(BlockHead.data()) : byte_order::getLe32(BlockHead.data());
-    // The next memo goes at the end of the file; a header that points into the header block or far
-    // beyond the end would overwrite it or grow the file by that much.
-    const std::int64_t endBlock = (FileSize() + BlockSize - 1) / BlockSize;
-    if (next < 1 || next > static_cast<std::uint64_t>(std::max<std::int64_t>(endBlock, 1))) {
-        MemoFormatError(subcode::memoBlockInvalid);
-    }
-    return static_cast<std::int32_t>(next);
+    // The next memo goes at the end of the file; a header that points into the header block, or
+    // beyond any file, would overwrite it or grow the file by that much.
+    if (next < 1) MemoFormatError(subcode::memoBlockInvalid);
+    BlockPosition(next);
+    // A writer that ended between advancing the header and writing its memo leaves the header
+    // beyond the end: the blocks there were never written, so the end of the file is free.
+    const std::int64_t endBlock = std::max<std::int64_t>((FileSize() + BlockSize - 1) / BlockSize, 1);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(next, endBlock));
 }
 
 std::int64_t DZobjMemo::BlockDataLength() {

@@ -149,8 +149,20 @@ void DZO_dBaseDBF::StampHeader() {
 
 void DZO_dBaseDBF::WriteHeader() {
     if (!ReadWrite || !HeaderDirty || TableLocked) return;
+    const table_format::HeaderImage before = HeaderImage;
     UpdateHeaderImage();
-    WriteAt(0, HeaderImage.data(), headerSize);
+    // Only the bytes this engine sets go out, so whatever other writers keep in the rest of the
+    // header (bytes 12-14, 24-27, 29-31) stays as they left it. The encrypted mark, change stamp
+    // and user number every time: the stamp tells the others of this write. The date and count,
+    // and the flags, when they differ from the header as this table last read or wrote it.
+    const auto changed = [&](int from, int count) {
+        return !std::equal(before.begin() + from, before.begin() + from + count, HeaderImage.begin() + from);
+    };
+    constexpr int dateAndCount = hRecordCount + 4 - hDate;
+    constexpr int markStampAndUser = hUserId + 4 - hEncrypted;
+    if (changed(hDate, dateAndCount)) WriteAt(hDate, &HeaderImage[hDate], dateAndCount);
+    WriteAt(hEncrypted, &HeaderImage[hEncrypted], markStampAndUser);
+    if (changed(hFlags, 1)) WriteAt(hFlags, &HeaderImage[hFlags], 1);
     HeaderDirty = false;
 }
 
@@ -277,8 +289,7 @@ void DZO_dBaseDBF::AppendRecord() {
     storedRecord_ = 0;
     HeaderDirty = true;
     // Records other users appended count: the count comes from the file size. The header itself is
-    // not read again: the header write below stores every field this engine's writers change, and
-    // keeps the bytes no writer interprets as this table last read them.
+    // not read again: the header write below stores only the bytes this engine sets.
     const std::int64_t sizeBefore = FileSize();
     if (Shared) CountRecords(sizeBefore);
     RecordBuffer[0] = liveMark;

@@ -447,6 +447,10 @@ TEST_P(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDon
                             run.failed && operation.undoneOnFailure),
                       std::vector<std::string>())
                 << "disk full at write " << point;
+            // A failure that is reported leaves no work file behind.
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                EXPECT_NE(entry.path().extension(), ".PK$") << "disk full at write " << point;
+            }
             return run.ended;
         });
     }

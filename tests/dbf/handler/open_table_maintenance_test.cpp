@@ -11,9 +11,14 @@
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_dump.h"
 #include "tests/dbf/table/table_test_support.h"
+#include "tests/support/forked_process.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -26,6 +31,7 @@
 using namespace index_test;
 using namespace table_test;
 using ::testing::HasSubstr;
+using testing_support::ForkedProcess;
 
 namespace {
 
@@ -533,11 +539,145 @@ TEST(HandlerPack, AnotherObjectOfTheProcessOnTheTableReadsThePackedFile) {
     EXPECT_EQ(other.FileSize(), static_cast<std::int32_t>(readFile(t.path).size()));
 }
 
+// The packed table is moved into place, and then the folder cannot be flushed (here no file handle
+// is left for the folder): the pack is in place, so it ends whole, its index rebuilt on the packed
+// table, and the flush's failure is reported after it.
+TEST(HandlerPack, AFolderFlushThatFailsAfterTheMoveEndsThePackAndReportsIt) {
+    Table t(people, false);
+    t.table->CreateIndex("NAME", "", "NAME", "", 1, 0);
+    t.remove(1);
+    t.remove(3);
+    t.table.reset();
+    ForkedProcess packer([&](ForkedProcess& self) {
+        DZO_dBHandler table(t.path, "", true, false);
+        if (table.OpenIndexList("NAME", "NAME") != 0) throw std::runtime_error("index not opened");
+        const rlimit limit{64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) throw std::runtime_error("setrlimit refused");
+        // Every handle taken but one, which the packed copy takes.
+        std::vector<int> taken;
+        for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY)) taken.push_back(fd);
+        if (taken.empty()) throw std::runtime_error("no handle left to take");
+        ::close(taken.back());
+        taken.pop_back();
+        const std::string error = errorOf([&] { table.Pack(); });
+        for (const int fd : taken) ::close(fd);
+        self.send(error.rfind("Too many open files - ", 0) == 0 ? 'y' : 'n');
+    });
+    EXPECT_EQ(packer.receive(), 'y');
+    EXPECT_EQ(packer.wait(), 0);
+    t.open();
+    ASSERT_EQ(t.table->OpenIndexList("NAME", "NAME"), 0);
+    EXPECT_EQ(t.table->RecordCount, 3);
+    EXPECT_EQ(walk(*t.table->MasterTag), (std::vector<Entry>{{"ADAMS", 1}, {"BROWN", 2}, {"CLARK", 3}}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.folder.path()), {}), 2);  // no copy left
+}
+
 TEST(HandlerPack, ATableOpenedSharedIsRefused) {
     Table t;
     t.remove(1);
     EXPECT_EQ(errorOf([&] { t.table->Pack(); }), "File access denied - " + t.path);
     EXPECT_EQ(t.table->RecordCount, 5);
+}
+
+// Another program opens the table with its indexes again and again while the table is packed: the
+// pack either ends whole, the table packed and both indexes rebuilt, or raises with everything as
+// it was; never an index refused (2112) afterwards.
+TEST(HandlerPack, AnotherProgramOpeningTheTableMeanwhileFindsItPackedWholeOrAsItWas) {
+    constexpr int records = 20000;
+    const auto nameOf = [](int id) {
+        char text[12];
+        std::snprintf(text, sizeof text, "N%06d", (id * 7919) % 100000);
+        return std::string(text);
+    };
+    const std::vector<std::string> indexFiles = {"NAME.NDX", "T.CDX"};
+    const auto tagOf = [](DZO_dBHandler& table, std::size_t place) {
+        return place == 0 ? table.IndexFiles[0]->TagAt(0) : table.IndexFiles[1]->FindTag("NAME");
+    };
+    // The entries of either index of a table holding the ids in this order.
+    const auto entriesOf = [&](const std::vector<int>& ids) {
+        std::vector<Entry> entries;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            entries.push_back({nameOf(ids[i]), static_cast<std::int32_t>(i + 1)});
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        return entries;
+    };
+    std::vector<int> all;
+    std::vector<int> kept;
+    for (int id = 1; id <= records; ++id) {
+        all.push_back(id);
+        if (id % 3 != 0) kept.push_back(id);
+    }
+    for (int run = 1; run <= 4; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TemporaryFolder folder;
+        const std::string path = folder.file("T.DBF");
+        buildTable(BuilderKind::DBaseIII, path, {"NAME;C;10;0", "N;N;6;0"});
+        {
+            DZO_dBHandler table(path, "", true, false);
+            for (int id = 1; id <= records; ++id) {
+                table.BlankRecord();
+                table.PutTextByName("NAME", nameOf(id));
+                table.NumberPutByName("N", id);
+                table.AppendRecord();
+            }
+            table.CreateIndex("NAME", "", "NAME", "", 1, 0);
+            table.CreateIndex("T.CDX", "NAME", "NAME", "", 1, 0);
+            for (int id = 3; id <= records; id += 3) {
+                table.ReadRecord(id);
+                table.DeleteRecord();
+            }
+        }
+        const std::string stop = folder.file("stop");
+        ForkedProcess opener([&](ForkedProcess& self) {
+            bool started = false;
+            while (!std::filesystem::exists(stop)) {
+                try {
+                    DZO_dBHandler table(path, "", true, true);
+                    for (const std::string& file : indexFiles) table.OpenIndexFile(file);
+                } catch (const EDozidorError&) {
+                    // The packer holds the table or its indexes.
+                }
+                if (!started) self.send();
+                started = true;
+            }
+        });
+        // The opener stops however this run ends.
+        struct StopOpener {
+            std::string file;
+            ~StopOpener() { writeFile(file, {}); }
+        } stopOpener{stop};
+        ASSERT_EQ(opener.receive(), '.');
+        std::unique_ptr<DZO_dBHandler> table;
+        for (int attempt = 0; !table && attempt < 1000000; ++attempt) {
+            try {
+                table = std::make_unique<DZO_dBHandler>(path, "", true, false);
+            } catch (const EDozidorError&) {
+                // The opener has the table open at this moment.
+            }
+        }
+        ASSERT_TRUE(table);
+        // The opener may be closing an index file still.
+        for (const std::string& file : indexFiles) {
+            for (int attempt = 0; errorOf([&] { table->OpenIndexFile(file); }) != "(none)"; ++attempt) {
+                ASSERT_LT(attempt, 1000000) << file;
+            }
+        }
+        const std::string error = errorOf([&] { table->Pack(); });
+        table.reset();
+        writeFile(stop, {});
+        EXPECT_EQ(opener.wait(), 0);
+
+        DZO_dBHandler after(path, "", true, false);
+        const std::vector<int>& ids = error == "(none)" ? kept : all;
+        EXPECT_EQ(after.RecordCount, static_cast<std::int32_t>(ids.size())) << error;
+        for (std::size_t place = 0; place < indexFiles.size(); ++place) {
+            ASSERT_EQ(errorOf([&] { after.OpenIndexFile(indexFiles[place]); }), "(none)") << "after " << error;
+            EXPECT_EQ(walk(*tagOf(after, place)), entriesOf(ids)) << indexFiles[place] << " after " << error;
+        }
+        after.ReadRecord(positioning::last);
+        EXPECT_EQ(after.NumberGetByName("N"), ids.back());
+    }
 }
 
 // ---- Copies

@@ -1,10 +1,12 @@
 // The three memo kinds: blocks, end marks, length limits, reuse of freed space, and cancelled or
 // failed rewrites that must leave the stored memo as it was.
 #include "dbf/base/byte_order.h"
+#include "dbf/base/disk_file.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/memo_file.h"
 #include "tests/dbf/base/lock_budget_scope.h"
 #include "tests/dbf/table/table_test_support.h"
+#include "tests/support/forked_process.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 
 using namespace table_test;
+using testing_support::ForkedProcess;
 
 namespace {
 
@@ -457,6 +460,88 @@ TEST(DamagedMemo, LengthPastTheEndIsRefusedWhateverTheSizeRead) {
             size = wanted;
             const std::string message = errorOf([&] { table.MemoRead(2, buffer.data(), size); });
             EXPECT_EQ(message.rfind("dBase memo record has format error - ", 0), 0u) << message;
+        }
+    }
+}
+
+// A writer of a shared table killed before any write of a memo allocation (the memo header, the
+// memo, the record that points at it, the table header) leaves the memo file writable: another
+// program then writes memos and reads every stored one back as it was written.
+TEST(MemoFile, AWriterKilledInAMemoAllocationLeavesTheFileWritableForTheOthers) {
+    // ID i holds a memo of 300 x i letters, so memos span one block or several.
+    const auto memoOf = [](std::int32_t id, char letter) {
+        std::vector<std::uint8_t> text(static_cast<std::size_t>(300 * id));
+        for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>(letter + i % 20);
+        return text;
+    };
+    const auto putMemo = [](DZO_dBaseFld& table, const std::vector<std::uint8_t>& text) {
+        std::int32_t size = static_cast<std::int32_t>(text.size());
+        table.MemoWrite(2, text.data(), size);
+    };
+    const auto append = [&](DZO_dBaseFld& table, std::int32_t id) {
+        table.BlankRecord();
+        table.NumberPut(1, id);
+        putMemo(table, memoOf(id, 'a'));
+        table.AppendRecord();
+    };
+    struct Operation {
+        const char* what;
+        std::function<void(DZO_dBaseFld&)> run;
+        // The memo of record 1 when the operation has been stored.
+        char recordOneLetter;
+    };
+    const std::vector<Operation> operations = {
+        {"a new record with its memo", [&](DZO_dBaseFld& table) { append(table, 4); }, 'a'},
+        {"a memo rewritten longer, which moves to the end",
+         [&](DZO_dBaseFld& table) {
+             table.ReadRecord(1);
+             putMemo(table, memoOf(5, 'A'));
+             table.WriteRecord(1);
+         },
+         'A'},
+    };
+    const std::vector<std::pair<BuilderKind, const char*>> kinds = {
+        {BuilderKind::DBaseIII, "dBASE III"}, {BuilderKind::DBaseIV, "dBASE IV"}, {BuilderKind::FoxPro, "FoxPro"}};
+    for (const auto& [kind, kindName] : kinds) {
+        for (const Operation& operation : operations) {
+            bool ended = false;
+            for (int point = 1; !ended && point < 20; ++point) {
+                SCOPED_TRACE(std::string(kindName) + ", " + operation.what + ", killed at write " +
+                             std::to_string(point));
+                TemporaryFolder folder;
+                const std::string path = folder.file("memo.dbf");
+                buildTable(kind, path, {"ID;N;4;0", "Res;M;10;0"});
+                {
+                    DZO_dBaseFld table(path, "", true, true);
+                    for (std::int32_t id = 1; id <= 3; ++id) append(table, id);
+                }
+                ForkedProcess writer([&](ForkedProcess&) {
+                    DZO_dBaseFld table(path, "", true, true);
+                    armWriteFault(point, WriteFaultAction::killProcess);
+                    operation.run(table);
+                    disarmWriteFault();
+                });
+                ended = writer.wait() == 0;
+                DZO_dBaseFld table(path, "", true, true);
+                const std::string error = errorOf([&] {
+                    for (std::int32_t id = 6; id <= 8; ++id) append(table, id);
+                });
+                EXPECT_EQ(error, "(none)");
+                for (table.ReadRecord(positioning::first); !table.AtEOF; table.ReadRecord(positioning::next)) {
+                    const auto id = static_cast<std::int32_t>(table.NumberGet(1));
+                    std::vector<std::uint8_t> text(4096);
+                    std::int32_t size = 4096;
+                    table.MemoRead(2, text.data(), size);
+                    text.resize(static_cast<std::size_t>(size));
+                    // Record 1 holds its memo of before or after the operation, whole.
+                    if (id == 1 && text != memoOf(1, 'a')) {
+                        EXPECT_EQ(text, memoOf(5, operation.recordOneLetter)) << "record 1";
+                    } else if (id != 1) {
+                        EXPECT_EQ(text, memoOf(id, 'a')) << "record " << id;
+                    }
+                }
+            }
+            EXPECT_TRUE(ended);
         }
     }
 }

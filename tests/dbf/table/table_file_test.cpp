@@ -423,6 +423,58 @@ TEST(TableFile, AReadAfterItsOwnStoreSeesWhatAnotherUserStoredSince) {
     }
 }
 
+// Another program keeps its own values in the header bytes this engine never sets (multi-user and
+// transaction bytes, the language byte): between our appends and record writes it changes them,
+// and they stay as it left them, while the count and the user number are ours.
+TEST(TableFile, HeaderBytesThisEngineDoesNotSetStayAsAnotherWriterLeftThem) {
+    const std::vector<int> othersBytes = {12, 13, 14, 24, 25, 26, 27, 29, 30, 31};
+    const auto valueAt = [](char turn, int offset) { return static_cast<std::uint8_t>(turn * 3 + offset); };
+    TemporaryFolder folder;
+    const std::string path = tableWith(folder, 2);
+    ForkedProcess other([&](ForkedProcess& self) {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        for (char turn = self.receive(); turn != 0; turn = self.receive()) {
+            for (const int offset : othersBytes) {
+                const std::uint8_t value = valueAt(turn, offset);
+                if (::pwrite(fd, &value, 1, offset) != 1) throw std::runtime_error("header write refused");
+            }
+            self.send();
+        }
+        ::close(fd);
+    });
+    DZO_dBaseFld table(path, "", true, true);
+    table.SetUserID(77);
+    const auto append = [&] {
+        table.BlankRecord();
+        table.StringPut(1, "NEW");
+        table.AppendRecord();
+    };
+    const auto rewrite = [&] {
+        table.ReadRecord(1);
+        table.StringPut(1, "R1B");
+        table.WriteRecord(1);
+    };
+    struct Case {
+        char turn;
+        const char* what;
+        std::function<void()> write;
+    };
+    const std::vector<Case> cases = {
+        {'a', "append", append}, {'b', "second append", append}, {'c', "record write", rewrite},
+        {'d', "append after a record write", append}, {'e', "record write after an append", rewrite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        other.send(c.turn);
+        ASSERT_EQ(other.receive(), '.');
+        c.write();
+        const std::vector<std::uint8_t> bytes = readFile(path);
+        for (const int offset : othersBytes) EXPECT_EQ(bytes[offset], valueAt(c.turn, offset)) << "byte " << offset;
+        EXPECT_EQ(byte_order::getLe32(&bytes[4]), static_cast<std::uint32_t>(table.RecordCount));
+        EXPECT_EQ(byte_order::getLe32(&bytes[20]), 77u);
+    }
+}
+
 TEST(TableFile, DeleteAndRecallNeedACurrentRecord) {
     TemporaryFolder folder;
     DZO_dBaseFld table(tableWith(folder, 1), "", true, false);
