@@ -508,8 +508,10 @@ TEST(SharedTable, RebuildsAndPacksOfAnotherProgramMeanwhileAreRefusedAndLoseNoth
             stressWriter(stress, writer);
         }));
     }
+    // Has the table open from before the first attempt of the maintainer to the end.
     ForkedProcess reader([&stress, &stop](ForkedProcess& self) {
         auto dataSet = stress.open("NAMES");
+        self.send();
         self.receive();
         while (!std::filesystem::exists(stop)) orderedWalk(*dataSet);
     });
@@ -539,13 +541,14 @@ TEST(SharedTable, RebuildsAndPacksOfAnotherProgramMeanwhileAreRefusedAndLoseNoth
         if (reindexes.done + newTags.done + packs.done > 0 || reindexes.refused == 0)
             throw std::runtime_error("the others' files were rebuilt or packed under them, or nothing was tried");
     });
+    ASSERT_EQ(reader.receive(), '.');
     reader.send();
     maintainer.send();
     for (auto& writer : writers) writer->send();
     for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
     std::ofstream(stop).put('.');
-    EXPECT_EQ(reader.wait(), 0);
     EXPECT_EQ(maintainer.wait(), 0);
+    EXPECT_EQ(reader.wait(), 0);
     expectStressTableWhole(stress);
 
     // Alone with the files, the same rebuild and pack run, and leave them as whole.
