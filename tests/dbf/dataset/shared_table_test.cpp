@@ -393,6 +393,18 @@ void stressWriter(const StressTable& stress, int writer) {
     }
 }
 
+// The stress writers, each in a process of its own, waiting for a signal to start.
+std::vector<std::unique_ptr<ForkedProcess>> stressWriterProcesses(const StressTable& stress) {
+    std::vector<std::unique_ptr<ForkedProcess>> writers;
+    for (int writer = 1; writer <= stressWriters; ++writer) {
+        writers.push_back(std::make_unique<ForkedProcess>([&stress, writer](ForkedProcess& self) {
+            self.receive();
+            stressWriter(stress, writer);
+        }));
+    }
+    return writers;
+}
+
 // The walk of the data set's order from the first record; throws when the names are not in strict
 // order.
 int orderedWalk(TDozidorDataSet& dataSet) {
@@ -452,13 +464,7 @@ void expectStressTableWhole(const StressTable& stress) {
 TEST(SharedTable, WritersAndAReaderAtOnceLeaveEveryRecordMemoAndIndexEntryOnce) {
     StressTable stress;
     const std::string stop = stress.folder.file("stop");
-    std::vector<std::unique_ptr<ForkedProcess>> writers;
-    for (int writer = 1; writer <= stressWriters; ++writer) {
-        writers.push_back(std::make_unique<ForkedProcess>([&stress, writer](ForkedProcess& self) {
-            self.receive();
-            stressWriter(stress, writer);
-        }));
-    }
+    std::vector<std::unique_ptr<ForkedProcess>> writers = stressWriterProcesses(stress);
     // Walks the name order until the writers are done; every walk sees the names in order.
     ForkedProcess reader([&stress, &stop](ForkedProcess& self) {
         auto dataSet = stress.open("NAMES");
@@ -501,13 +507,7 @@ TEST(SharedTable, RebuildsAndPacksOfAnotherProgramMeanwhileAreRefusedAndLoseNoth
     StressTable stress;
     const std::string stop = stress.folder.file("stop");
     const std::string tablePath = stress.folder.file("STRESS.DBF");
-    std::vector<std::unique_ptr<ForkedProcess>> writers;
-    for (int writer = 1; writer <= stressWriters; ++writer) {
-        writers.push_back(std::make_unique<ForkedProcess>([&stress, writer](ForkedProcess& self) {
-            self.receive();
-            stressWriter(stress, writer);
-        }));
-    }
+    std::vector<std::unique_ptr<ForkedProcess>> writers = stressWriterProcesses(stress);
     // Has the table open from before the first attempt of the maintainer to the end.
     ForkedProcess reader([&stress, &stop](ForkedProcess& self) {
         auto dataSet = stress.open("NAMES");
