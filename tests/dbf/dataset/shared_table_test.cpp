@@ -1,8 +1,10 @@
 // Programs sharing one table and its indexes, each a process of its own: writers taking turns lose
 // no key, every opener finds every key at once, and edits, deletes and appends of one program reach
 // the others under the lock protocol; several writers and a reader at once leave every record, memo
-// and index entry once, as the engine and Perl XBase read them.
+// and index entry once, as the engine and Perl XBase read them, also while another program tries to
+// rebuild the indexes and pack the table under them, which is refused.
 #include "dbf/dataset/dozidor_data_set.h"
+#include "dbf/handler/open_table_handler.h"
 #include "tests/dbf/dataset/data_set_test_support.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_dump.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -390,6 +393,18 @@ void stressWriter(const StressTable& stress, int writer) {
     }
 }
 
+// The stress writers, each in a process of its own, waiting for a signal to start.
+std::vector<std::unique_ptr<ForkedProcess>> stressWriterProcesses(const StressTable& stress) {
+    std::vector<std::unique_ptr<ForkedProcess>> writers;
+    for (int writer = 1; writer <= stressWriters; ++writer) {
+        writers.push_back(std::make_unique<ForkedProcess>([&stress, writer](ForkedProcess& self) {
+            self.receive();
+            stressWriter(stress, writer);
+        }));
+    }
+    return writers;
+}
+
 // The walk of the data set's order from the first record; throws when the names are not in strict
 // order.
 int orderedWalk(TDozidorDataSet& dataSet) {
@@ -403,34 +418,9 @@ int orderedWalk(TDozidorDataSet& dataSet) {
     return count;
 }
 
-}  // namespace
-
-TEST(SharedTable, WritersAndAReaderAtOnceLeaveEveryRecordMemoAndIndexEntryOnce) {
-    StressTable stress;
-    const std::string stop = stress.folder.file("stop");
-    std::vector<std::unique_ptr<ForkedProcess>> writers;
-    for (int writer = 1; writer <= stressWriters; ++writer) {
-        writers.push_back(std::make_unique<ForkedProcess>([&stress, writer](ForkedProcess& self) {
-            self.receive();
-            stressWriter(stress, writer);
-        }));
-    }
-    // Walks the name order until the writers are done; every walk sees the names in order.
-    ForkedProcess reader([&stress, &stop](ForkedProcess& self) {
-        auto dataSet = stress.open("NAMES");
-        self.receive();
-        int walks = 0;
-        for (; !std::filesystem::exists(stop); ++walks) orderedWalk(*dataSet);
-        if (walks < 2) throw std::runtime_error("the reader walked " + std::to_string(walks) + " times");
-    });
-    reader.send();
-    for (auto& writer : writers) writer->send();
-    for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
-    std::ofstream(stop).put('.');
-    EXPECT_EQ(reader.wait(), 0);
-
-    // In the writer order: each writer's records numbered from 0 once each, each with the name it
-    // was given last and that name's memo.
+// Each writer's records numbered from 0 once each, each with the name it was given last and that
+// name's memo; both index orders hold every record once, as the engine and Perl XBase read them.
+void expectStressTableWhole(const StressTable& stress) {
     auto table = stress.open("BYWRITER");
     std::vector<index_test::Entry> bySequence;
     std::vector<index_test::Entry> byName;
@@ -467,4 +457,110 @@ TEST(SharedTable, WritersAndAReaderAtOnceLeaveEveryRecordMemoAndIndexEntryOnce) 
     EXPECT_EQ(index_test::perlEntries(stress.folder.file("BYWRITER.NDX"), "char"), bySequence);
     const std::string tablePath = stress.folder.file("STRESS.DBF");
     EXPECT_EQ(table_test::toolDump("xbase", tablePath), table_test::engineDump(tablePath));
+}
+
+}  // namespace
+
+TEST(SharedTable, WritersAndAReaderAtOnceLeaveEveryRecordMemoAndIndexEntryOnce) {
+    StressTable stress;
+    const std::string stop = stress.folder.file("stop");
+    std::vector<std::unique_ptr<ForkedProcess>> writers = stressWriterProcesses(stress);
+    // Walks the name order until the writers are done; every walk sees the names in order.
+    ForkedProcess reader([&stress, &stop](ForkedProcess& self) {
+        auto dataSet = stress.open("NAMES");
+        self.receive();
+        int walks = 0;
+        for (; !std::filesystem::exists(stop); ++walks) orderedWalk(*dataSet);
+        if (walks < 2) throw std::runtime_error("the reader walked " + std::to_string(walks) + " times");
+    });
+    reader.send();
+    for (auto& writer : writers) writer->send();
+    for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
+    std::ofstream(stop).put('.');
+    EXPECT_EQ(reader.wait(), 0);
+
+    expectStressTableWhole(stress);
+}
+
+namespace {
+
+// What one attempt of a rebuild or a pack in another program answered.
+struct MaintenanceTally {
+    int refused = 0;
+    int done = 0;
+};
+
+void tally(MaintenanceTally& counts, const std::function<void()>& attempt) {
+    const std::string error = table_test::errorOf(attempt);
+    if (error == "(none)") {
+        ++counts.done;
+    } else if (error.find("File access denied") != std::string::npos) {
+        ++counts.refused;
+    } else {
+        throw std::runtime_error("a maintenance attempt answered: " + error);
+    }
+}
+
+}  // namespace
+
+TEST(SharedTable, RebuildsAndPacksOfAnotherProgramMeanwhileAreRefusedAndLoseNothing) {
+    StressTable stress;
+    const std::string stop = stress.folder.file("stop");
+    const std::string tablePath = stress.folder.file("STRESS.DBF");
+    std::vector<std::unique_ptr<ForkedProcess>> writers = stressWriterProcesses(stress);
+    // Has the table open from before the first attempt of the maintainer to the end.
+    ForkedProcess reader([&stress, &stop](ForkedProcess& self) {
+        auto dataSet = stress.open("NAMES");
+        self.send();
+        self.receive();
+        while (!std::filesystem::exists(stop)) orderedWalk(*dataSet);
+    });
+    // While the others have the table open: a reindex of both files, a new tag in the production
+    // index, and a pack, each attempted again and again.
+    ForkedProcess maintainer([&stop, &tablePath](ForkedProcess& self) {
+        self.receive();
+        MaintenanceTally reindexes;
+        MaintenanceTally newTags;
+        MaintenanceTally packs;
+        while (!std::filesystem::exists(stop)) {
+            tally(reindexes, [&] {
+                DZO_dBHandler table(tablePath, "", true, true);
+                table.OpenIndexList("stress.mdx bywriter.ndx", "");
+                table.Reindex();
+            });
+            tally(newTags, [&] {
+                DZO_dBHandler table(tablePath, "", true, true);
+                table.CreateIndex("stress.mdx", "BYSEQ", "STR(SEQ,5)", "", 1, 0);
+            });
+            tally(packs, [&] {
+                DZO_dBHandler table(tablePath, "", true, false);
+                table.Pack();
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (reindexes.done + newTags.done + packs.done > 0 || reindexes.refused == 0)
+            throw std::runtime_error("the others' files were rebuilt or packed under them, or nothing was tried");
+    });
+    ASSERT_EQ(reader.receive(), '.');
+    reader.send();
+    maintainer.send();
+    for (auto& writer : writers) writer->send();
+    for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
+    std::ofstream(stop).put('.');
+    EXPECT_EQ(maintainer.wait(), 0);
+    EXPECT_EQ(reader.wait(), 0);
+    expectStressTableWhole(stress);
+
+    // Alone with the files, the same rebuild and pack run, and leave them as whole.
+    {
+        DZO_dBHandler table(tablePath, "", true, true);
+        table.OpenIndexList("stress.mdx bywriter.ndx", "");
+        table.Reindex();
+    }
+    {
+        DZO_dBHandler table(tablePath, "", true, false);
+        table.OpenIndexList("stress.mdx bywriter.ndx", "");
+        table.Pack();
+    }
+    expectStressTableWhole(stress);
 }
