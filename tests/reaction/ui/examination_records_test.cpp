@@ -5,6 +5,7 @@
 #include "examdb/react_exch_db_dlg.h"
 #include "examdb/react_show_db_dlg.h"
 #include "examwindow/examination_table.h"
+#include "examwindow/react_pars_dlg.h"
 #include "platform/codepage.h"
 #include "platform/data/data_field.h"
 #include "platform/ui/db_grid.h"
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
@@ -238,6 +240,43 @@ private slots:
             QVERIFY2(dump.find(hexBytes(memo)) != std::string::npos, reader);
         }
         QCOMPARE(table_test::toolDump("xbase", tablePath()), table_test::engineDump(tablePath()));
+    }
+
+    // Texts longer than their fields, typed into the parameter dialog: the edits take what the
+    // fields hold, so the window shows what the record stores.
+    void whatIsTypedIsWhatIsStored() {
+        TMainForm& w = start();
+        const QString name = QStringLiteral("Константинопольская-Преображенская Александра Викторовна");
+        const QString age = QStringLiteral("шестьдесят семь лет и одиннадцать месяцев");
+        QString diagnosis;
+        while (diagnosis.size() < 312) diagnosis += QStringLiteral("Первичная открытоугольная глаукома, ");
+        diagnosis.truncate(312);
+        platform::ui::setModalHook([&](QDialog& d) {
+            auto* pars = dynamic_cast<TReactParsDlg*>(&d);
+            if (!pars) return int(QDialog::Rejected);
+            pars->show();
+            // Typed letter by letter (keyClicks takes Latin letters only).
+            for (auto [edit, text] : {std::pair{pars->NE, name}, {pars->OE, age}, {pars->DE, diagnosis}}) {
+                edit->clear();
+                for (const QChar letter : text)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+            }
+            return int(QDialog::Accepted);
+        });
+        w.EditParameters();
+        QCOMPARE(w.STName->text(), name.left(50));
+        QCOMPARE(w.STAge->text(), age.left(30));
+        QCOMPARE(w.STDiagn->text(), diagnosis.left(250));
+        w.FUnsaved = true;
+        w.miWriteDBClick();
+        auto table = openTable();
+        table->Last();
+        auto stored = [&](const char* field) {
+            return QString::fromStdString(platform::cp1251ToUtf8(table->FieldByName(field).AsString()));
+        };
+        QCOMPARE(stored("Name"), w.FPatientName);
+        QCOMPARE(stored("Age"), w.FPatientAge);
+        QCOMPARE(stored("Diagn"), w.FDiagnosys);
     }
 
     void aFailedWriteKeepsTheExaminationUnsaved() {
