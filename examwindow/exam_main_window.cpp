@@ -553,9 +553,10 @@ void ExamMainWindow::setStartLook(bool running) {
 
 void ExamMainWindow::pumpAndWait(std::uint32_t maxMs) {
     platform::pumpMessages();
-    // The shown duration may change when the clock's rounded second does, half-way through a second.
-    const std::uint32_t toNextSecond = 1000 - (platform::tickCount() - FStartTime + 500) % 1000;
-    platform::idleWait(-1, std::min(maxMs, toNextSecond));
+    // The shown duration changes when the rounded seconds reach 1 and each whole minute after that.
+    const std::uint32_t ms = platform::tickCount() - FStartTime;
+    const std::uint32_t next = ms <= 500 ? 501 : (ms + 500) / 60000 * 60000 + 59500;
+    platform::idleWait(-1, std::min(maxMs, next - ms));
 }
 
 void ExamMainWindow::SBStartClick() {

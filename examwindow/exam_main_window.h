@@ -157,8 +157,8 @@ protected:
 
     // The panel below the parameter grid, where a program adds its own controls.
     QVBoxLayout* programArea() const { return programArea_; }
-    // Handles the window events that came and sleeps until the next one, the examination clock's next
-    // second or maxMs, whichever comes first.
+    // Handles the window events that came and sleeps until the next one, the next change of the shown
+    // duration or maxMs, whichever comes first.
     void pumpAndWait(std::uint32_t maxMs = UINT32_MAX);
     // The opening of every run: the parameters sent with the mode, the instruction, then the wait for
     // the first point. False when the instruction was cancelled or Stop came first.

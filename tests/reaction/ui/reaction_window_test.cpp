@@ -47,6 +47,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -985,12 +986,17 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    // The print button shows its own glyph: no floppy disk, which the desktop draws for saving, and
+    // none of the other buttons' glyphs.
     void thePrintButtonShowsAPrinter() {
         TMainForm& w = start();
-        const QImage printer = w.SBPrint->icon().pixmap(16, 16).toImage();
+        auto glyph = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+        const QImage printer = glyph(w.SBPrint->icon());
         QVERIFY(!printer.isNull());
+        for (const QStyle::StandardPixmap disk : {QStyle::SP_DriveFDIcon, QStyle::SP_DialogSaveButton})
+            QVERIFY(glyph(w.style()->standardIcon(disk)) != printer);
         for (const QToolButton* other : {w.SBNew, w.SBWriteDB, w.SBShowDB, w.SBSetOptions, w.SBScale, w.SBExit})
-            QVERIFY2(other->icon().pixmap(16, 16).toImage() != printer, qPrintable(other->objectName()));
+            QVERIFY2(glyph(other->icon()) != printer, qPrintable(other->objectName()));
     }
 
     void helpWithoutAViewerSaysSo() {
