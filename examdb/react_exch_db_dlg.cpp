@@ -12,6 +12,7 @@
 #include "platform/path_resolver.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialog_buttons.h"
+#include "platform/ui/file_dialog_dates.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/screen_centre.h"
@@ -166,6 +167,7 @@ TReactExchDBDlg::TReactExchDBDlg(std::int32_t resultMemoSize, QWidget* parent)
     OpenDialog1->setDefaultSuffix(QStringLiteral("dbf"));
     OpenDialog1->setNameFilter(QStringLiteral("Файлы баз данных  (*.dbf)"));
     OpenDialog1->setSizeGripEnabled(true);
+    platform::ui::showDatesInDefaultLocale(*OpenDialog1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     CancelBtn = named(buttons->button(QDialogButtonBox::Cancel), "CancelBtn");

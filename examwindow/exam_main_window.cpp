@@ -55,6 +55,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QShortcut>
 #include <QStyle>
@@ -62,6 +63,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +87,23 @@ std::int32_t readClamped(const platform::IniFile& ini, const std::string& sectio
 // Window text goes to the data set as 1251 bytes and comes back from it so.
 std::string toAnsi(const QString& text) { return platform::utf8ToCp1251(text.toStdString()); }
 QString fromAnsi(const std::string& bytes) { return QString::fromStdString(platform::cp1251ToUtf8(bytes)); }
+
+// The style's standard icons hold no printer, so the print button draws its own.
+QIcon printerIcon() {
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5);  // the paper going in
+    p.setBrush(QColor(160, 160, 160));
+    p.drawRect(1, 5, 13, 6);  // the body
+    p.setBrush(Qt::white);
+    p.drawRect(4, 9, 7, 5);  // the printed page
+    p.setPen(QColor(0, 160, 0));
+    p.drawPoint(12, 7);  // the lamp
+    return QIcon(glyph);
+}
 
 QString readText(const platform::IniFile& ini, const std::string& section, const std::string& key,
                  const QString& value) {
@@ -198,11 +217,12 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(1);
-    auto button = [&](const QString& name, const QString& hint, QStyle::StandardPixmap glyph) {
+    auto standard = [this](QStyle::StandardPixmap glyph) { return style()->standardIcon(glyph); };
+    auto button = [&](const QString& name, const QString& hint, const QIcon& glyph) {
         auto* b = new QToolButton(Panel1);
         b->setObjectName(name);
         b->setToolTip(hint);
-        b->setIcon(style()->standardIcon(glyph));
+        b->setIcon(glyph);
         b->setAutoRaise(true);
         b->setFixedSize(24, 24);
         row->addWidget(b);
@@ -210,25 +230,24 @@ void ExamMainWindow::createToolbar(QVBoxLayout* layout) {
     };
     auto gap = [&] { row->addSpacing(10); };
 
-    SBNew = button(QStringLiteral("SBNew"), QStringLiteral("Новое обследование"), QStyle::SP_FileIcon);
-    SBStart = button(QStringLiteral("SBStart"), QStringLiteral("Начать/закончить обследование"), QStyle::SP_MediaPlay);
-    SBStart->setIcon(QIcon());
+    SBNew = button(QStringLiteral("SBNew"), QStringLiteral("Новое обследование"), standard(QStyle::SP_FileIcon));
+    SBStart = button(QStringLiteral("SBStart"), QStringLiteral("Начать/закончить обследование"), QIcon());
     SBStart->setFixedWidth(99);
     SBStart->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    SBPrint = button(QStringLiteral("SBPrint"), QStringLiteral("Печать протокола"), QStyle::SP_DriveFDIcon);
+    SBPrint = button(QStringLiteral("SBPrint"), QStringLiteral("Печать протокола"), printerIcon());
     gap();
-    SBWriteDB =
-        button(QStringLiteral("SBWriteDB"), QStringLiteral("Записать в базу даннных"), QStyle::SP_DialogSaveButton);
-    SBShowDB =
-        button(QStringLiteral("SBShowDB"), QStringLiteral("Просмотр базы данных"), QStyle::SP_FileDialogListView);
+    SBWriteDB = button(QStringLiteral("SBWriteDB"), QStringLiteral("Записать в базу даннных"),
+                       standard(QStyle::SP_DialogSaveButton));
+    SBShowDB = button(QStringLiteral("SBShowDB"), QStringLiteral("Просмотр базы данных"),
+                      standard(QStyle::SP_FileDialogListView));
     gap();
     SBSetOptions = button(QStringLiteral("SBSetOptions"), QStringLiteral("Параметры управления"),
-                          QStyle::SP_FileDialogDetailedView);
-    SBScale =
-        button(QStringLiteral("SBScale"), QStringLiteral("Масштаб изображения"), QStyle::SP_FileDialogContentsView);
+                          standard(QStyle::SP_FileDialogDetailedView));
+    SBScale = button(QStringLiteral("SBScale"), QStringLiteral("Масштаб изображения"),
+                     standard(QStyle::SP_FileDialogContentsView));
     SBScale->setCheckable(true);
     gap();
-    SBExit = button(QStringLiteral("SBExit"), QStringLiteral("Выход"), QStyle::SP_DialogCloseButton);
+    SBExit = button(QStringLiteral("SBExit"), QStringLiteral("Выход"), standard(QStyle::SP_DialogCloseButton));
     row->addStretch(1);
     setStartLook(false);
 
@@ -268,13 +287,16 @@ void ExamMainWindow::createPanel(QWidget* body) {
     STAge1 = label(QStringLiteral("STAge1"), QStringLiteral("Возраст:"));
     STDiagn1 = label(QStringLiteral("STDiagn1"), QStringLiteral("Диагноз:"));
     STName = label(QStringLiteral("STName"), QString());
+    // The name and the diagnosis wrap at their designed width and take the lines a long text needs.
     STName->setWordWrap(true);
-    STName->setFixedSize(scaledDesign(209), 33);
+    STName->setFixedWidth(scaledDesign(209));
+    STName->setMinimumHeight(33);
     STSex = label(QStringLiteral("STSex"), QString());
     STAge = label(QStringLiteral("STAge"), QString());
     STDiagn = label(QStringLiteral("STDiagn"), QString());
     STDiagn->setWordWrap(true);
-    STDiagn->setFixedSize(scaledDesign(209), 73);
+    STDiagn->setFixedWidth(scaledDesign(209));
+    STDiagn->setMinimumHeight(73);
     for (QLabel* l : {STName, STDiagn, STName1, STDiagn1}) l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     patient->addWidget(STName1, 0, 0);
     patient->addWidget(STName, 0, 1);
@@ -529,9 +551,12 @@ void ExamMainWindow::setStartLook(bool running) {
         miStart->setText(running ? QStringLiteral("Закончить обследование") : QStringLiteral("Начать обследование"));
 }
 
-void ExamMainWindow::pumpAndWait() {
+void ExamMainWindow::pumpAndWait(std::uint32_t maxMs) {
     platform::pumpMessages();
-    platform::idleWait(-1, 1);
+    // The shown duration changes when the rounded seconds reach 1 and each whole minute after that.
+    const std::uint32_t ms = platform::tickCount() - FStartTime;
+    const std::uint32_t next = ms <= 500 ? 501 : (ms + 500) / 60000 * 60000 + 59500;
+    platform::idleWait(-1, std::min(maxMs, next - ms));
 }
 
 void ExamMainWindow::SBStartClick() {
@@ -542,18 +567,19 @@ void ExamMainWindow::SBStartClick() {
     setRunCommandsEnabled(false);
     FPointClicked = false;
     FRunning = true;
-    setFixedSize(size());  // no resizing while a run lasts
+    // No resizing while a run lasts. A maximized window keeps its state instead (changeEvent): a fixed
+    // size would make the window manager restore it to its normal place.
+    if (!isMaximized()) setFixedSize(size());
     beforeRun();
     setStartLook(true);
     platform::pumpMessages();
+    runTookPlace_ = false;
     try {
         RunExamination();
-        const QDate today = QDate::currentDate();
-        FExamDate = QString::fromStdString(DateToText(std::chrono::year_month_day(
-            std::chrono::year(today.year()), std::chrono::month(today.month()), std::chrono::day(today.day()))));
-        // The record keeps the time in eight characters, whatever the locale's format.
-        FExamTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+        stampRun();
     } catch (const std::exception& e) {
+        // The results gathered before the fault can be written, with the time of the run that made them.
+        stampRun();
         ShowError(e.what());
     }
     Perimeter->Mode = 0;
@@ -569,6 +595,15 @@ void ExamMainWindow::SBStartClick() {
     afterRun();
     setStartLook(false);
     ShowPatientAndParameters();
+}
+
+void ExamMainWindow::stampRun() {
+    if (!runTookPlace_) return;  // a start that ended before the first point leaves the last run's time
+    const QDate today = QDate::currentDate();
+    FExamDate = QString::fromStdString(DateToText(std::chrono::year_month_day(
+        std::chrono::year(today.year()), std::chrono::month(today.month()), std::chrono::day(today.day()))));
+    // The record keeps the time in eight characters, whatever the locale's format.
+    FExamTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
 }
 
 void ExamMainWindow::PBMouseDown(Qt::MouseButton button, int x, int y) {
@@ -664,6 +699,14 @@ void ExamMainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void ExamMainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (!FRunning || event->type() != QEvent::WindowStateChange) return;
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if ((old & Qt::WindowMaximized) && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void ExamMainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (isMaximized() || FRunning) return;
@@ -693,6 +736,7 @@ bool ExamMainWindow::openRun(std::uint8_t mode) {
         if (!FRunning) return false;
         UpdateElapsedTime();
     }
+    runTookPlace_ = true;
     return true;
 }
 

@@ -157,8 +157,9 @@ protected:
 
     // The panel below the parameter grid, where a program adds its own controls.
     QVBoxLayout* programArea() const { return programArea_; }
-    // Waits for window events for at most a millisecond and handles them.
-    void pumpAndWait();
+    // Handles the window events that came and sleeps until the next one, the next change of the shown
+    // duration or maxMs, whichever comes first.
+    void pumpAndWait(std::uint32_t maxMs = UINT32_MAX);
     // The opening of every run: the parameters sent with the mode, the instruction, then the wait for
     // the first point. False when the instruction was cancelled or Stop came first.
     bool openRun(std::uint8_t mode);
@@ -167,6 +168,7 @@ protected:
     bool leftEye() const override { return FLeftEye; }
 
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -179,6 +181,8 @@ private:
     void setRunCommandsEnabled(bool enabled);
     void setStartLook(bool running);
     void restartClock();
+    // Stamps the date and time of a run that took place: one that got past the instruction to a point.
+    void stampRun();
     void prepareExaminationTable();
     // Takes the patient, the parameters and the results of the data set's current record.
     void loadExamination(TDozidorDataSet& table);
@@ -189,4 +193,5 @@ private:
     QWidget* body_ = nullptr;
     QWidget* infoPanel_ = nullptr;
     QVBoxLayout* programArea_ = nullptr;
+    bool runTookPlace_ = false;
 };

@@ -1,6 +1,8 @@
 // The field lines the examination table is created from.
 #include "examwindow/examination_table.h"
 
+#include <stdexcept>
+
 namespace examination_table {
 
 const std::vector<std::string>& fieldLines() {
@@ -9,6 +11,14 @@ const std::vector<std::string>& fieldLines() {
                                                    "Flg2;L;1;0",    "Fon;N;2;0",    "Point;N;1;0", "PAmpl;N;2;0",
                                                    "Ampl;N;2;0",    "Sound;L;1;0",  "Delay;N;2;0", "Res;M;10;0"};
     return lines;
+}
+
+int fieldLength(const std::string& name) {
+    for (const std::string& line : fieldLines()) {
+        const std::size_t type = line.find(';');
+        if (line.compare(0, type, name) == 0) return std::stoi(line.substr(line.find(';', type + 1) + 1));
+    }
+    throw std::invalid_argument("no examination field " + name);
 }
 
 }  // namespace examination_table

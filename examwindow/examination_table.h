@@ -13,5 +13,7 @@ inline const std::string databaseName = "DBase";
 // The record layout (name;type;length;decimals). "Res" holds the result grid as a binary memo;
 // "Flg1" is the mark of the split and merge dialog; "Flg2" and "Delay" are kept but not used.
 const std::vector<std::string>& fieldLines();
+// The length of a field of that layout, by its name as the lines spell it.
+int fieldLength(const std::string& name);
 
 }  // namespace examination_table

@@ -54,6 +54,7 @@ void FieldChart::setSize(QSize size) {
 void FieldChart::PBPaint() {
     if (image_.isNull()) return;  // not laid out yet
     image_.fill(Qt::white);
+    labels_.clear();
     if (!points_) return;
     QPainter p(&image_);
     p.setFont(fontOfHeight(image_.height() / 100));
@@ -102,7 +103,7 @@ void FieldChart::DrawChartFrame() {
     font.setItalic(true);
     p.setFont(font);
     const QString maker = QStringLiteral("Varnex-300");
-    drawTextTopLeft(p, w - textWidth(p, maker) - 2, h - textHeight(p) - 2, maker);
+    drawLabel(p, w - textWidth(p, maker) - 2, h - textHeight(p) - 2, maker);
 
     p.setFont(fontOfHeight(h / 40));
     const QString scaleWord = QStringLiteral("Масштаб");
@@ -110,17 +111,17 @@ void FieldChart::DrawChartFrame() {
     const int y2 = textHeight(p) + 10;
     const QFont scaleFont = p.font();
     if (source_.leftEye()) {
-        drawTextTopLeft(p, w - textWidth(p, scaleWord) - 10, 10, scaleWord);
+        drawLabel(p, w - textWidth(p, scaleWord) - 10, 10, scaleWord);
         p.setFont(fontOfHeight(h / 20));
-        drawTextTopLeft(p, 10, 10, QStringLiteral("OS"));
+        drawLabel(p, 10, 10, QStringLiteral("OS"));
         p.setFont(scaleFont);
-        drawTextTopLeft(p, w - textWidth(p, scaleText) - 10, y2, scaleText);
+        drawLabel(p, w - textWidth(p, scaleText) - 10, y2, scaleText);
     } else {
-        drawTextTopLeft(p, 10, 10, scaleWord);
+        drawLabel(p, 10, 10, scaleWord);
         p.setFont(fontOfHeight(h / 20));
-        drawTextTopLeft(p, w - textWidth(p, QStringLiteral("OD")) - 10, 10, QStringLiteral("OD"));
+        drawLabel(p, w - textWidth(p, QStringLiteral("OD")) - 10, 10, QStringLiteral("OD"));
         p.setFont(scaleFont);
-        drawTextTopLeft(p, 10, y2, scaleText);
+        drawLabel(p, 10, y2, scaleText);
     }
 
     p.setPen(QPen(Qt::black, 2));
@@ -135,7 +136,7 @@ void FieldChart::DrawChartFrame() {
         const QString label = QString::number(i * 15);
         const int x = r + rounded(0.97 * r * std::cos(rad(-i * 15.0)));
         const int y = r + rounded(0.97 * r * std::sin(rad(-i * 15.0)));
-        drawTextTopLeft(p, x - textWidth(p, label) / 2, y - textHeight(p) / 2, label);
+        drawLabel(p, x - textWidth(p, label) / 2, y - textHeight(p) / 2, label);
     }
 }
 
@@ -161,7 +162,13 @@ void FieldChart::DrawChartGrid() {
         p.setPen(QPen(silver, i == 3 ? 2 : 1));
         drawEllipseBox(p, r - cr, r - cr, r + cr, r + cr);
         const QString label = QString::number(i * 10);
-        drawTextTopLeft(p, r - textWidth(p, label) / 2, r - cr - textHeight(p), label);
+        const int x = r - textWidth(p, label) / 2;
+        if (scale80 && i == circles)
+            // Between the outermost circle and the disk's edge a label has no room: it stands just
+            // inside the circle, beside the label of the circle within.
+            drawLabel(p, x + textWidth(p, label) + textWidth(p, QStringLiteral("0")) / 2, r - cr + 1, label);
+        else
+            drawLabel(p, x, r - cr - textHeight(p), label);
     }
 
     const bool left = source_.leftEye();
@@ -179,6 +186,11 @@ void FieldChart::DrawChartGrid() {
     } else {
         drawEllipseBox(p, grid[27][1].x(), grid[2][3].y(), grid[25][3].x(), grid[24][3].y());
     }
+}
+
+void FieldChart::drawLabel(QPainter& p, int x, int y, const QString& text) {
+    drawTextTopLeft(p, x, y, text);
+    labels_.push_back({text, QRect(x, y, textWidth(p, text), textHeight(p)), p.pen().color()});
 }
 
 std::optional<QPoint> FieldChart::drawPosition(const Cell& cell) const {

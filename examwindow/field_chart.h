@@ -5,13 +5,18 @@
 
 #include "instrument/perimtr.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
+
+class QPainter;
 
 class FieldChart {
 public:
@@ -57,6 +62,15 @@ public:
     // True when the point nearest to (x, y) has a light; FClickedPoint then holds it.
     bool FindNearestPoint(int x, int y);
 
+    // A text of the frame or the grid with the box and the colour it was drawn in.
+    struct Label {
+        QString text;
+        QRect box;
+        QColor colour;
+    };
+    // The frame's and the grid's texts as last drawn.
+    const std::vector<Label>& labels() const { return labels_; }
+
     PointGrid FPointXY80{};
     PointGrid FPointXY30{};
     PointGrid FLabelXY80{};
@@ -68,6 +82,7 @@ public:
     Cell FClickedPoint;
 
 private:
+    void drawLabel(QPainter& p, int x, int y, const QString& text);
     // Where a cell is drawn on the current scale; nothing when that scale has no place for it.
     std::optional<QPoint> drawPosition(const Cell& cell) const;
 
@@ -75,4 +90,5 @@ private:
     const PointTable* points_ = nullptr;
     QString markerDigits_;
     QImage image_;
+    std::vector<Label> labels_;
 };

@@ -2,6 +2,7 @@
 // arrows only.
 #include "examwindow/react_pars_dlg.h"
 
+#include "examwindow/examination_table.h"
 #include "platform/ui/design_scale.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/radio_group.h"
@@ -35,6 +36,10 @@ TReactParsDlg::TReactParsDlg(bool withPauseAndSound, QWidget* parent) : QDialog(
     NE = named(new QLineEdit(patient), "NE");
     OE = named(new QLineEdit(patient), "OE");
     DE = named(new QLineEdit(patient), "DE");
+    // What the operator types is what the record stores: no more than its field holds.
+    NE->setMaxLength(examination_table::fieldLength("Name"));
+    OE->setMaxLength(examination_table::fieldLength("Age"));
+    DE->setMaxLength(examination_table::fieldLength("Diagn"));
     SRG = named(
         new platform::ui::RadioGroup(QStringLiteral("Пол"), {QStringLiteral("Муж."), QStringLiteral("Жен.")}, patient),
         "SRG");

@@ -99,8 +99,8 @@ bool TMainForm::waitPause() {
     const std::uint32_t limit =
         FPDelay * 1000u + std::uniform_int_distribution<std::uint32_t>(0, 1999)(random_) - 1000u;
     // Elapsed time against the limit, so a wrap of the tick counter does not end the pause early.
-    while (platform::tickCount() - start < limit) {
-        pumpAndWait();
+    for (std::uint32_t elapsed; (elapsed = platform::tickCount() - start) < limit;) {
+        pumpAndWait(limit - elapsed);
         if (FPointClicked) return true;
         if (!FRunning) return false;
         UpdateElapsedTime();

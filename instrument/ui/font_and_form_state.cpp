@@ -2,6 +2,8 @@
 
 #include "instrument/ui/font_and_form_state.h"
 
+#include "platform/ui/screen_centre.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -68,11 +70,13 @@ void ReadFormState(const platform::IniFile& ini, const std::string& section, QWi
     const int left = ini.readInteger(section, "Left", form.x());
     const int top = ini.readInteger(section, "Top", form.y());
     form.move(std::max(left, 0), std::max(top, 0));
-    if (!sizeable(form)) return;
-
-    const int width = ini.readInteger(section, "Width", form.width());
-    const int height = ini.readInteger(section, "Height", form.height());
-    form.resize(width < 0 ? 100 : width, height < 0 ? 100 : height);
+    if (sizeable(form)) {
+        const int width = ini.readInteger(section, "Width", form.width());
+        const int height = ini.readInteger(section, "Height", form.height());
+        form.resize(width < 0 ? 100 : width, height < 0 ? 100 : height);
+    }
+    // A placement saved on a larger screen, or by a window that had left it, still opens on this one.
+    platform::ui::keepOnScreen(form);
 }
 
 void WriteFormState(platform::IniFile& ini, const std::string& section, const QWidget& form) {

@@ -8,9 +8,16 @@
 
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TMemoDlg::TMemoDlg(QWidget* parent) : QDialog(parent), Memo1(new QPlainTextEdit(this)) {
     setObjectName("MemoDlg");
@@ -51,4 +58,22 @@ void TMemoDlg::FormShow() {
     const std::string_view raw(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const std::string text = platform::isValidUtf8(raw) ? std::string(raw) : platform::cp1251ToUtf8(raw);
     Memo1->setPlainText(QString::fromStdString(text));
+    fitWidestLine();
+}
+
+// The memo grows to show its widest line whole, as far as the screen allows; longer lines scroll.
+void TMemoDlg::fitWidestLine() {
+    const QFontMetrics metrics(Memo1->font());
+    int widest = 0;
+    for (const QString& line : Memo1->toPlainText().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * int(std::ceil(Memo1->document()->documentMargin())) + 2 * Memo1->frameWidth() +
+                        Memo1->verticalScrollBar()->sizeHint().width() + metrics.averageCharWidth();
+    int width = widest + margins;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    if (width <= Memo1->minimumWidth()) return;
+    Memo1->setMinimumWidth(width);
+    adjustSize();
+    platform::ui::centreOnScreen(*this);
 }

@@ -286,7 +286,9 @@ void TDBGrid::applyColumnWidths() {
     const QFontMetrics metrics(view_->font());
     for (int column = 0; column < columnCount(); ++column) {
         int width = std::size_t(column) < operatorWidths_.size() ? operatorWidths_[std::size_t(column)] : 0;
-        if (width <= 0 && std::size_t(column) < columns_.size()) width = columns_[std::size_t(column)].Width;
+        // A width laid out for another font still shows the whole title.
+        if (width <= 0 && std::size_t(column) < columns_.size() && columns_[std::size_t(column)].Width > 0)
+            width = std::max(columns_[std::size_t(column)].Width, view_->horizontalHeader()->sectionSizeHint(column));
         if (width <= 0) {
             const TField* field = fieldOf(column);
             const int characters = field ? field->DisplayWidth : 10;

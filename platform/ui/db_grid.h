@@ -18,7 +18,7 @@ class TDataSource;
 class TField;
 
 // One column: the field it shows, its title (the field's display name when empty) and its width
-// in pixels (from the field's display width when 0).
+// in pixels (from the field's display width when 0; a set width grows to show the whole title).
 struct TColumn {
     std::string FieldName;
     QString Title;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace platform::ui {
 
@@ -61,12 +62,45 @@ void waitForEvents(int fd, std::uint32_t maxMs) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Qt's own texts that reach the operator and that its Russian catalog leaves in English: key names
+// of the menus' shortcuts and the file dialog's kinds of entry.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* source, const char* /*disambiguation*/,
+                      int /*n*/) const override {
+        struct Text {
+            std::string_view context, source;
+            const char* russian;
+        };
+        static constexpr Text texts[] = {
+            {"QShortcut", "Return", "Ввод"},
+            {"QShortcut", "Enter", "Ввод"},
+            {"QAbstractFileIconProvider", "Folder", "Папка"},
+            {"QAbstractFileIconProvider", "File", "Файл"},
+            {"QAbstractFileIconProvider", "%1 File", "Файл %1"},
+            {"QAbstractFileIconProvider", "Drive", "Диск"},
+        };
+        if (!context || !source) return {};
+        for (const Text& t : texts)
+            if (t.context == context && t.source == source) return QString::fromUtf8(t.russian);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
 }  // namespace
 
 void installQtPlatform(QApplication& app) {
+    // The programs speak Russian whatever the system's locale: Qt's texts, numbers and dates too.
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(russian, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
+    // Installed last, so asked first.
+    app.installTranslator(new MissingQtTexts(&app));
 
     setPumpHook([] { QCoreApplication::processEvents(); });
     setWaitHook(waitForEvents);

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt side of the platform hooks: Qt's standard buttons in Russian, message boxes, the message
+// The Qt side of the platform hooks: Qt in Russian whatever the system locale, message boxes, the message
 // pump and the idle wait, the terminate request and the default cursor. Each program calls installQtPlatform right
 // after making its application object and runEventLoop in place of exec().
 

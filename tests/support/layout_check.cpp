@@ -7,8 +7,13 @@
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStyleOptionGroupBox>
+#include <QTextDocument>
+
+#include <cmath>
 
 namespace testing_support {
 
@@ -118,6 +123,33 @@ QStringList cutTexts(const QWidget& window) {
                                .arg(needed)
                                .arg(shown);
             }
+    }
+    for (const auto* header : window.findChildren<QHeaderView*>()) {
+        if (!header->isVisibleTo(&window) || header->orientation() != Qt::Horizontal || !header->model()) continue;
+        // The title stands between the section's margins.
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section)) continue;
+            const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+            const int needed = header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+            if (!title.isEmpty() && needed > header->sectionSize(section))
+                cut << QStringLiteral("%1 title \"%2\" needs %3, shows %4")
+                           .arg(nameOf(*header), title)
+                           .arg(needed)
+                           .arg(header->sectionSize(section));
+        }
+    }
+    for (const auto* memo : window.findChildren<QPlainTextEdit*>()) {
+        if (!memo->isVisibleTo(&window) || memo->lineWrapMode() != QPlainTextEdit::NoWrap) continue;
+        const int room = memo->viewport()->width() - 2 * int(std::ceil(memo->document()->documentMargin()));
+        for (const QString& line : memo->toPlainText().split(QLatin1Char('\n'))) {
+            const int needed = memo->fontMetrics().horizontalAdvance(line);
+            if (needed > room)
+                cut << QStringLiteral("%1 line \"%2\" needs %3, shows %4")
+                           .arg(nameOf(*memo), line)
+                           .arg(needed)
+                           .arg(room);
+        }
     }
     return cut;
 }

@@ -12,8 +12,9 @@ namespace testing_support {
 // must have been shown (its layout done).
 QStringList dialogLayoutFaults(const QWidget& dialog);
 
-// The texts of the window's labels and string grids that do not show whole in the part of them that is
-// visible (not cut by a parent, nor elided by a grid cell), one line each.
+// The texts of the window's labels, string grids, grid titles and unwrapped text boxes that do not
+// show whole in the part of them that is visible (not cut by a parent, elided by a grid cell or its
+// title, nor run past a text box's right edge), one line each.
 QStringList cutTexts(const QWidget& window);
 
 }  // namespace testing_support

@@ -6,9 +6,11 @@
 #include "flicker/tamsel_pars.h"
 #include "instrument/perimtr.h"
 #include "instrument/ui/program_platform.h"
+#include "platform/event_pump.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
+#include "platform/tick.h"
 #include "platform/ui/design_scale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/spin_edit.h"
@@ -313,6 +315,8 @@ private slots:
 
     void stopBeforeAPointAsksNothing() {
         TMainForm& w = start();
+        w.FExamDate = QStringLiteral("2027.01.03");
+        w.FExamTime = QStringLiteral("02:06:13");
         RunScript script({
             [&] { return w.FRunning && instructions_ == 1; },
             [&] {
@@ -324,11 +328,41 @@ private slots:
         QVERIFY(script.finished());
         QVERIFY(fixture_->boxes.boxes.empty());
         QCOMPARE(fixture_->device.receivedBlocks().back().bytes[5], std::uint8_t(0));
-        // A run that ended by Stop is stamped, the time in eight characters.
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d$")).match(w.FExamDate).hasMatch(),
-                 qPrintable(w.FExamDate));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch(),
-                 qPrintable(w.FExamTime));
+        // No point was examined: the last run keeps its date and time.
+        QCOMPARE(w.FExamDate, QStringLiteral("2027.01.03"));
+        QCOMPARE(w.FExamTime, QStringLiteral("02:06:13"));
+    }
+
+    // The run loop at a point sleeps until an event (the flicker button, the frequency, a click, Stop)
+    // or the clock's next second: a few wake-ups a second while the operator looks at the patient.
+    void theRunLoopSleepsBetweenEvents() {
+        TMainForm& w = start();
+        int pumps = 0;
+        platform::setPumpHook([&] {
+            ++pumps;
+            QCoreApplication::processEvents();
+        });
+        int spanPumps = -1;
+        std::uint32_t spanMs = 0;
+        platform::ui::setModalHook([&](QDialog&) {
+            // No script timer here: it would wake the loop itself.
+            QTimer::singleShot(100, [&] {
+                click(13, 2);
+                const int from = pumps;
+                const std::uint32_t start = platform::tickCount();
+                QTimer::singleShot(800, [&, from, start] {
+                    spanPumps = pumps - from;
+                    spanMs = platform::tickCount() - start;
+                    w.SBStart->click();
+                });
+            });
+            return int(QDialog::Accepted);
+        });
+        w.SBStart->click();
+        platform::setPumpHook([] { QCoreApplication::processEvents(); });
+        QVERIFY(spanPumps >= 0);
+        QVERIFY2(spanPumps <= 10 + int(spanMs) / 50,
+                 qPrintable(QStringLiteral("%1 wake-ups in %2 ms").arg(spanPumps).arg(spanMs)));
     }
 
     void aDeviceFailureKeepsTheRecordedCells() {
@@ -356,7 +390,11 @@ private slots:
         QVERIFY(script.finished());
         QCOMPARE(fixture_->boxes.boxes.back().kind, platform::MessageKind::Error);
         QCOMPARE(w.FResults.result(13, 2), 30);
-        QVERIFY(w.FExamDate.isEmpty());
+        // The recorded cells carry the date and time of the run, the time in eight characters.
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d$")).match(w.FExamDate).hasMatch(),
+                 qPrintable(w.FExamDate));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch(),
+                 qPrintable(w.FExamTime));
         QVERIFY(!w.FRunning && w.FreqBtn->isHidden());
         QCOMPARE(fixture_->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
     }

@@ -165,6 +165,13 @@ private slots:
             {"negative values", "State=0\nLeft=-8\nTop=-1\nWidth=-5\nHeight=-7\n", false, QRect(0, 0, 100, 100), Qt::WindowNoState},
             {"dialog ignores size", "State=0\nLeft=5\nTop=6\nWidth=-5\nHeight=900\n", true, QRect(5, 6, 300, 200), Qt::WindowNoState},
             {"missing keys keep the window", "", false, QRect(10, 20, 300, 200), Qt::WindowNoState},
+            // The offscreen screen is 800 x 800: a placement saved elsewhere comes back wholly on it.
+            {"off the right and the bottom", "State=0\nLeft=700\nTop=500\nWidth=640\nHeight=480\n", false,
+             QRect(160, 320, 640, 480), Qt::WindowNoState},
+            {"larger than the screen", "State=0\nLeft=140\nTop=154\nWidth=1280\nHeight=1005\n", false,
+             QRect(0, 0, 800, 800), Qt::WindowNoState},
+            {"a dialog off the screen", "State=0\nLeft=5000\nTop=4000\n", true, QRect(500, 600, 300, 200),
+             Qt::WindowNoState},
         };
         for (const auto& c : cases) {
             QWidget form;

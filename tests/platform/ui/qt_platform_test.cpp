@@ -5,9 +5,15 @@
 #include "platform/terminate.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/qt_platform.h"
+#include "platform/ui/screen_centre.h"
 #include "platform/ui/spin_edit.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QKeySequence>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -55,6 +61,31 @@ private slots:
         QCOMPARE(seen[1].icon, QMessageBox::Question);
         QCOMPARE(seen[1].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(seen[1].yesText, QString::fromUtf8("&Да"));
+    }
+
+    // The programs speak Russian whatever the system locale: Qt's own texts, its key names and its
+    // dates too, where its Russian catalog leaves some in English.
+    void qtsOwnTextsAreRussian() {
+        QCOMPARE(QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText), QStringLiteral("Ввод"));
+        QCOMPARE(QKeySequence(Qt::ALT | Qt::Key_X).toString(QKeySequence::NativeText), QStringLiteral("Alt+X"));
+        QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Папка"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
+        QCOMPARE(QLocale().toString(QDate(2027, 1, 4), QLocale::ShortFormat), QStringLiteral("04.01.2027"));
+        QCOMPARE(QLocale().toString(2.5), QStringLiteral("2,5"));
+    }
+
+    // A window's rectangle comes inside an area, which need not start at the origin (a second screen).
+    void aWindowIsPlacedInsideTheArea() {
+        const QRect area(1920, 0, 1280, 1024);
+        const struct {
+            QRect window, expected;
+        } cases[] = {
+            {QRect(2000, 100, 640, 480), QRect(2000, 100, 640, 480)},
+            {QRect(100, 100, 640, 480), QRect(1920, 100, 640, 480)},
+            {QRect(3000, 900, 640, 480), QRect(2560, 544, 640, 480)},
+            {QRect(2060, 154, 1600, 1100), QRect(1920, 0, 1280, 1024)},
+        };
+        for (const auto& c : cases) QCOMPARE(platform::ui::insideArea(c.window, area), c.expected);
     }
 
     void pumpRunsPendingEvents() {

@@ -5,6 +5,7 @@
 #include "examdb/react_exch_db_dlg.h"
 #include "examdb/react_show_db_dlg.h"
 #include "examwindow/examination_table.h"
+#include "examwindow/react_pars_dlg.h"
 #include "platform/codepage.h"
 #include "platform/data/data_field.h"
 #include "platform/ui/db_grid.h"
@@ -25,11 +26,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -94,6 +100,8 @@ class ExaminationRecordsTest : public QObject {
     // What the split and merge dialog does while shown, and the files its open dialog is given.
     std::function<void(TReactExchDBDlg&)> exchange_;
     QStringList chosenFiles_;
+    // What the open dialog does while it is shown, before it is given the next file.
+    std::function<void(QFileDialog&)> fileDialog_;
 
     TMainForm& start() {
         form_ = std::make_unique<TMainForm>();
@@ -142,8 +150,10 @@ private slots:
         browse_ = nullptr;
         exchange_ = nullptr;
         chosenFiles_.clear();
+        fileDialog_ = nullptr;
         platform::ui::setModalHook([this](QDialog& d) {
             if (auto* files = dynamic_cast<QFileDialog*>(&d)) {
+                if (fileDialog_) fileDialog_(*files);
                 if (chosenFiles_.isEmpty()) return int(QDialog::Rejected);
                 files->selectFile(chosenFiles_.takeFirst());
                 return int(QDialog::Accepted);
@@ -238,6 +248,112 @@ private slots:
             QVERIFY2(dump.find(hexBytes(memo)) != std::string::npos, reader);
         }
         QCOMPARE(table_test::toolDump("xbase", tablePath()), table_test::engineDump(tablePath()));
+    }
+
+    // Texts longer than their fields, typed into the parameter dialog: the edits take what the
+    // fields hold, so the window shows what the record stores.
+    void whatIsTypedIsWhatIsStored() {
+        TMainForm& w = start();
+        const QString name = QStringLiteral("Константинопольская-Преображенская Александра Викторовна");
+        const QString age = QStringLiteral("шестьдесят семь лет и одиннадцать месяцев");
+        QString diagnosis;
+        while (diagnosis.size() < 312) diagnosis += QStringLiteral("Первичная открытоугольная глаукома, ");
+        diagnosis.truncate(312);
+        platform::ui::setModalHook([&](QDialog& d) {
+            auto* pars = dynamic_cast<TReactParsDlg*>(&d);
+            if (!pars) return int(QDialog::Rejected);
+            pars->show();
+            // Typed letter by letter (keyClicks takes Latin letters only).
+            for (auto [edit, text] : {std::pair{pars->NE, name}, {pars->OE, age}, {pars->DE, diagnosis}}) {
+                edit->clear();
+                for (const QChar letter : text)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+            }
+            return int(QDialog::Accepted);
+        });
+        w.EditParameters();
+        QCOMPARE(w.STName->text(), name.left(50));
+        QCOMPARE(w.STAge->text(), age.left(30));
+        QCOMPARE(w.STDiagn->text(), diagnosis.left(250));
+        w.FUnsaved = true;
+        w.miWriteDBClick();
+        auto table = openTable();
+        table->Last();
+        auto stored = [&](const char* field) {
+            return QString::fromStdString(platform::cp1251ToUtf8(table->FieldByName(field).AsString()));
+        };
+        QCOMPARE(stored("Name"), w.FPatientName);
+        QCOMPARE(stored("Age"), w.FPatientAge);
+        QCOMPARE(stored("Diagn"), w.FDiagnosys);
+    }
+
+    // The split and merge dialog's open dialog writes the files' dates as the Russian locale does,
+    // whatever the system's locale (Qt's file model takes that one), and still sorts by them.
+    void theOpenDialogWritesDatesInRussian() {
+        // Russian as the programs start: the default locale and Qt's catalog.
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        QLocale::setDefault(russian);
+        QTranslator qtTexts;
+        QVERIFY(qtTexts.load(russian, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCoreApplication::installTranslator(&qtTexts);
+        const auto systemLocale = qScopeGuard([&] {
+            QCoreApplication::removeTranslator(&qtTexts);
+            QLocale::setDefault(QLocale::system());
+        });
+        const struct {
+            QString name;
+            QDateTime modified;
+        } files[] = {
+            {QStringLiteral("a_newer.dbf"), QDateTime(QDate(2026, 12, 26), QTime(16, 5))},
+            {QStringLiteral("b_older.dbf"), QDateTime(QDate(2025, 3, 7), QTime(9, 30))},
+        };
+        for (const auto& f : files) {
+            QFile file(programFile(f.name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(f.modified, QFileDevice::FileModificationTime));
+        }
+        const auto removeFiles = qScopeGuard([&] {
+            for (const auto& f : files) QFile::remove(programFile(f.name));
+        });
+
+        constexpr int dateColumn = 3;
+        std::map<QString, QString> shownDates;
+        QStringList headers, oldestFirst, newestFirst;
+        fileDialog_ = [&](QFileDialog& d) {
+            d.show();
+            auto* view = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+            QAbstractItemModel& model = *view->model();
+            auto column = [&](int c) {
+                QStringList texts;
+                for (int r = 0; r < model.rowCount(view->rootIndex()); ++r)
+                    texts << model.index(r, c, view->rootIndex()).data().toString();
+                return texts;
+            };
+            auto ours = [&] {  // our files' names in the order shown
+                QStringList names = column(0);
+                names.removeIf([&](const QString& n) { return n != files[0].name && n != files[1].name; });
+                return names;
+            };
+            QTRY_COMPARE(ours().size(), qsizetype(2));  // the model reads the folder in a thread
+            const QStringList names = column(0), dates = column(dateColumn);
+            for (qsizetype r = 0; r < names.size(); ++r) shownDates[names[r]] = dates[r];
+            for (int c = 0; c <= dateColumn; ++c) headers << model.headerData(c, Qt::Horizontal).toString();
+            view->sortByColumn(dateColumn, Qt::AscendingOrder);
+            oldestFirst = ours();
+            view->sortByColumn(dateColumn, Qt::DescendingOrder);
+            newestFirst = ours();
+            d.hide();
+        };
+        start();
+        exchange_ = [](TReactExchDBDlg& d) { d.SBOpen->click(); };
+        form_->miExchangeDBClick();
+
+        QCOMPARE(shownDates[files[0].name], QStringLiteral("26.12.2026 16:05"));
+        QCOMPARE(shownDates[files[1].name], QStringLiteral("07.03.2025 09:30"));
+        QCOMPARE(headers, (QStringList{QStringLiteral("Имя"), QStringLiteral("Размер"), QStringLiteral("Тип"),
+                                       QStringLiteral("Дата изменения")}));
+        QCOMPARE(oldestFirst, (QStringList{files[1].name, files[0].name}));
+        QCOMPARE(newestFirst, (QStringList{files[0].name, files[1].name}));
     }
 
     void aFailedWriteKeepsTheExaminationUnsaved() {

@@ -15,6 +15,7 @@
 #include "instrument/ui/select_comm_br_dlg.h"
 #include "instrument/ui/select_comm_num_dlg.h"
 #include "instrument/ui/title_dlg.h"
+#include "platform/event_pump.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/terminate.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/string_grid.h"
 #include "reaction/main_r.h"
 #include "reaction/reaction_times.h"
+#include "tests/support/examination_records.h"
 #include "tests/support/layout_check.h"
 #include "tests/support/port_choice_check.h"
 #include "tests/support/program_window_fixture.h"
@@ -40,9 +42,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -310,7 +315,7 @@ private slots:
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         dialog->grab().save(QStringLiteral("dialog_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
-        const QStringList faults = testing_support::dialogLayoutFaults(*dialog);
+        const QStringList faults = testing_support::dialogLayoutFaults(*dialog) + testing_support::cutTexts(*dialog);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
@@ -354,7 +359,7 @@ private slots:
     }
 
     // The operator reads every caption and value whole, in the window as designed and maximized on a
-    // screen of 1920 x 1080.
+    // screen of 1920 x 1080, with a name and a diagnosis as long as the record keeps them.
     void everyTextShowsWhole_data() {
         QTest::addColumn<bool>("maximized");
         QTest::newRow("designed") << false;
@@ -363,9 +368,15 @@ private slots:
 
     void everyTextShowsWhole() {
         QFETCH(bool, maximized);
-        QVERIFY(
-            writeProgramSettings(QStringLiteral("[Re]\nPatientName=Кузнецова Анна Сергеевна\nPatientAge=47\n"
-                                                "Diagnosys=Подозрение на глаукому\n")));
+        const QString name = QStringLiteral("Константинопольская-Преображенская Александра Викт");
+        const QString diagnosis = QStringLiteral(
+            "Первичная открытоугольная глаукома II стадии, подозрение на возрастную макулярную дегенерацию, начальная "
+            "катаракта обоих глаз, гипертоническая ангиопатия сетчатки, частичная атрофия зрительного нерва, миопия "
+            "средней степени обоих глаз, астигматизм ОИ");
+        QCOMPARE(name.size(), 50);
+        QCOMPARE(diagnosis.size(), 250);
+        QVERIFY(writeProgramSettings(
+            QStringLiteral("[Re]\nPatientName=%1\nPatientAge=47\nDiagnosys=%2\n").arg(name, diagnosis)));
         TMainForm& w = start();
         if (!maximized) w.setWindowState(Qt::WindowNoState);
         w.show();
@@ -625,14 +636,19 @@ private slots:
         QVERIFY(!w.FRunning);
     }
 
-    void cancelInTheInstructionEndsTheRunAndStampsIt() {
+    // A start that ends in the instruction is no run: the unwritten run on screen keeps its time.
+    void cancelInTheInstructionKeepsTheLastRunsTime() {
         TMainForm& w = start();
+        w.FExamDate = QStringLiteral("2027.01.03");
+        w.FExamTime = QStringLiteral("02:06:13");
+        w.ShowPatientAndParameters();
         w.SBStart->click();
         QCOMPARE(dialogs_, QStringList{QStringLiteral("Инструкция по проведению обследования")});
         QVERIFY(fixture_->boxes.boxes.empty());
-        QVERIFY(!w.FExamDate.isEmpty());
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
+        QCOMPARE(w.FExamDate, QStringLiteral("2027.01.03"));
+        QCOMPARE(w.FExamTime, QStringLiteral("02:06:13"));
         QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
+        QCOMPARE(w.ParsSG->cell(1, 1), w.FExamTime);
         QCOMPARE(fixture_->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // back in idle mode
     }
     void aWholeExaminationOnTheWireAndOnTheScreen() {
@@ -748,9 +764,18 @@ private slots:
         QVERIFY(fixture_->boxes.boxes[0].text.starts_with("RS232. Ошибка задержки приема первого байта."));
         QCOMPARE(w.FResults.result(13, 2), 320);
         QVERIFY(w.FUnsaved);
-        QVERIFY(w.FExamDate.isEmpty());
         QVERIFY(!w.FRunning && w.ResSG->isHidden());
         QCOMPARE(fixture_->device.receivedBlocks().back().bytes[5], std::uint8_t(0));  // mode 0 was still tried
+        // The results that can be written carry the run's date and time, on screen and in the record.
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d\\d\\.\\d\\d$")).match(w.FExamDate).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(w.FExamTime).hasMatch());
+        QCOMPARE(w.ParsSG->cell(1, 0), w.FExamDate);
+        QCOMPARE(w.ParsSG->cell(1, 1), w.FExamTime);
+        w.miWriteDBClick();
+        const auto table = testing_support::openExaminationTable("React.DBF");
+        table->Last();
+        QCOMPARE(QString::fromStdString(table->FieldByName("MDate").AsString()), w.FExamDate);
+        QCOMPARE(QString::fromStdString(table->FieldByName("MTime").AsString()), w.FExamTime);
     }
 
     void statusBitOneGivesNoStimulus() {
@@ -796,7 +821,203 @@ private slots:
         QVERIFY(script.finished());
         for (int row = 1; row <= 30; ++row)
             for (int col = 1; col <= 11; ++col) QCOMPARE(w.FResults.result(row, col), std::nullopt);
-        QVERIFY(!w.FExamDate.isEmpty());
+        QVERIFY(w.FExamDate.isEmpty() && w.FExamTime.isEmpty());  // no point, no run
+    }
+
+    // A run leaves the window where and as it was, and no size change is taken while it lasts. What a
+    // window manager does with the window follows from its state and size limits, which are checked here.
+    void aRunKeepsTheWindowAsItIs_data() {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("maximized") << true;
+        QTest::newRow("normal") << false;
+    }
+
+    void aRunKeepsTheWindowAsItIs() {
+        QFETCH(bool, maximized);
+        TMainForm& w = start();
+        if (!maximized) w.setWindowState(Qt::WindowNoState);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.isMaximized(), maximized);
+        const QRect before = w.geometry();
+        answers_.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        QRect inRun;
+        bool maximizedInRun = false, fixedInRun = false, maximizedAfterRestore = false;
+        RunScript script({
+            [&] { return w.FRunning && dialogs_.size() == 1; },
+            [&] {
+                inRun = w.geometry();
+                maximizedInRun = w.isMaximized();
+                fixedInRun = w.minimumSize() == w.maximumSize();
+                w.setWindowState(Qt::WindowNoState);  // the title bar's restore button
+                return true;
+            },
+            [&] {
+                maximizedAfterRestore = w.isMaximized();
+                w.SBStart->click();
+                return true;
+            },
+        });
+        w.SBStart->click();
+        QVERIFY(script.finished());
+        QCOMPARE(inRun, before);
+        QCOMPARE(maximizedInRun, maximized);
+        // A fixed size holds a normal window; a maximized one keeps its state instead, as a fixed size
+        // would make the window manager restore it to its normal place.
+        QCOMPARE(fixedInRun, !maximized);
+        QCOMPARE(maximizedAfterRestore, maximized);
+        QCOMPARE(w.isMaximized(), maximized);
+        QCOMPARE(w.geometry(), before);
+        QVERIFY(w.minimumSize() != w.maximumSize());  // sizeable again
+    }
+
+    // While the run waits for the operator (the first point, then the pause before a stimulus) it
+    // sleeps until an event or its next deadline: a few wake-ups a second, however long the wait.
+    void waitingOnTheOperatorSleeps() {
+        TMainForm& w = start();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        int pumps = 0;
+        platform::setPumpHook([&] {
+            ++pumps;
+            QCoreApplication::processEvents();
+        });
+        struct Span {
+            const char* wait;
+            int pumps = 0;
+            std::uint32_t ms = 0;
+        };
+        std::vector<Span> spans;
+        int spanPumps = 0;
+        std::uint32_t spanStart = 0;
+        auto begin = [&] {
+            spanPumps = pumps;
+            spanStart = platform::tickCount();
+        };
+        auto end = [&](const char* wait) {
+            spans.push_back({wait, pumps - spanPumps, platform::tickCount() - spanStart});
+        };
+        answers_.push_back([&](QDialog&) {
+            // No script timer here: it would wake the wait itself.
+            QTimer::singleShot(500, [&] {
+                end("for the first point");
+                QTest::mouseClick(w.PB, Qt::LeftButton, {}, w.chart.FPointXY30[1][6]);
+                begin();
+                QTimer::singleShot(800, [&] {
+                    end("in the pause");
+                    w.SBStart->click();
+                });
+            });
+            begin();
+            return int(QDialog::Accepted);
+        });
+        w.SBStart->click();
+        platform::setPumpHook([] { QCoreApplication::processEvents(); });
+        QCOMPARE(spans.size(), std::size_t(2));
+        for (const Span& span : spans)
+            QVERIFY2(span.pumps <= 10 + int(span.ms) / 50, qPrintable(QStringLiteral("waiting %1: %2 wake-ups in %3 ms")
+                                                                          .arg(QString::fromLatin1(span.wait))
+                                                                          .arg(span.pumps)
+                                                                          .arg(span.ms)));
+    }
+
+    // The instruction files beside the programs show every line whole in the dialog.
+    void theInstructionShowsEveryLineWhole_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Reaction") << QStringLiteral(VARNEX_SOURCE_DIR "/reaction/MemoR.txt");
+        QTest::newRow("Tamsel") << QStringLiteral(VARNEX_SOURCE_DIR "/flicker/MemoTamsel.txt");
+    }
+
+    void theInstructionShowsEveryLineWhole() {
+        QFETCH(QString, file);
+        TMemoDlg dialog;
+        dialog.FileName = file;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.Memo1->toPlainText().contains(QStringLiteral("Инструкция")));
+        const QStringList cut = testing_support::cutTexts(dialog) + testing_support::dialogLayoutFaults(dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog.frameGeometry()));
+    }
+
+    // The chart's texts at both scales, both eyes and several sizes: inside the picture, clear of each
+    // other, and no black line (the disk's edge) through the grey labels of the circles.
+    void theChartsTextsShowWhole_data() {
+        QTest::addColumn<bool>("scale80");
+        QTest::addColumn<bool>("leftEye");
+        QTest::addColumn<int>("side");
+        QTest::newRow("80 degrees, left eye, 600") << true << true << 600;
+        QTest::newRow("80 degrees, right eye, 400") << true << false << 400;
+        QTest::newRow("80 degrees, left eye, 1000") << true << true << 1000;
+        QTest::newRow("30 degrees, left eye, 600") << false << true << 600;
+        QTest::newRow("30 degrees, right eye, 540") << false << false << 540;
+    }
+
+    void theChartsTextsShowWhole() {
+        QFETCH(bool, scale80);
+        QFETCH(bool, leftEye);
+        QFETCH(int, side);
+        TMainForm& w = start();
+        w.FScaleFlag = scale80;
+        w.FLeftEye = leftEye;
+        w.chart.setSize(QSize(side, side));
+        w.repaintChart();
+        const QImage& image = w.chart.image();
+        image.save(QStringLiteral("chart_texts_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        const auto& labels = w.chart.labels();
+        QVERIFY(labels.size() > 24);
+        QStringList faults;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const auto& a = labels[i];
+            if (!image.rect().contains(a.box)) faults << QStringLiteral("\"%1\" leaves the picture").arg(a.text);
+            for (std::size_t j = i + 1; j < labels.size(); ++j)
+                if (a.box.intersects(labels[j].box))
+                    faults << QStringLiteral("\"%1\" overlaps \"%2\"").arg(a.text, labels[j].text);
+            if (a.colour == Qt::black) continue;
+            const QRect box = a.box & image.rect();
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (qGray(image.pixel(x, y)) < 100) {
+                        faults << QStringLiteral("a black line runs through \"%1\" at %2,%3").arg(a.text).arg(x).arg(y);
+                        y = box.bottom();
+                        break;
+                    }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The print button shows its own glyph: no floppy disk, which the desktop draws for saving, and
+    // none of the other buttons' glyphs.
+    void thePrintButtonShowsAPrinter() {
+        TMainForm& w = start();
+        auto glyph = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+        const QImage printer = glyph(w.SBPrint->icon());
+        QVERIFY(!printer.isNull());
+        for (const QStyle::StandardPixmap disk : {QStyle::SP_DriveFDIcon, QStyle::SP_DialogSaveButton})
+            QVERIFY(glyph(w.style()->standardIcon(disk)) != printer);
+        for (const QToolButton* other : {w.SBNew, w.SBWriteDB, w.SBShowDB, w.SBSetOptions, w.SBScale, w.SBExit})
+            QVERIFY2(glyph(other->icon()) != printer, qPrintable(other->objectName()));
+    }
+
+    void helpWithoutAViewerSaysSo() {
+        TMainForm& w = start();
+        QFile help(programFile(QStringLiteral("Reaction.html")));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write("<html><body>Справка</body></html>");
+        help.close();
+        // No program that could open it: an empty search path, no browser named.
+        QTemporaryDir nothing;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", nothing.path().toLocal8Bit());
+        const QByteArray browser = qgetenv("BROWSER");
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        w.miHelp->trigger();
+        qputenv("PATH", path);
+        if (!browser.isEmpty()) qputenv("BROWSER", browser);
+        help.remove();  // the folder is the next test's too
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{"Не найдена программа просмотра справки."});
+        QCOMPARE(fixture_->boxes.boxes[0].kind, platform::MessageKind::Information);
     }
 };
 
