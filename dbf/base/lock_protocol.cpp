@@ -11,7 +11,8 @@ namespace {
 std::atomic<long long> budgetMs{LockTimeoutMs};
 
 constexpr std::chrono::microseconds firstPause{100};
-constexpr std::chrono::microseconds longestPause{4000};
+constexpr std::chrono::microseconds writersLongestPause{4000};
+constexpr std::chrono::microseconds readersLongestPause{400};
 
 }  // namespace
 
@@ -19,10 +20,11 @@ std::chrono::milliseconds LockBudget() { return std::chrono::milliseconds(budget
 
 void SetLockBudget(std::chrono::milliseconds budget) { budgetMs = budget.count(); }
 
-bool WaitForLock(const std::function<bool()>& tryOnce) {
+bool WaitForLock(const std::function<bool()>& tryOnce, Waiter waiter) {
     // Most locks are free: the clock is read only for a wait.
     if (tryOnce()) return true;
     const auto deadline = std::chrono::steady_clock::now() + LockBudget();
+    const auto longestPause = waiter == Waiter::reader ? readersLongestPause : writersLongestPause;
     std::chrono::microseconds pause = firstPause;
     while (!tryOnce()) {
         const auto now = std::chrono::steady_clock::now();

@@ -31,12 +31,17 @@ inline constexpr TableRegions regionsOf(std::uint8_t protocol) {
     }
 }
 
+// Who waits. A reader wants the index lock for one short look-up; were it to pause as long as the
+// writers do, busy writers would take the lock every time it comes free and the reader would make a
+// few look-ups a second.
+enum class Waiter { writer, reader };
+
 // The one wait for a lock that another program holds, for every lock the engine waits for (memo,
 // index, append): tryOnce is tried until it answers true or the budget is spent, with a pause between
-// tries that starts at 100 microseconds and doubles up to 4 ms: a lock held briefly is taken soon
-// after it is freed, and waiters for a busy one leave the processor and the lock to its holders.
-// False when the budget ran out; the caller then raises its lock error.
-bool WaitForLock(const std::function<bool()>& tryOnce);
+// tries that starts at 100 microseconds and doubles up to 4 ms for a writer, 0.4 ms for a reader: a
+// lock held briefly is taken soon after it is freed, and waiters for a busy one leave the processor
+// and the lock to its holders. False when the budget ran out; the caller then raises its lock error.
+bool WaitForLock(const std::function<bool()>& tryOnce, Waiter waiter = Waiter::writer);
 
 // The budget of WaitForLock, LockTimeoutMs unless a test set another.
 inline constexpr int LockTimeoutMs = 5000;

@@ -228,7 +228,7 @@ bool DZO_dBHandler::Seek(const std::string& key) {
     if (RecordCount == 0) RefreshHeader();
     if (RecordCount == 0) return false;
     const bool clipper = usesClipLock(LockProtocol);
-    if (clipper && !LockIndexes()) return false;
+    if (clipper && !lockIndexes(lock_protocol::Waiter::reader)) return false;
     const IndexUnlock unlock(*this, clipper);
 
     if (MasterTag == nullptr) {
@@ -265,7 +265,7 @@ bool DZO_dBHandler::Seek(const std::string& key) {
 
 std::int32_t DZO_dBHandler::FindInTag(const std::string& tagName, const std::string& key) {
     const bool clipper = usesClipLock(LockProtocol);
-    if (clipper && !LockIndexes()) return -1;
+    if (clipper && !lockIndexes(lock_protocol::Waiter::reader)) return -1;
     const IndexUnlock unlock(*this, clipper);
 
     DZobjIndexTag* tag = findTag(tagName);
@@ -419,7 +419,9 @@ std::int32_t DZO_dBHandler::WriteAt(std::int32_t position, const void* buffer, s
 
 // ---- Writes and index upkeep
 
-bool DZO_dBHandler::LockIndexes() {
+bool DZO_dBHandler::LockIndexes() { return lockIndexes(lock_protocol::Waiter::writer); }
+
+bool DZO_dBHandler::lockIndexes(lock_protocol::Waiter waiter) {
     for (std::int32_t place = 0; place < indexPlaces; ++place) {
         DZobjIndexFile* file = IndexFiles[static_cast<std::size_t>(place)].get();
         if (file == nullptr || !file->Disk) continue;
@@ -431,7 +433,7 @@ bool DZO_dBHandler::LockIndexes() {
         };
         bool locked = false;
         try {
-            locked = file->LockIndex();
+            locked = file->LockIndex(waiter);
         } catch (...) {
             unlockBefore();
             throw;

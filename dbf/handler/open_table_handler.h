@@ -190,6 +190,9 @@ private:
     void putConvertedCopy(DZO_DiskFile& file, const std::string& copy);
     void convertPassword(const std::string& newPassword);
 
+    // LockIndexes for the one who waits: a search under ClipLock reads.
+    bool lockIndexes(lock_protocol::Waiter waiter);
+
     bool filterExists() const;
     bool filterAccepts();
     void markFilterBits();

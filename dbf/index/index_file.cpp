@@ -197,18 +197,18 @@ bool DZobjIndexFile::TryLockIndex() {
     return Disk->LockRegion(start, length);
 }
 
-void DZobjIndexFile::WaitForIndexLock() {
+void DZobjIndexFile::WaitForIndexLock(lock_protocol::Waiter waiter) {
     if (!Disk || !Disk->Shared) return;
-    if (!lock_protocol::WaitForLock([this] { return TryLockIndex(); })) {
+    if (!lock_protocol::WaitForLock([this] { return TryLockIndex(); }, waiter)) {
         throw EDozidorError(
             formatEngineText(engine_text::errorInLock, {std::to_string(Disk->LastError), Disk->FileName}));
     }
 }
 
-bool DZobjIndexFile::LockIndex() {
+bool DZobjIndexFile::LockIndex(lock_protocol::Waiter waiter) {
     if (!Disk) return false;
     if (!Disk->Shared) return true;
-    WaitForIndexLock();
+    WaitForIndexLock(waiter);
     // A split mark nobody holds the lock over is a dead writer's: refused before anything is written.
     try {
         for (DZobjIndexTag* tag : Tags) tag->ReadRoot();
@@ -273,7 +273,7 @@ bool DZobjIndexFile::ReadSettledHeader(std::int32_t page, std::uint8_t* header, 
     if (!othersMark || named(whole)) return whole;
     // A live writer marks the header only while it holds the writers' lock: read again under it.
     if (Disk->LockCount == 0) {
-        WaitForIndexLock();
+        WaitForIndexLock(lock_protocol::Waiter::reader);
         try {
             whole = ReadPage(page, header, count);
         } catch (...) {

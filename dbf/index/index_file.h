@@ -5,6 +5,7 @@
 
 #include "dbf/base/collection.h"
 #include "dbf/base/disk_file.h"
+#include "dbf/base/lock_protocol.h"
 #include "dbf/index/index_tag.h"
 
 #include <cstdint>
@@ -61,10 +62,10 @@ public:
     // The writers' lock, waited for as WaitForIndexLock does; then a tag whose header names no root
     // (a split mark nobody else can hold now, so a dead writer's) refuses the file with 2112, and the
     // lock is let go. The holder releases it with the disk file's UnlockRegion.
-    bool LockIndex();
+    bool LockIndex(lock_protocol::Waiter waiter = lock_protocol::Waiter::writer);
     // The writers' lock of a shared file, waited for under the engine's wait rule
     // (lock_protocol::WaitForLock); raises "Error %s in Lock of %s" when the wait runs out.
-    void WaitForIndexLock();
+    void WaitForIndexLock(lock_protocol::Waiter waiter);
     // One try of the writers' lock; true at once when not shared.
     bool TryLockIndex();
     // The name without folder equals IndexName, letters compared without case.

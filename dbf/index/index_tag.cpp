@@ -42,7 +42,7 @@ public:
     explicit ReaderLock(DZobjIndexFile& file) {
         if (!file.Disk || !file.Disk->Shared) return;
         if (file.Disk->LockCount == 0) {
-            file.WaitForIndexLock();
+            file.WaitForIndexLock(lock_protocol::Waiter::reader);
             taken_ = file.Disk.get();
         }
         held_ = true;
