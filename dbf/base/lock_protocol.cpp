@@ -11,8 +11,8 @@ namespace {
 std::atomic<long long> budgetMs{LockTimeoutMs};
 
 constexpr std::chrono::microseconds firstPause{100};
-constexpr std::chrono::microseconds writersLongestPause{4000};
-constexpr std::chrono::microseconds readersLongestPause{400};
+constexpr std::chrono::microseconds writersLongestPause{1000};
+constexpr std::chrono::microseconds readersLongestPause{200};
 
 }  // namespace
 

@@ -38,7 +38,7 @@ enum class Waiter { writer, reader };
 
 // The one wait for a lock that another program holds, for every lock the engine waits for (memo,
 // index, append): tryOnce is tried until it answers true or the budget is spent, with a pause between
-// tries that starts at 100 microseconds and doubles up to 4 ms for a writer, 0.4 ms for a reader: a
+// tries that starts at 100 microseconds and doubles up to 1 ms for a writer, 0.2 ms for a reader: a
 // lock held briefly is taken soon after it is freed, and waiters for a busy one leave the processor
 // and the lock to its holders. False when the budget ran out; the caller then raises its lock error.
 bool WaitForLock(const std::function<bool()>& tryOnce, Waiter waiter = Waiter::writer);
