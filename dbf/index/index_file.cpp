@@ -65,10 +65,12 @@ std::int32_t DZobjIndexFile::ResetEnd() { return -1; }
 bool DZobjIndexFile::ReadPage(std::int32_t position, void* buffer, std::int32_t count) {
     if (!Disk) return false;
     const std::int32_t got = Disk->ReadAt(position, buffer, count);
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
     if (Owner != nullptr && Owner->Encrypted) {
-        auto* bytes = static_cast<std::uint8_t*>(buffer);
         cipherPieces(Owner->ReadKey, bytes, bytes, false, std::min(count, largestCipheredPage));
     }
+    LastReadPosition = got == count ? position : -1;
+    if (got == count) LastReadBytes.assign(bytes, bytes + count);
     return got == count;
 }
 

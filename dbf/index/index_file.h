@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DZO_dBaseFld;
 
@@ -36,6 +37,10 @@ public:
     // table is enciphered. ReadPage answers whether count bytes were read.
     virtual bool ReadPage(std::int32_t position, void* buffer, std::int32_t count);
     virtual void WritePage(std::int32_t position, const void* buffer, std::int32_t count);
+    // The position and bytes (deciphered) of the last whole page ReadPage read; position -1 after a
+    // short read. A page of a tag's chain keeps them, to tell later whether the file still holds it.
+    std::int32_t LastReadPosition = -1;
+    std::vector<std::uint8_t> LastReadBytes;
     virtual void Reindex();
     // Leaves the file refused on opening until the Reindex that follows has written it whole; the
     // base leaves it as it is.

@@ -82,8 +82,22 @@ void DZobjIndexKey::decodeAll() const {
 
 void DZobjIndexKey::ReadPage() {
     FreeAll();
+    DZobjIndexFile& file = *Owner->IndexFile;
+    file.LastReadPosition = -1;
+    readPosition_ = -1;
     Owner->ReadPage(PageNo, *this);
+    readPosition_ = file.LastReadPosition;
+    readBytes_.swap(file.LastReadBytes);
     Dirty = false;
+}
+
+bool DZobjIndexKey::StillInFile() const {
+    if (Dirty || readPosition_ < 0) return false;
+    DZobjIndexFile& file = *Owner->IndexFile;
+    std::vector<std::uint8_t> now(readBytes_.size());
+    // The file's own page read, whatever block numbering the format's override speaks.
+    return file.DZobjIndexFile::ReadPage(readPosition_, now.data(), static_cast<std::int32_t>(now.size())) &&
+           now == readBytes_;
 }
 
 void DZobjIndexKey::WritePage() {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class DZobjIndexTag;
 
@@ -59,6 +60,9 @@ public:
 
     void ReadPage();
     void WritePage();
+    // The file holds the page as this object read it, unchanged by this program or another one
+    // since; false for a page this object did not read.
+    bool StillInFile() const;
 
     // Searches for the key from this page down. recNo -1: any record; afterEqualKeys: behind every
     // entry equal to the key; else that very record. Answers 0 on the entry, -1 on the first greater
@@ -158,5 +162,8 @@ private:
 
     // Entries still in Image, or -1 once they are objects.
     mutable std::int32_t imageCount_ = -1;
+    // Where the page was read and its bytes as read; position -1: not read from the file.
+    std::int32_t readPosition_ = -1;
+    std::vector<std::uint8_t> readBytes_;
     mutable DZobjIndexKeyData peeked_;
 };

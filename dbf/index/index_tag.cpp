@@ -45,29 +45,18 @@ public:
             file.WaitForIndexLock(lock_protocol::Waiter::reader);
             taken_ = file.Disk.get();
         }
-        held_ = true;
     }
     ~ReaderLock() {
         if (taken_ != nullptr) taken_->UnlockRegion();
     }
     ReaderLock(const ReaderLock&) = delete;
     ReaderLock& operator=(const ReaderLock&) = delete;
-    bool held() const { return held_; }
 
 private:
     DZO_DiskFile* taken_ = nullptr;
-    bool held_ = false;
 };
 
 }  // namespace
-
-// Every record write stamps a new header.
-DZobjIndexTag::TableHeaderImage DZobjIndexTag::tableHeaderNow(DZO_dBaseDBF& table) {
-    static_assert(std::tuple_size_v<decltype(TableHeaderImage::bytes)> == table_format::headerSize);
-    TableHeaderImage header;
-    header.length = std::max(table.ReadAt(0, header.bytes.data(), table_format::headerSize), 0);
-    return header;
-}
 
 DZobjIndexTag::DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName,
                              TagHeaderGeometry header)
@@ -284,7 +273,6 @@ void DZobjIndexTag::Reload(int mode) {
     Release();
     const ReaderLock lock(*IndexFile);
     DZO_dBaseFld* table = Table();
-    seenTableHeader_ = table != nullptr && lock.held() ? tableHeaderNow(*table) : TableHeaderImage();
     RootPage = ReadRoot();
     Root = new DZobjIndexKey(this, RootPage, nullptr);
     if (mode == 2) return;
@@ -332,8 +320,16 @@ int DZobjIndexTag::followOtherWriters() {
     DZO_dBaseFld* table = Table();
     // A record write of this program reads its chain afresh under the lock already.
     if (Root == nullptr || table == nullptr || !sharedFile() || Updating || CurrentKey.EntryLink <= 0) return 0;
-    if (seenTableHeader_.length > 0 && tableHeaderNow(*table) == seenTableHeader_) return 0;
+    if (chainStillInFile()) return 0;
     return standOn(CurrentKey);
+}
+
+bool DZobjIndexTag::chainStillInFile() {
+    if (HeaderDirty || ReadRoot() != RootPage) return false;
+    for (const DZobjIndexKey* page = Root; page != nullptr; page = page->Child) {
+        if (!page->StillInFile()) return false;
+    }
+    return true;
 }
 
 void DZobjIndexTag::finishUpdate(bool loaded) {
@@ -489,20 +485,12 @@ void DZobjIndexTag::SetRange(const DZobjIndexKeyData* low, bool lowInclusive, co
     Position(positioning::first);
 }
 
-bool DZobjIndexTag::chainStillRead(bool lockHeld) {
-    DZO_dBaseFld* table = Table();
-    // Every record write of another program stamps the table's header, read here under the index
-    // lock as the moves to the next and prior entry read it.
-    return Root != nullptr && lockHeld && table != nullptr && sharedFile() && seenTableHeader_.length > 0 &&
-           !chainDirty() && tableHeaderNow(*table) == seenTableHeader_;
-}
-
 std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
     const ReaderLock lock(*IndexFile);
     if (DZO_dBaseFld* table = Table()) IndexFile->ExactSearch = table->ExactMatch;
     CurrentKey.EntryLink = 0;
     // The search walks down from the root itself: no first key is needed unless nothing is found.
-    if (!chainStillRead(lock.held())) Reload(2);
+    Reload(2);
     if (Root == nullptr) return 0;
     DZobjIndexKeyData wanted;
     wanted.Assign(&key);

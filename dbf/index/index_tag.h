@@ -174,28 +174,18 @@ private:
     // Other programs may change a shared file while this tag holds its chain.
     bool sharedFile() const;
     bool chainDirty() const;
-    // The loaded chain is the tree as a reload would read it now: the file is shared, the reader's
-    // lock is held, the chain holds no change of its own and the table's header is as it was when
-    // the chain was read.
-    bool chainStillRead(bool lockHeld);
     // Reads the chain afresh and stands on the key's entry (its EntryLink the record), the flags
     // kept: 0 on it, -1 on the next greater entry (it is gone), 1 past every entry.
     int standOn(const DZobjIndexKeyData& key);
-    // For a move to the next or prior entry in a shared file (under the index lock, which writers hold
-    // from their header write to their last page write): when the table's header changed since the
-    // chain was read, the chain is read again, on the current entry; standOn's answer, else 0.
+    // For a move to the next or prior entry in a shared file, under the index lock: unless the file
+    // still holds the root and every page of the chain as they were read, the chain is read again,
+    // on the current entry; standOn's answer, else 0. Only the pages tell: another program may
+    // change them without touching the table's header, and two writes in one millisecond stamp it
+    // alike.
     int followOtherWriters();
+    bool chainStillInFile();
     // After a record write: a shared file's changed pages reach the file before the index lock ends.
     void finishUpdate(bool loaded);
-    // The table's header as the file holds it, up to its 32 bytes; length 0: not known.
-    struct TableHeaderImage {
-        std::array<char, 32> bytes{};
-        std::int32_t length = 0;
-        bool operator==(const TableHeaderImage&) const = default;
-    };
-    static TableHeaderImage tableHeaderNow(DZO_dBaseDBF& table);
-    // The table's header when the chain was read under the index lock.
-    TableHeaderImage seenTableHeader_;
     bool splitUnderWay_ = false;
     bool treeLost_ = false;
     const TagHeaderGeometry headerGeometry_;

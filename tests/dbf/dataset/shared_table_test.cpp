@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +134,58 @@ TEST_P(SharedIndexFile, OwnAppendIsFoundAtOnceSharedOrExclusive) {
                 << name << (exclusive ? " exclusive" : " shared");
         }
     }
+}
+
+// Another program renames a record and leaves the table's header as it was, as other software that
+// stamps no header does, or a writer in the same millisecond as the last: a reader that holds pages
+// read before sees the new key at once, in a walk and in a seek.
+TEST_P(SharedIndexFile, ARewriteThatLeavesTheTableHeaderAsItWasIsSeenByTheOthers) {
+    SharedNames shared(GetParam());
+    constexpr int records = 200;
+    std::vector<std::string> names;
+    for (int n = 0; n < records; ++n) names.push_back(spreadName(n));
+    {
+        auto first = shared.open();
+        for (const std::string& name : names) first->AppendRecord({name});
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    // The second name in the order lies in the leaf of the first, which a reader on it holds.
+    const int renamed = static_cast<int>(std::find(names.begin(), names.end(), sorted[1]) - names.begin()) + 1;
+    const std::string tablePath = shared.folder.file("SHARED.DBF");
+    ForkedProcess renamer([&](ForkedProcess& self) {
+        auto dataSet = shared.open();
+        for (char name = self.receive(); name != 'q'; name = self.receive()) {
+            std::array<char, 32> header{};
+            std::ifstream(tablePath, std::ios::binary).read(header.data(), header.size());
+            dataSet->SetRecNo(renamed);
+            dataSet->Edit();
+            dataSet->FieldByName("Name").SetAsString(std::string("~RENAMED") + name);
+            dataSet->Post();
+            std::fstream(tablePath, std::ios::binary | std::ios::in | std::ios::out).write(header.data(), header.size());
+            self.send();
+        }
+    });
+    auto reader = shared.open();
+    reader->First();
+    ASSERT_EQ(reader->FieldByName("Name").AsString(), sorted[0]);
+    renamer.send('1');
+    ASSERT_EQ(renamer.receive(), '.');
+    std::vector<std::string> expected(sorted.begin() + 2, sorted.end());
+    expected.push_back("~RENAMED1");
+    reader->Next();
+    EXPECT_EQ(SharedNames::namesOnward(*reader), expected);
+
+    // The walk ended in the last leaf, where the renamed key is; it is renamed again.
+    DZO_dBHandler& handler = *reader->Handler();
+    ASSERT_TRUE(handler.Seek("~RENAMED1"));
+    renamer.send('2');
+    ASSERT_EQ(renamer.receive(), '.');
+    EXPECT_FALSE(handler.Seek("~RENAMED1")) << "record " << handler.CurrentRecNo;
+    EXPECT_TRUE(handler.Seek("~RENAMED2"));
+    EXPECT_EQ(handler.CurrentRecNo, renamed);
+    renamer.send('q');
+    EXPECT_EQ(renamer.wait(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFormat, SharedIndexFile, testing::Values(".NDX", ".NTX", ".CDX", ".MDX"),
