@@ -380,9 +380,9 @@ void ExamMainWindow::FormCreate() {
     prepareExaminationTable();
     ShowPatientAndParameters();
     // The run and the examination set FUnsaved as they go; the commands follow it when idle.
-    auto* idle = new QTimer(this);
-    connect(idle, &QTimer::timeout, this, &ExamMainWindow::updateDatabaseCommands);
-    idle->start(100);
+    idleTimer_ = new QTimer(this);
+    connect(idleTimer_, &QTimer::timeout, this, &ExamMainWindow::updateDatabaseCommands);
+    idleTimer_->start(100);
     updateDatabaseCommands();
     miVideoAuto->setChecked(FFlagVideoAuto);
     restartClock();
@@ -567,6 +567,10 @@ void ExamMainWindow::SBStartClick() {
     setRunCommandsEnabled(false);
     FPointClicked = false;
     FRunning = true;
+    // While a run lasts the write button stays off and the database menu out of reach: the idle
+    // update rests, and waiting on the operator wakes the program only for what it waits on.
+    updateDatabaseCommands();
+    idleTimer_->stop();
     // No resizing while a run lasts. A maximized window keeps its state instead (changeEvent): a fixed
     // size would make the window manager restore it to its normal place.
     if (!isMaximized()) setFixedSize(size());
@@ -590,6 +594,8 @@ void ExamMainWindow::SBStartClick() {
     }
     setRunCommandsEnabled(true);
     FRunning = false;
+    updateDatabaseCommands();
+    idleTimer_->start();
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     afterRun();

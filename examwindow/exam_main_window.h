@@ -22,6 +22,7 @@ class TReactParsDlg;
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -193,5 +194,7 @@ private:
     QWidget* body_ = nullptr;
     QWidget* infoPanel_ = nullptr;
     QVBoxLayout* programArea_ = nullptr;
+    // Brings the database commands up to FUnsaved when idle; it rests while a run lasts.
+    QTimer* idleTimer_ = nullptr;
     bool runTookPlace_ = false;
 };
