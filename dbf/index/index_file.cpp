@@ -69,8 +69,10 @@ bool DZobjIndexFile::ReadPage(std::int32_t position, void* buffer, std::int32_t 
     if (Owner != nullptr && Owner->Encrypted) {
         cipherPieces(Owner->ReadKey, bytes, bytes, false, std::min(count, largestCipheredPage));
     }
-    LastReadPosition = got == count ? position : -1;
-    if (got == count) LastReadBytes.assign(bytes, bytes + count);
+    // Only a shared file can change under a page that was read.
+    const bool kept = got == count && Disk->Shared;
+    LastReadPosition = kept ? position : -1;
+    if (kept) LastReadBytes.assign(bytes, bytes + count);
     return got == count;
 }
 
@@ -246,6 +248,16 @@ void DZobjIndexFile::endRebuildHold() noexcept {
     if (Disk->Handle) (void)Disk->Handle->shareAgain();
 }
 
+ReaderLock::ReaderLock(DZobjIndexFile& file) {
+    if (!file.Disk || !file.Disk->Shared || file.Disk->LockCount > 0) return;
+    file.WaitForIndexLock(lock_protocol::Waiter::reader);
+    taken_ = file.Disk.get();
+}
+
+ReaderLock::~ReaderLock() {
+    if (taken_ != nullptr) taken_->UnlockRegion();
+}
+
 RebuildHold::RebuildHold(DZobjIndexFile& file) : file_(file), held_(file.holdForRebuild()) {}
 
 RebuildHold::~RebuildHold() {
@@ -271,19 +283,12 @@ DZobjIndexTag* DZobjIndexFile::FindTag(const std::string& name) const {
 bool DZobjIndexFile::ReadSettledHeader(std::int32_t page, std::uint8_t* header, std::int32_t count, std::int32_t rootAt,
                                        bool othersMark) {
     const auto named = [&](bool whole) { return whole && byte_order::getLe32(header + rootAt) != 0; };
-    bool whole = ReadPage(page, header, count);
+    const bool whole = ReadPage(page, header, count);
     if (!othersMark || named(whole)) return whole;
     // A live writer marks the header only while it holds the writers' lock: read again under it.
     if (Disk->LockCount == 0) {
-        WaitForIndexLock(lock_protocol::Waiter::reader);
-        try {
-            whole = ReadPage(page, header, count);
-        } catch (...) {
-            Disk->UnlockRegion();
-            throw;
-        }
-        Disk->UnlockRegion();
-        if (named(whole)) return true;
+        const ReaderLock lock(*this);
+        if (named(ReadPage(page, header, count))) return true;
     }
     // The writer that marked it died: nobody may take the file for whole until it is rebuilt. A file
     // being opened is refused by its header check.

@@ -37,8 +37,9 @@ public:
     // table is enciphered. ReadPage answers whether count bytes were read.
     virtual bool ReadPage(std::int32_t position, void* buffer, std::int32_t count);
     virtual void WritePage(std::int32_t position, const void* buffer, std::int32_t count);
-    // The position and bytes (deciphered) of the last whole page ReadPage read; position -1 after a
-    // short read. A page of a tag's chain keeps them, to tell later whether the file still holds it.
+    // The position and bytes (deciphered) of the last whole page ReadPage read in a shared file;
+    // position -1 after a short read or in a file opened alone. A page of a tag's chain keeps them,
+    // to tell later whether the file still holds it.
     std::int32_t LastReadPosition = -1;
     std::vector<std::uint8_t> LastReadBytes;
     virtual void Reindex();
@@ -119,6 +120,20 @@ private:
     void endRebuildHold() noexcept;
 
     std::int32_t rebuildHolds_ = 0;
+};
+
+// The writers' lock of a shared file held for a scope, so that the pages read meanwhile are none of
+// another writer's half-done work; waited for under the engine's wait rule. Inside this program's own
+// write the file is held already.
+class ReaderLock {
+public:
+    explicit ReaderLock(DZobjIndexFile& file);
+    ~ReaderLock();
+    ReaderLock(const ReaderLock&) = delete;
+    ReaderLock& operator=(const ReaderLock&) = delete;
+
+private:
+    DZO_DiskFile* taken_ = nullptr;
 };
 
 // The frame of every rebuild (Reindex, Zap, a tag added or deleted), which cuts the file or moves

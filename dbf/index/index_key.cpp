@@ -84,7 +84,6 @@ void DZobjIndexKey::ReadPage() {
     FreeAll();
     DZobjIndexFile& file = *Owner->IndexFile;
     file.LastReadPosition = -1;
-    readPosition_ = -1;
     Owner->ReadPage(PageNo, *this);
     readPosition_ = file.LastReadPosition;
     readBytes_.swap(file.LastReadBytes);

@@ -34,28 +34,6 @@ bool textIsBlank(const TdzVariant& value) {
     return value.AsString().find_first_not_of(' ') == std::string::npos;
 }
 
-// The writers' lock of a shared file held for a scope, so that the pages read meanwhile are none of
-// another writer's half-done work; waited for under the engine's wait rule. Inside this program's own
-// write the file is held already.
-class ReaderLock {
-public:
-    explicit ReaderLock(DZobjIndexFile& file) {
-        if (!file.Disk || !file.Disk->Shared) return;
-        if (file.Disk->LockCount == 0) {
-            file.WaitForIndexLock(lock_protocol::Waiter::reader);
-            taken_ = file.Disk.get();
-        }
-    }
-    ~ReaderLock() {
-        if (taken_ != nullptr) taken_->UnlockRegion();
-    }
-    ReaderLock(const ReaderLock&) = delete;
-    ReaderLock& operator=(const ReaderLock&) = delete;
-
-private:
-    DZO_DiskFile* taken_ = nullptr;
-};
-
 }  // namespace
 
 DZobjIndexTag::DZobjIndexTag(DZobjIndexFile* indexFile, std::int32_t headerPage, const std::string& tagName,
