@@ -142,14 +142,17 @@ Replacement replaceFile(const std::string& from, const std::string& to) {
         return {false, pathErrorCode(errno, from)};
     }
     if (::rename(from.c_str(), to.c_str()) != 0) return {false, pathErrorCode(errno, to)};
-    // The folder's entry is what a power cut would otherwise lose.
-    const std::size_t slash = to.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    return {true, flushFolderOf(to)};
+}
+
+std::int32_t flushFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return {true, fileErrorCode(errno)};
+    if (fd < 0) return fileErrorCode(errno);
     const std::int32_t code = ::fsync(fd) == 0 || errno == EINVAL ? file_error::none : fileErrorCode(errno);
     ::close(fd);
-    return {true, code};
+    return code;
 }
 
 std::int32_t removeFile(const std::string& path) {

@@ -73,6 +73,10 @@ struct Replacement {
 // Handles open on either file stay open: one on from reads and writes the file now named to.
 Replacement replaceFile(const std::string& from, const std::string& to);
 
+// Flushes the folder that holds the file: a new name, a rename or a removal in it lasts through a
+// power cut from then on.
+std::int32_t flushFolderOf(const std::string& path);
+
 // Removes a file; a missing one is no error.
 std::int32_t removeFile(const std::string& path);
 

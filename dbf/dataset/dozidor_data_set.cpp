@@ -200,6 +200,7 @@ std::unique_ptr<DBFObject> TDozidorDataSet::OpenTable(bool readWrite, bool share
 void TDozidorDataSet::InternalOpen() {
     handler_ = OpenTable(!readOnly_, !Exclusive);
     handler_->DeletedVisible = useDeleted_;
+    handler_->WriteThrough = WriteThrough;
     handler_->SetReadAhead(false);
     handler_->SetLockProtocol(static_cast<std::uint8_t>(lockProtocol_));
     handler_->SetUserID(static_cast<std::uint32_t>(userID_));

@@ -44,6 +44,8 @@ public:
     void SetEncryptionKey(const std::string& value);
     bool Exclusive = false;
     bool ExactCount = false;
+    // Taken by the table when it opens; see DZO_dBaseDBF::WriteThrough.
+    bool WriteThrough = false;
     TIndexDefs& IndexDefs() { return indexDefs_; }
     const std::vector<std::string>& IndexFiles() const { return indexFiles_; }
     // Reopens the index files: each name in its own folder or that of DatabaseName, ".NDX" added.

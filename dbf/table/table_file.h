@@ -96,6 +96,10 @@ public:
     bool DeletedVisible = true;
     bool ExactMatch = false;
     bool Encrypted = false;
+    // Every record write is on the disk when it returns, and a power cut at any moment loses at most
+    // the write in flight: the memo first, then the record, then the index entries, each flushed
+    // before the next. Off, writes reach the disk at a flush or on closing.
+    bool WriteThrough = false;
     std::string ReadKey;
     std::string WriteKey;
     std::uint32_t UserID = 0;
