@@ -456,24 +456,44 @@ bool DZO_dBHandler::UnlockIndexes() {
 void DZO_dBHandler::AppendRecord() {
     LockIndexes();
     const IndexUnlock unlock(*this, true);
+    const RecordWriteEnd end(*this);
     DZO_dBaseFld::AppendRecord();
 }
 
 void DZO_dBHandler::WriteRecord(std::int32_t recordNumber) {
     LockIndexes();
     const IndexUnlock unlock(*this, true);
+    const RecordWriteEnd end(*this);
     DZO_dBaseFld::WriteRecord(recordNumber);
+}
+
+void DZO_dBHandler::endRecordWrite() {
+    forEachIndexFile([](DZobjIndexFile& file) { file.EndRecordWrite(); });
+}
+
+DZO_dBHandler::RecordWriteEnd::~RecordWriteEnd() {
+    // A write that failed lifts the marks as far as the disk lets it; a mark left stands for an index
+    // that may lack the record, refused on opening until it is rebuilt.
+    try {
+        handler_.endRecordWrite();
+    } catch (...) {
+    }
 }
 
 bool DZO_dBHandler::RecordEvent(std::uint8_t event, std::int32_t value) {
     const bool answer = DZO_dBaseFld::RecordEvent(event, value);
     if (heldTableMode_ != 0) TableMode = heldTableMode_;
+    if (event == record_event::beforeWrite && TableMode != 5) {
+        const bool appended = value <= 0 || value > RecordCount;
+        forEachIndexFile([&](DZobjIndexFile& file) { file.BeginRecordWrite(appended, WriteThrough); });
+    }
     // A password change writes every record back as it was: nothing for the indexes to follow, and
     // an index page written meanwhile would be enciphered twice by the change that follows.
     if (event == record_event::afterWrite && TableMode != 5) {
         // The indexes first: a filter that fails on this record must not leave them behind the table.
         try {
             forEachIndexFile([&](DZobjIndexFile& file) { file.RecordChanged(CurrentRecNo, value == 0); });
+            endRecordWrite();
         } catch (...) {
             // The table takes a record back whose append failed: no index may keep its key.
             if (value == 0) forEachIndexFile([&](DZobjIndexFile& file) { file.ForgetRecord(CurrentRecNo); });

@@ -190,6 +190,20 @@ private:
     void putConvertedCopy(DZO_DiskFile& file, const std::string& copy);
     void convertPassword(const std::string& newPassword);
 
+    // The end of a record write for every index file (DZobjIndexFile::EndRecordWrite); the scope of
+    // a write ends it also when the write fails.
+    void endRecordWrite();
+    class RecordWriteEnd {
+    public:
+        explicit RecordWriteEnd(DZO_dBHandler& handler) : handler_(handler) {}
+        ~RecordWriteEnd();
+        RecordWriteEnd(const RecordWriteEnd&) = delete;
+        RecordWriteEnd& operator=(const RecordWriteEnd&) = delete;
+
+    private:
+        DZO_dBHandler& handler_;
+    };
+
     // LockIndexes for the one who waits: a search under ClipLock reads.
     bool lockIndexes(lock_protocol::Waiter waiter);
 

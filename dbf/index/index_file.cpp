@@ -134,6 +134,17 @@ bool DZobjIndexFile::RecordChanged(std::int32_t recordNumber, bool appended) {
     return true;
 }
 
+void DZobjIndexFile::BeginRecordWrite(bool appended, bool writeThrough) {
+    if (!Disk || !Disk->ReadWrite) return;
+    for (DZobjIndexTag* tag : Tags) {
+        if (appended || tag->WriteChangesKey()) tag->BeginRecordWrite(writeThrough);
+    }
+}
+
+void DZobjIndexFile::EndRecordWrite() {
+    for (DZobjIndexTag* tag : Tags) tag->EndRecordWrite();
+}
+
 void DZobjIndexFile::ForgetRecord(std::int32_t recordNumber) noexcept {
     for (DZobjIndexTag* tag : Tags) {
         try {

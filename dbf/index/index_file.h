@@ -50,6 +50,10 @@ public:
     virtual bool Rename(const std::string& newTableName);
     // The record was appended or rewritten: every tag follows it.
     virtual bool RecordChanged(std::int32_t recordNumber, bool appended);
+    // Before and after a record write (DZobjIndexTag::BeginRecordWrite): every tag whose key the
+    // write changes, each tag for an append, is marked.
+    void BeginRecordWrite(bool appended, bool writeThrough);
+    void EndRecordWrite();
     // The append of the table's current record as that record number is taken back: no tag keeps
     // its key. Failures are left to the one that made the append fail.
     void ForgetRecord(std::int32_t recordNumber) noexcept;

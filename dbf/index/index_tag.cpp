@@ -7,6 +7,7 @@
 #include "dbf/expr/exp_value.h"
 #include "dbf/index/index_file.h"
 #include "dbf/table/field_layer.h"
+#include "dbf/table/memo_file.h"
 #include "dbf/table/table_file.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ bool DZobjIndexTag::EvaluateFor() {
 }
 
 std::int32_t DZobjIndexTag::ReadRoot() {
-    if (splitUnderWay_) return RootPage;
+    if (marked_) return RootPage;
     std::array<std::uint8_t, TagHeaderGeometry::largest> header{};
     IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerGeometry_.bytes, headerGeometry_.rootAt,
                                  waitsForOthers());
@@ -151,6 +152,8 @@ bool DZobjIndexTag::ReadHeader() {
 
 bool DZobjIndexTag::WriteHeader() {
     if (!HeaderDirty) return true;
+    // The mark of a record write stays until the tag has followed the write; the header goes then.
+    if (recordWrite_ && marked_ && !treeLost_) return true;
     StoreHeader(RootToStore());
     HeaderDirty = false;
     return true;
@@ -203,17 +206,81 @@ void DZobjIndexTag::SetTreeLost(bool lost) {
 }
 
 void DZobjIndexTag::MarkSplitUnderWay() {
-    if (splitUnderWay_) return;
+    mark();
+    if (!markOnDisk_) {
+        flushAfterTable();
+        markOnDisk_ = true;
+    }
+    pagesBeforeRoot_ = true;
+}
+
+void DZobjIndexTag::BeginRecordWrite(bool writeThrough) {
+    recordWrite_ = true;
+    writeThrough_ = writeThrough;
+    mark();
+    if (!writeThrough) return;
+    // The record is not written yet: the index alone goes to the disk.
+    if (!markOnDisk_) IndexFile->Disk->FlushFile();
+    markOnDisk_ = true;
+    pagesBeforeRoot_ = true;
+}
+
+void DZobjIndexTag::EndRecordWrite() {
+    if (!recordWrite_) return;
+    recordWrite_ = false;
+    if (!marked_ || treeLost_) return;
+    // A file opened alone keeps the mark until its chain is written.
+    if (!sharedFile() && !writeThrough_) return;
+    if (!sharedFile() && Root != nullptr) standOn(CurrentKey);
+    WriteHeader();
+    if (writeThrough_) IndexFile->Disk->FlushFile();
+}
+
+void DZobjIndexTag::mark() {
+    if (marked_) return;
     StoreHeader(0);
-    IndexFile->Disk->FlushFile();
-    splitUnderWay_ = true;
+    marked_ = true;
+    markOnDisk_ = false;
     HeaderDirty = true;
 }
 
+void DZobjIndexTag::flushAfterTable() {
+    if (DZO_dBaseFld* table = Table()) {
+        if (table->TableMemo) table->TableMemo->FlushFile();
+        table->DZO_DiskFile::FlushFile();
+    }
+    IndexFile->Disk->FlushFile();
+}
+
 std::int32_t DZobjIndexTag::RootToStore() {
-    if (splitUnderWay_ && !treeLost_) IndexFile->Disk->FlushFile();
-    splitUnderWay_ = treeLost_;
-    return treeLost_ ? 0 : RootPage;
+    if (treeLost_) {
+        // The rebuild that makes it whole has its pages on the disk before the header names its root.
+        marked_ = pagesBeforeRoot_ = true;
+        return 0;
+    }
+    if (marked_ && pagesBeforeRoot_) flushAfterTable();
+    marked_ = markOnDisk_ = pagesBeforeRoot_ = false;
+    return RootPage;
+}
+
+bool DZobjIndexTag::WriteChangesKey() {
+    DZO_dBaseFld* table = Table();
+    if (table == nullptr || table->SavedRecord.empty() || KeyHandler == nullptr) return true;
+    const auto keyAndFilter = [&](DZobjIndexKeyData& key) {
+        bool done = false;
+        EvaluateKey(key, done);
+        AdjustKey(key, true);
+        return HasFor && !ForExpr.empty() ? EvaluateFor() : true;
+    };
+    DZobjIndexKeyData fresh;
+    const bool passes = keyAndFilter(fresh);
+    DZobjIndexKeyData old;
+    bool passed = false;
+    {
+        RecordImageSwap before(*table, table->SavedRecord.data());
+        passed = keyAndFilter(old);
+    }
+    return passes != passed || CompareKeys(fresh, old, -1) != 0;
 }
 
 void DZobjIndexTag::WriteOrLoseTree(const std::function<void()>& write) {
@@ -230,7 +297,7 @@ void DZobjIndexTag::WriteOrLoseTree(const std::function<void()>& write) {
 }
 
 bool DZobjIndexTag::waitsForOthers() const {
-    return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost_ && !splitUnderWay_;
+    return IndexFile->Disk && IndexFile->Disk->Shared && !treeLost_ && !marked_;
 }
 
 bool DZobjIndexTag::TakeHeader() {

@@ -103,6 +103,16 @@ public:
     // file left with a split half done is refused on opening; other programs read every finished
     // file as before. A rebuild marks the header so too.
     void MarkSplitUnderWay();
+    // Around a record write that changes this tag's keys, from before the table's record is written
+    // until the tag has followed it: the header names no root, so a writer that dies in between
+    // leaves the file refused on opening instead of an index that lacks the record. A file opened
+    // alone keeps the mark until its chain is written. With writeThrough the mark is on the disk
+    // before the record is written, and the pages before the header that lifts it.
+    void BeginRecordWrite(bool writeThrough);
+    void EndRecordWrite();
+    // Whether the table's record buffer, written over its saved record, changes this tag's key or
+    // whether the record passes the FOR condition.
+    bool WriteChangesKey();
     std::string KeyExpressionText() const;
     // Puts a new root above the root page, which keeps its number for the new root.
     void GrowRoot(DZobjIndexKey& page);
@@ -186,7 +196,18 @@ private:
     bool chainStillInFile();
     // After a record write: a shared file's changed pages reach the file before the index lock ends.
     void finishUpdate(bool loaded);
-    bool splitUnderWay_ = false;
+    // The header names no root until this object writes it again.
+    void mark();
+    // Index pages point at table records and memos: those reach the disk first.
+    void flushAfterTable();
+    // The header on the disk names no root by this object's doing: a split, a record write or a
+    // lost tree.
+    bool marked_ = false;
+    bool markOnDisk_ = false;
+    // The pages go to the disk before the header that lifts the mark.
+    bool pagesBeforeRoot_ = false;
+    bool recordWrite_ = false;
+    bool writeThrough_ = false;
     bool treeLost_ = false;
     const TagHeaderGeometry headerGeometry_;
     // The header as last read or written; a rebuild that cut the file writes from it.

@@ -111,8 +111,9 @@ void rewriteRecord(DZO_dBHandler& table, std::int32_t record, const std::functio
 
 std::string tablePath(const std::string& folder) { return folder + "/T.DBF"; }
 
-std::unique_ptr<DZO_dBHandler> openTable(const std::string& folder, const std::string& password = "") {
-    return std::make_unique<DZO_dBHandler>(tablePath(folder), password, true, false);
+std::unique_ptr<DZO_dBHandler> openTable(const std::string& folder, const std::string& password = "",
+                                         bool shared = false) {
+    return std::make_unique<DZO_dBHandler>(tablePath(folder), password, true, shared);
 }
 
 void openIndexes(DZO_dBHandler& table, const IndexFormat& format) {
@@ -249,6 +250,8 @@ struct Operation {
     bool undoneOnFailure = false;
     // Splits a leaf of every index file.
     bool splits = false;
+    // Refused while the table is shared.
+    bool exclusive = false;
 };
 
 const std::vector<Operation>& operations() {
@@ -260,7 +263,7 @@ const std::vector<Operation>& operations() {
                  table.DeleteRecord();
              }
          },
-         [](DZO_dBHandler& table) { table.Pack(); }},
+         [](DZO_dBHandler& table) { table.Pack(); }, false, false, true},
         {"pack that removes every record",
          [](DZO_dBHandler& table, const IndexFormat&) {
              for (std::int32_t record = 1; record <= startRecords; ++record) {
@@ -268,7 +271,7 @@ const std::vector<Operation>& operations() {
                  table.DeleteRecord();
              }
          },
-         [](DZO_dBHandler& table) { table.Pack(); }},
+         [](DZO_dBHandler& table) { table.Pack(); }, false, false, true},
         {"reindex", nullptr, [](DZO_dBHandler& table) { table.Reindex(); }},
         {"append that splits a page",
          [](DZO_dBHandler& table, const IndexFormat& format) {
@@ -357,11 +360,11 @@ constexpr int raised = 4;
 
 // Ends the child before its n-th write; whether the operation ran to its end first.
 bool killedBefore(const Operation& operation, const IndexFormat& format, const std::string& folder,
-                  std::int64_t point) {
+                  std::int64_t point, bool shared = false) {
     const pid_t child = ::fork();
     if (child == 0) {
         try {
-            auto table = openTable(folder);
+            auto table = openTable(folder, "", shared);
             openIndexes(*table, format);
             armWriteFault(point, WriteFaultAction::killProcess);
             operation.run(*table);
@@ -401,15 +404,18 @@ INSTANTIATE_TEST_SUITE_P(Formats, CrashSweep, indexFormats, formatName);
 
 TEST_P(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryIndexWholeOrRefused) {
     for (const Operation& operation : operations()) {
-        SCOPED_TRACE(operation.name);
         const auto prepared = prepare(operation, GetParam());
-        sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
-            const bool ended = killedBefore(operation, GetParam(), folder, point);
-            EXPECT_EQ(judge(look(folder, GetParam()), prepared->before, prepared->after, false),
-                      std::vector<std::string>())
-                << "killed before write " << point;
-            return ended;
-        });
+        for (const bool shared : {false, true}) {
+            if (shared && operation.exclusive) continue;
+            SCOPED_TRACE(std::string(operation.name) + (shared ? ", shared" : ", alone"));
+            sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
+                const bool ended = killedBefore(operation, GetParam(), folder, point, shared);
+                EXPECT_EQ(judge(look(folder, GetParam()), prepared->before, prepared->after, true),
+                          std::vector<std::string>())
+                    << "killed before write " << point;
+                return ended;
+            });
+        }
     }
 }
 
