@@ -194,13 +194,10 @@ void DZO_DiskFile::CloseFile() {
         DZobjFileColl& list = OpenFileList();
         std::lock_guard<std::recursive_mutex> listGuard(list.section);
         list.RemoveFile(this);
-        if (FindOpenFile(FileName) != nullptr) {
-            // The others keep the handle; what this object wrote goes out now.
-            if (Dirty) (void)Handle->flush();
-            Dirty = false;
-        } else {
-            FilePosition = 0;
-        }
+        // What this object wrote is on the disk once it is closed.
+        if (Dirty) (void)Handle->flush();
+        Dirty = false;
+        if (FindOpenFile(FileName) == nullptr) FilePosition = 0;
         Handle.reset();
         Closed = true;
     }

@@ -218,7 +218,9 @@ void DZobjIndexTag::BeginRecordWrite(bool writeThrough) {
     recordWrite_ = true;
     writeThrough_ = writeThrough;
     mark();
-    if (!writeThrough) return;
+    // A shared file's mark lasts one write: on the disk only when the write is to be. A file opened
+    // alone keeps it over many writes, and lifts it once they are all on the disk.
+    if (!writeThrough && sharedFile()) return;
     // The record is not written yet: the index alone goes to the disk.
     if (!markOnDisk_) IndexFile->Disk->FlushFile();
     markOnDisk_ = true;

@@ -4,6 +4,7 @@
 
 #include "dbf/base/byte_order.h"
 #include "dbf/base/engine_errors.h"
+#include "dbf/table/table_file.h"
 
 #include <algorithm>
 
@@ -127,6 +128,10 @@ void DZobjMemo4::CommitReplacedBlocks() {
     blocks.swap(replacedBlocks_);
     DZobjMemo::CommitReplacedBlocks();
     if (blocks.empty()) return;
+    // A replaced memo stays readable until the record that points at its successor, and the
+    // successor itself, are on the disk: through a power cut the record may still point at it.
+    FlushFile();
+    if (OwnerTable != nullptr) OwnerTable->DZO_DiskFile::FlushFile();
     MemoLock lock(*this);
     for (const std::int32_t block : blocks) ReleaseBlocks(block);
 }

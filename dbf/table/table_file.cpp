@@ -64,6 +64,7 @@ DZO_dBaseDBF::DZO_dBaseDBF(const std::string& fileName, const std::string& passw
         RefuseTable();
     }
     CountRecords(fileSize);
+    dropTornAppend();
     ReadDescriptors();
 
     ownRecord_.assign(static_cast<std::size_t>(RecordLength) + 1, liveMark);
@@ -117,6 +118,31 @@ void DZO_dBaseDBF::ReadDescriptors() {
 
 void DZO_dBaseDBF::CountRecords(std::int64_t fileSize) {
     RecordCount = fileSize <= HeaderLength ? 0 : static_cast<std::int32_t>((fileSize - HeaderLength) / RecordLength);
+}
+
+void DZO_dBaseDBF::dropTornAppend() {
+    if (RecordCount == 0) return;
+    const std::int64_t position = RecordPosition(RecordCount);
+    std::vector<std::uint8_t> record(static_cast<std::size_t>(RecordLength));
+    if (ReadAt(static_cast<std::int32_t>(position), record.data(), RecordLength) < RecordLength) return;
+    // A power cut in an append can keep a later page of the record and lose the first: the record
+    // then starts with the end mark it was written over. It never was one.
+    if (record[0] != endOfFile) return;
+    if (Encrypted) CryptBuffer(ReadKey, record.data(), record.data(), false, RecordLength);
+    if (record[0] == liveMark || record[0] == deletedMark) return;
+    --RecordCount;
+    if (!ReadWrite) return;
+    // Cut off where the file is opened alone: others could otherwise still count it.
+    const bool alone = !Shared || Handle->holdAlone() == platform::file_error::none;
+    if (!alone) return;
+    {
+        std::lock_guard<std::mutex> guard(*FileLock);
+        (void)Handle->truncate(static_cast<std::uint64_t>(position));
+    }
+    const std::uint8_t endMark = endOfFile;
+    WriteAt(static_cast<std::int32_t>(position), &endMark, 1);
+    DZO_DiskFile::FlushFile();
+    if (Shared) (void)Handle->shareAgain();
 }
 
 std::int64_t DZO_dBaseDBF::RecordPosition(std::int32_t recordNumber) const {
@@ -296,10 +322,12 @@ void DZO_dBaseDBF::AppendRecord() {
     const std::int32_t recordNumber = RecordCount + 1;
     const std::int32_t earlierRecord = CurrentRecNo;
     try {
+        if (WriteThrough && TableMemo) TableMemo->FlushFile();
         PutRecord(RecordPosition(recordNumber), true);
         RecordCount = recordNumber;
         CurrentRecNo = recordNumber;
         WriteHeader();
+        if (WriteThrough) DZO_DiskFile::FlushFile();
         if (TableMemo) TableMemo->CommitReplacedBlocks();
         AtEOF = AtBOF = false;
         // Still under the append lock, so that a record whose indexes could not follow it is taken
@@ -344,11 +372,13 @@ void DZO_dBaseDBF::WriteRecord(std::int32_t recordNumber) {
     }
     HeaderDirty = true;
     storedRecord_ = 0;
+    if (WriteThrough && TableMemo) TableMemo->FlushFile();
     PutRecord(RecordPosition(recordNumber), false);
     CurrentRecNo = recordNumber;
     // The count from the file size, as in AppendRecord.
     if (Shared) CountRecords(FileSize());
     WriteHeader();
+    if (WriteThrough) DZO_DiskFile::FlushFile();
     if (TableMemo) TableMemo->CommitReplacedBlocks();
     RecordEvent(record_event::afterWrite, recordNumber);
     storedRecord_ = recordNumber;

@@ -125,6 +125,8 @@ protected:
 private:
     void ReadDescriptors();
     void CountRecords(std::int64_t fileSize);
+    // The last record as a power cut in its append may leave it is no record.
+    void dropTornAppend();
     // Writes RecordBuffer at the position, enciphered when the table is; withEndOfFile adds the 0x1A.
     void PutRecord(std::int64_t position, bool withEndOfFile);
     void StampHeader();

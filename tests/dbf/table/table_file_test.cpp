@@ -57,6 +57,42 @@ TEST(TableFile, CountComesFromTheFileSize) {
     EXPECT_EQ(current(table), "R3");
 }
 
+// A power cut in the append of R3 kept its second page and lost its first: the record starts with
+// the end mark it was written over. A password whose first letter enciphers a deletion flag into
+// that mark leaves a whole record that starts so.
+TEST(TableFile, AnAppendTornByAPowerCutIsNoRecord) {
+    struct Case {
+        const char* password;
+        bool readWrite;
+        std::int32_t records;
+    };
+    for (const Case c : {Case{"", true, 2}, Case{"", false, 2}, Case{"Key", true, 2}, Case{":ey", true, 3}}) {
+        SCOPED_TRACE(std::string(c.password) + (c.readWrite ? " read-write" : " read-only"));
+        TemporaryFolder folder;
+        const std::string path = tableWith(folder, 3);
+        if (*c.password != 0) encipherTable(path, c.password);
+        std::vector<std::uint8_t> bytes = readFile(path);
+        const std::size_t third = bytes.size() - 1 - recordLength;
+        if (c.records == 2) bytes[third] = 0x1A;
+        EXPECT_EQ(bytes[third], 0x1A);
+        writeFile(path, bytes);
+        {
+            DZO_dBaseFld table(path, c.password, c.readWrite, false);
+            EXPECT_EQ(table.RecordCount, c.records);
+            table.ReadRecord(positioning::last);
+            EXPECT_EQ(current(table), "R" + std::to_string(c.records));
+        }
+        const std::vector<std::uint8_t> after = readFile(path);
+        if (c.readWrite && c.records == 2) {
+            // Cut off, with the end mark after the last whole record.
+            EXPECT_EQ(after.size(), third + 1);
+            EXPECT_EQ(after.back(), 0x1A);
+        } else {
+            EXPECT_EQ(after, bytes);
+        }
+    }
+}
+
 TEST(TableFile, PositioningCodes) {
     TemporaryFolder folder;
     DZO_dBaseFld table(tableWith(folder, 3), "", false, false);
