@@ -91,6 +91,7 @@ void DZO_dBHandler::Reindex() {
     }
     MasterTag = tag;
     if (MasterTag != nullptr) MasterTag->Reload(0);
+    FlushFile();
     ReadRecord(positioning::first);
 }
 
@@ -168,6 +169,7 @@ void DZO_dBHandler::Pack() {
             // Only now that no record points at them and the indexes are whole again: a crash or a
             // failure before leaves the deleted records their memos.
             for (const std::int32_t block : releasedMemos) TableMemo->ReleaseBlocks(block);
+            FlushFile();
         }
         // The pack is whole; only its lasting through a power cut is in doubt.
         CheckError(replaced.code, subcode::flush);

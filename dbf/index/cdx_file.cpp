@@ -498,6 +498,8 @@ bool DZobjCDXFile::AddTag(const std::string& tagName, const std::string& keyText
         tag->HeaderDirty = false;
         Tags.RemoveItem(tag);
     } else {
+        // The tag on the disk before the directory names it, also through a power cut.
+        Disk->FlushFile();
         if (replaced != nullptr) {
             removeDirectoryEntry(*replaced);
             Tags.RemoveItem(replaced);

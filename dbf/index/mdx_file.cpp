@@ -477,6 +477,8 @@ bool DZobjMDXFile::AddTag(const std::string& tagName, const std::string& keyText
     std::int32_t at = 0;
     while (at < Tags.Count() && ComparePCharNoCase(Tags.Items(at)->TagName.c_str(), name.c_str()) <= 0) ++at;
     Tags.Insert(at, tag.release());
+    // The tag on the disk before the tag table names it, also through a power cut.
+    Disk->FlushFile();
     rewriteTagTable();
     return true;
 }
