@@ -134,8 +134,10 @@ bool DZobjIndexTag::EvaluateFor() {
 std::int32_t DZobjIndexTag::ReadRoot() {
     if (marked_) return RootPage;
     std::array<std::uint8_t, TagHeaderGeometry::largest> header{};
-    IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerGeometry_.bytes, headerGeometry_.rootAt,
-                                 waitsForOthers());
+    if (IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerGeometry_.bytes, headerGeometry_.rootAt,
+                                     waitsForOthers())) {
+        headerImage_.assign(header.begin(), header.begin() + headerGeometry_.bytes);
+    }
     return static_cast<std::int32_t>(byte_order::getLe32(&header[static_cast<std::size_t>(headerGeometry_.rootAt)]));
 }
 
@@ -162,8 +164,9 @@ bool DZobjIndexTag::WriteHeader() {
 void DZobjIndexTag::StoreHeader(std::int32_t root) {
     const auto bytes = static_cast<std::size_t>(headerGeometry_.bytes);
     std::array<std::uint8_t, TagHeaderGeometry::largest> header{};
-    // A rebuild that cut the file puts the header where the file holds none yet.
-    if (!IndexFile->ReadPage(HeaderPage, header.data(), headerGeometry_.bytes)) {
+    // A rebuild that cut the file puts the header where the file holds none yet. A record write's
+    // marks start from the header as the writers' lock found it.
+    if (headerFromImage_ || !IndexFile->ReadPage(HeaderPage, header.data(), headerGeometry_.bytes)) {
         header.fill(0);
         std::copy(headerImage_.begin(), headerImage_.end(), header.begin());
     }
@@ -216,6 +219,7 @@ void DZobjIndexTag::MarkSplitUnderWay() {
 
 void DZobjIndexTag::BeginRecordWrite(bool writeThrough) {
     recordWrite_ = true;
+    headerFromImage_ = true;
     writeThrough_ = writeThrough;
     mark();
     // A shared file's mark lasts one write: on the disk only when the write is to be. A file opened
@@ -230,6 +234,10 @@ void DZobjIndexTag::BeginRecordWrite(bool writeThrough) {
 void DZobjIndexTag::EndRecordWrite() {
     if (!recordWrite_) return;
     recordWrite_ = false;
+    struct ImageEnds {
+        bool& fromImage;
+        ~ImageEnds() { fromImage = false; }
+    } imageEnds{headerFromImage_};
     if (!marked_ || treeLost_) return;
     // A file opened alone keeps the mark until its chain is written.
     if (!sharedFile() && !writeThrough_) return;

@@ -207,6 +207,9 @@ private:
     // The pages go to the disk before the header that lifts the mark.
     bool pagesBeforeRoot_ = false;
     bool recordWrite_ = false;
+    // The header image is the header as the file holds it: it was read under the writers' lock
+    // this record write holds, or the file is opened alone.
+    bool headerFromImage_ = false;
     bool writeThrough_ = false;
     bool treeLost_ = false;
     const TagHeaderGeometry headerGeometry_;
