@@ -3,6 +3,7 @@
 #include "dbf/base/disk_file.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/base/open_file_list.h"
+#include "platform/write_fault.h"
 #include "tests/dbf/table/table_test_support.h"
 
 #include <gtest/gtest.h>
