@@ -233,6 +233,13 @@ void undo(const FolderChange& change) {
     endProcess();
 }
 
+std::optional<FileImage> leavingImage(const std::string& path) {
+    std::optional<FileImage> image;
+    if (state.leaving && state.leaving->first == path) image = std::move(state.leaving->second);
+    state.leaving.reset();
+    return image;
+}
+
 void reset(State fresh) {
     for (auto& [key, file] : state.files) ::close(file.fd);
     state = std::move(fresh);
@@ -287,17 +294,6 @@ void beforeRemoval(const std::string& path) {
     state.leaving.reset();
     if (std::optional<FileImage> image = durableImage(path)) state.leaving.emplace(path, std::move(*image));
 }
-
-namespace {
-
-std::optional<FileImage> leavingImage(const std::string& path) {
-    std::optional<FileImage> image;
-    if (state.leaving && state.leaving->first == path) image = std::move(state.leaving->second);
-    state.leaving.reset();
-    return image;
-}
-
-}  // namespace
 
 void removed(const std::string& path) {
     std::lock_guard<std::mutex> guard(section);
