@@ -213,6 +213,7 @@ std::int32_t DZO_dBHandler::CreateIndex(const std::string& fileName, const std::
         RefreshHeader();
         const std::string builtTag = needsTagName(kind) ? tag : FileBaseName(path);
         const bool built = file->AddTag(builtTag, key, condition, order == 0, uniqueness == 0);
+        file->WriteOut();
         file.reset();
         // A tag the file cannot hold (its name, key or FOR condition, or one tag too many): the
         // file holds no index of it.

@@ -227,8 +227,12 @@ platform::Replacement DZO_dBHandler::replaceByPackedCopy(DZO_DiskFile& copy) {
     };
     platform::Replacement replaced;
     try {
-        // Until each is rebuilt, the indexes would point into the table as it was.
-        forEachIndexFile([](DZobjIndexFile& file) { file.DiscardForRebuild(); });
+        // Until each is rebuilt, the indexes would point into the table as it was: refused, also
+        // after a power cut that keeps the move.
+        forEachIndexFile([](DZobjIndexFile& file) {
+            file.DiscardForRebuild();
+            if (file.Disk) file.Disk->FlushFile();
+        });
         replaced = platform::replaceFile(copy.FileName, FileName);
     } catch (...) {
         giveUp();

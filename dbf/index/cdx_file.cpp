@@ -498,13 +498,14 @@ bool DZobjCDXFile::AddTag(const std::string& tagName, const std::string& keyText
         tag->HeaderDirty = false;
         Tags.RemoveItem(tag);
     } else {
-        // The tag on the disk before the directory names it, also through a power cut.
+        // The tag on the disk before the directory names it, also through a power cut; named
+        // before the tag it replaces goes, so that a crash in between leaves one of the two whole.
         Disk->FlushFile();
+        addDirectoryEntry(*tag);
         if (replaced != nullptr) {
             removeDirectoryEntry(*replaced);
             Tags.RemoveItem(replaced);
         }
-        addDirectoryEntry(*tag);
     }
     TagDirectory->Release();
     return built;

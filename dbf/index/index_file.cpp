@@ -108,6 +108,11 @@ void DZobjIndexFile::WriteBlock(std::int32_t block, const void* buffer, std::int
     if (position >= 0) DZobjIndexFile::WritePage(position, buffer, count);
 }
 
+void DZobjIndexFile::WriteOut() {
+    for (DZobjIndexTag* tag : Tags) tag->Release();
+    if (Disk) Disk->FlushFile();
+}
+
 void DZobjIndexFile::Reindex() {}
 
 void DZobjIndexFile::DiscardForRebuild() {}

@@ -42,6 +42,9 @@ public:
     // to tell later whether the file still holds it.
     std::int32_t LastReadPosition = -1;
     std::vector<std::uint8_t> LastReadBytes;
+    // Writes every tag's chain and header, and the file's own header, and flushes the file: a
+    // failure raises here, where closing would pass over it.
+    virtual void WriteOut();
     virtual void Reindex();
     // Leaves the file refused on opening until the Reindex that follows has written it whole; the
     // base leaves it as it is.

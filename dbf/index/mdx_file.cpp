@@ -360,16 +360,25 @@ DZobjMDXFile::~DZobjMDXFile() {
     try {
         const auto tagCount = static_cast<std::uint16_t>(Tags.Count());
         Tags.FreeAll();
-        if (HeaderChanged) {
-            std::vector<std::uint8_t> area = readHeaderArea();
-            putToday(&area[hChanged]);
-            byte_order::putLe16(&area[hTagCount], tagCount);
-            if (NextPage < 0) ResetEnd();
-            byte_order::putLe32(&area[hNextFree], static_cast<std::uint32_t>(NextPage));
-            writeHeaderArea(area);
-        }
+        if (HeaderChanged) stampChangedHeader(tagCount);
     } catch (...) {
     }
+}
+
+void DZobjMDXFile::WriteOut() {
+    for (DZobjIndexTag* tag : Tags) tag->Release();
+    if (HeaderChanged) stampChangedHeader(static_cast<std::uint16_t>(Tags.Count()));
+    if (Disk) Disk->FlushFile();
+}
+
+void DZobjMDXFile::stampChangedHeader(std::uint16_t tagCount) {
+    std::vector<std::uint8_t> area = readHeaderArea();
+    putToday(&area[hChanged]);
+    byte_order::putLe16(&area[hTagCount], tagCount);
+    if (NextPage < 0) ResetEnd();
+    byte_order::putLe32(&area[hNextFree], static_cast<std::uint32_t>(NextPage));
+    writeHeaderArea(area);
+    HeaderChanged = false;
 }
 
 void DZobjMDXFile::createHeader() {
@@ -518,6 +527,7 @@ void DZobjMDXFile::DiscardForRebuild() {
     for (DZobjIndexTag* tag : Tags) tag->Release();
     discardedArea_ = readHeaderArea();
     Disk->Truncate(0);
+    Disk->FlushFile();
 }
 
 void DZobjMDXFile::Reindex() {
@@ -527,7 +537,10 @@ void DZobjMDXFile::Reindex() {
     for (DZobjIndexTag* tag : Tags) tag->Release();
     std::vector<std::uint8_t> area = discardedArea_.empty() ? readHeaderArea() : std::move(discardedArea_);
     discardedArea_.clear();
+    // An empty file is refused on opening: so it stays, also through a power cut, until the tag
+    // table names the rebuilt tags.
     Disk->Truncate(0);
+    Disk->FlushFile();
     NextPage = HeaderBytes / unitBytes;
     for (std::int32_t i = 0; i < Tags.Count(); ++i) {
         DZobjMDXTag& tag = *TagOf(i);

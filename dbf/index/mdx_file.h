@@ -72,6 +72,7 @@ public:
     bool DeleteTag(const std::string& tagName) override;
     std::int32_t AllocPage() override;
     std::int32_t ResetEnd() override;
+    void WriteOut() override;
     // Block numbers here: block × 512 is the byte position.
     bool ReadPage(std::int32_t block, void* buffer, std::int32_t count) override {
         return ReadBlock(block, buffer, count);
@@ -95,6 +96,8 @@ public:
     bool HeaderChanged = false;
 
 private:
+    // The date, tag count and next free block into a changed header.
+    void stampChangedHeader(std::uint16_t tagCount);
     void createHeader();
     bool readTags();
     void rewriteTagTable();

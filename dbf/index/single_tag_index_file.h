@@ -38,6 +38,8 @@ public:
         tag->Release();
         tag->SetTreeLost(true);
         Disk->Truncate(tag->HeaderBytes());
+        // The mark and the cut on the disk before the build writes pages where the old tree was.
+        Disk->FlushFile();
         tag->SetTreeLost(false);
     }
 
@@ -94,6 +96,6 @@ void StartSingleTag(TagType& tag) {
         tag.HeaderDirty = true;
         tag.WriteHeader();
     } else {
-        BuildSingleTag<Builder>(tag);
+        tag.WriteOrLoseTree([&] { BuildSingleTag<Builder>(tag); });
     }
 }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -290,6 +291,15 @@ const std::vector<Operation>& operations() {
          }},
         {"memo rewrite", nullptr,
          [](DZO_dBHandler& table) { rewriteRecord(table, 6, [&] { putMemo(table, std::string(1500, 'z')); }); }},
+        {"tag built anew",
+         nullptr,
+         [](DZO_dBHandler& table) {
+             const auto& files = table.IndexFiles;
+             const bool compound = files[0]->TagCount() > 1;
+             const std::string file = compound ? files[0]->IndexName : "IND1" + files[0]->IndexName.substr(3);
+             table.CreateIndex(file, compound ? "IND1" : "", keyField("IND1"), "", 1, 0);
+         },
+         false, false, true},
     };
     return all;
 }
@@ -393,6 +403,43 @@ void sweepWrites(const Prepared& prepared, const std::function<bool(const std::s
     EXPECT_GT(point, 2);
 }
 
+// The writes the operation makes, on a copy of the template: the power-cut sweep cuts before each,
+// and once after the last.
+std::int64_t writesOf(const Operation& operation, const Prepared& prepared, bool shared) {
+    const std::string folder = fresh(prepared, 0);
+    auto table = openTable(folder, "", shared);
+    openIndexes(*table, prepared.format);
+    armWriteFault(std::numeric_limits<std::int64_t>::max(), WriteFaultAction::failWrite);
+    operation.run(*table);
+    const std::int64_t writes = writesSinceArmed();
+    disarmWriteFault();
+    table.reset();
+    fs::remove_all(folder);
+    return writes;
+}
+
+// The operation, writing through to the disk, in a child whose power fails before its n-th write,
+// or with point 0 once the operation has returned.
+void cutPowerIn(const Operation& operation, const IndexFormat& format, const std::string& folder, std::int64_t point,
+                const PowerCut& keep, bool shared) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            auto table = openTable(folder, "", shared);
+            table->WriteThrough = true;
+            openIndexes(*table, format);
+            armPowerCut(point == 0 ? std::numeric_limits<std::int64_t>::max() : point, keep);
+            operation.run(*table);
+            cutPowerNow(keep);
+        } catch (...) {
+            ::_exit(raised);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << operation.name << " ended before the cut at " << point;
+}
+
 // The sweeps, once per index format.
 class CrashSweep : public ::testing::TestWithParam<IndexFormat> {};
 
@@ -441,6 +488,35 @@ DiskFullRun diskFullAt(const std::string& folder, const IndexFormat& format, std
     }
     EXPECT_EQ(result.failed, !result.ended) << "disk full at write " << point;
     return result;
+}
+
+// A power cut at any write of an operation that writes through keeps the table as before or as
+// after it, every memo readable, and every index whole or refused; one after the operation returned,
+// with nothing of the unflushed work kept, finds the operation done.
+TEST_P(CrashSweep, APowerCutAtAnyMomentLosesAtMostTheOperationInFlight) {
+    const std::vector<PowerCut> states = powerCutStates(2);
+    for (const Operation& operation : operations()) {
+        const auto prepared = prepare(operation, GetParam());
+        for (const bool shared : {false, true}) {
+            if (shared && operation.exclusive) continue;
+            SCOPED_TRACE(std::string(operation.name) + (shared ? ", shared" : ", alone"));
+            const std::int64_t writes = writesOf(operation, *prepared, shared);
+            EXPECT_GT(writes, 0);
+            for (std::int64_t point = 0; point <= writes; ++point) {
+                for (const PowerCut& keep : states) {
+                    const std::string folder = fresh(*prepared, point);
+                    cutPowerIn(operation, GetParam(), folder, point, keep, shared);
+                    const Seen seen = look(folder, GetParam());
+                    const std::string where = (point == 0 ? std::string("after the return") : "at write " + std::to_string(point)) +
+                                              ", keeping " + describe(keep);
+                    EXPECT_EQ(judge(seen, prepared->before, prepared->after, true), std::vector<std::string>())
+                        << where;
+                    if (point == 0) EXPECT_EQ(seen.rows, prepared->after) << where;
+                    fs::remove_all(folder);
+                }
+            }
+        }
+    }
 }
 
 TEST_P(CrashSweep, ADiskFullAtAnyWriteIsReportedAndLeavesTheOperationUndoneOrDone) {
