@@ -1,7 +1,7 @@
 #pragma once
 // The layout of the examination tables, one record per examination, which both examination programs
-// and their database dialogs share: the folder and the field lines a table is created from. Each
-// program keeps its own table of this layout there.
+// and their database dialogs share: the folder, the field lines a table is created from, and the
+// write of one examination. Each program keeps its own table of this layout there.
 
 #include "dbf/dataset/dozidor_data_set.h"
 
