@@ -282,6 +282,7 @@ void TReactExchDBDlg::SBOpenClick() {
             ShowError("Таблица содержит обследования другой программы!");
             return;
         }
+        // A move between these two tables that a crash stopped is finished or undone before anything else.
         try {
             ControlsDisabled still{&ResTable, &ResTable1};
             examdb::settleInterruptedMove(ResTable, ResTable1);
