@@ -46,22 +46,4 @@ void orderExaminations(TDozidorDataSet& table, int item) {
     }
 }
 
-void packExaminations(TDozidorDataSet& table) {
-    table.First();
-    table.Close();
-    try {
-        table.Exclusive = true;
-        table.Open();
-        table.Pack();
-        table.Close();
-    } catch (...) {
-        // Another program holds the table: it stays closed, and the next pack removes the records.
-        table.Close();
-        table.Exclusive = false;
-        throw;
-    }
-    table.Exclusive = false;
-    table.Open();
-}
-
 }  // namespace examdb

@@ -18,7 +18,5 @@ void setUpExaminationFields(TDozidorDataSet& table);
 // scratch index file built anew. The file is named after the table ("React.DBF" orders through
 // "ReactInd.NDX"), so programs ordering their own tables in one folder do not meet in it.
 void orderExaminations(TDozidorDataSet& table, int item);
-// Removes the records marked deleted: the table is reopened exclusively, packed and reopened shared.
-void packExaminations(TDozidorDataSet& table);
 
 }  // namespace examdb

@@ -2,6 +2,7 @@
 #include "examdb/react_exch_db_dlg.h"
 
 #include "examdb/examination_fields.h"
+#include "examdb/stored_examinations.h"
 #include "instrument/messages.h"
 #include "instrument/sys.h"
 #include "platform/abort.h"
@@ -281,6 +282,14 @@ void TReactExchDBDlg::SBOpenClick() {
             ShowError("Таблица содержит обследования другой программы!");
             return;
         }
+        // A move between these two tables that a crash stopped is finished or undone before anything else.
+        try {
+            ControlsDisabled still{&ResTable, &ResTable1};
+            examdb::settleInterruptedMove(ResTable, ResTable1);
+        } catch (...) {
+            ResTable1.Close();
+            throw;
+        }
         ST1->setText(filePath(ResTable1));
         offerSecondTable(true);
     });
@@ -305,21 +314,9 @@ void TReactExchDBDlg::M2BClick() {
 void TReactExchDBDlg::move(TDozidorDataSet& source, TDozidorDataSet& target, const char* question) {
     if (!ResTable1.Active() || AskYesNo(question) != platform::mrYes) return;
     guarded([&] {
-        std::int32_t failedAt = 0;  // the record the copy stopped at; 0 when every marked one went
-        try {
-            CopyMarked(source, target);
-        } catch (const std::exception& e) {
-            // The rows copied before the failure are moved all the same: left in both tables they would
-            // be copied twice by the next move.
-            ShowError(e.what());
-            if (!source.Active()) return;
-            if (!source.Eof()) failedAt = source.RecNo();
-            if (target.Active()) {
-                target.Close();
-                target.Open();
-            }
-        }
-        deleteMarkedBefore(source, failedAt);
+        // Both tables are opened again at the end, so the target's grid shows the new rows in its order.
+        ControlsDisabled still{&source, &target};
+        examdb::moveMarked(source, target);
     });
 }
 
@@ -338,13 +335,11 @@ void TReactExchDBDlg::CopyMarked(TDozidorDataSet& source, TDozidorDataSet& targe
     target.Open();
 }
 
-void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& table) { deleteMarkedBefore(table, 0); }
-
-void TReactExchDBDlg::deleteMarkedBefore(TDozidorDataSet& table, std::int32_t stop) {
+void TReactExchDBDlg::DeleteMarked(TDozidorDataSet& table) {
     table.First();
     {
         ControlsDisabled still{&table};
-        while (!table.Eof() && table.RecNo() != stop) {
+        while (!table.Eof()) {
             if (marked(table))
                 table.Delete();  // the next record becomes the current one
             else

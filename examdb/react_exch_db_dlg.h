@@ -75,6 +75,4 @@ private:
     void guarded(const std::function<void()>& command);
     void setMarks(TDozidorDataSet& table, const std::function<bool(bool)>& mark);
     void move(TDozidorDataSet& source, TDozidorDataSet& target, const char* question);
-    // DeleteMarked of the rows shown before the record numbered stop (of every row for 0).
-    void deleteMarkedBefore(TDozidorDataSet& table, std::int32_t stop);
 };

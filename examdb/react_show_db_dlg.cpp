@@ -2,6 +2,7 @@
 #include "examdb/react_show_db_dlg.h"
 
 #include "examdb/examination_fields.h"
+#include "examdb/stored_examinations.h"
 #include "instrument/messages.h"
 #include "platform/abort.h"
 #include "platform/message_box.h"
@@ -32,6 +33,8 @@ TReactShowDBDlg::TReactShowDBDlg(QWidget* parent) : QDialog(parent) {
     ResTable.TranslateASCII = true;
     ResTable.SetUseDeleted(false);
     ResTable.SetUserID(0);
+    // A correction or a deletion is on the disk once made: the operator writes one record at a time.
+    ResTable.WriteThrough = true;
     ResTable.AfterOpen = [this](TDataSet&) { resTableAfterOpen(); };
     ResTable.BeforeDelete = [this](TDataSet&) { ResTableBeforeDelete(); };
     ResTable.AfterDelete = [this](TDataSet&) { ResTableAfterDelete(); };

@@ -752,6 +752,8 @@ void ExamMainWindow::prepareExaminationTable() {
     ResTable.SetLockProtocol(TdzLokProtocol::Default);
     ResTable.TranslateASCII = true;
     ResTable.SetUseDeleted(false);
+    // An examination reported stored must survive a power cut.
+    ResTable.WriteThrough = true;
     ResTable.SetTableName(program_.tableName.toStdString());
     ResCHDS.DBFTable = &ResTable;
     ResCHDS.DBFType = TdzDBFTypes::DBaseIV;
@@ -774,22 +776,13 @@ void ExamMainWindow::updateDatabaseCommands() {
 
 void ExamMainWindow::miWriteDBClick() {
     try {
-        ResTable.Open();
-        ResTable.AppendRecord({toAnsi(FPatientName), toAnsi(FPatientAge), FPatientSex, FLeftEye, toAnsi(FDiagnosys),
-                               toAnsi(FExamDate), toAnsi(FExamTime), false, false, std::int32_t(FFon),
-                               std::int32_t(FNumPoint), std::int32_t(FPointAmpl), std::int32_t(FAmpl), FFlagSound,
-                               std::int32_t(0), Variant()});
-        // The data set stands on the record just appended; the last record may be another
-        // station's, appended since.
-        ResTable.Edit();
-        const std::string memo = resultMemo();
-        std::int32_t size = std::int32_t(memo.size());
-        ResTable.WriteMemo("Res", memo.data(), size);
-        ResTable.Post();
-        ResTable.Close();
+        examination_table::storeExamination(
+            ResTable,
+            {toAnsi(FPatientName), toAnsi(FPatientAge), FPatientSex, FLeftEye, toAnsi(FDiagnosys), toAnsi(FExamDate),
+             toAnsi(FExamTime), false, false, std::int32_t(FFon), std::int32_t(FNumPoint), std::int32_t(FPointAmpl),
+             std::int32_t(FAmpl), FFlagSound, std::int32_t(0)},
+            resultMemo());
     } catch (const std::exception& e) {
-        // The table is closed again, so that the database dialogs can still open it exclusively.
-        ResTable.Close();
         ShowError(e.what());
         return;
     }

@@ -21,4 +21,22 @@ int fieldLength(const std::string& name) {
     throw std::invalid_argument("no examination field " + name);
 }
 
+void storeExamination(TDozidorDataSet& table, const std::vector<Variant>& fields, const std::string& results) {
+    table.Open();
+    try {
+        // The memo before the record, and the record written once, complete: a crash between two
+        // writes leaves at most memo blocks that no record points at, never a record without its
+        // results.
+        table.Append();
+        for (std::size_t i = 0; i < fields.size(); ++i) table.Fields(int(i)).SetValue(fields[i]);
+        std::int32_t size = std::int32_t(results.size());
+        table.WriteMemo("Res", results.data(), size);
+        table.Post();
+    } catch (...) {
+        table.Close();
+        throw;
+    }
+    table.Close();
+}
+
 }  // namespace examination_table

@@ -1,7 +1,9 @@
 #pragma once
 // The layout of the examination tables, one record per examination, which both examination programs
-// and their database dialogs share: the folder and the field lines a table is created from. Each
-// program keeps its own table of this layout there.
+// and their database dialogs share: the folder, the field lines a table is created from, and the
+// write of one examination. Each program keeps its own table of this layout there.
+
+#include "dbf/dataset/dozidor_data_set.h"
 
 #include <string>
 #include <vector>
@@ -15,5 +17,10 @@ inline const std::string databaseName = "DBase";
 const std::vector<std::string>& fieldLines();
 // The length of a field of that layout, by its name as the lines spell it.
 int fieldLength(const std::string& name);
+
+// Stores one examination as a new record of the table, which it opens for the write and closes
+// again, also when the write fails: the values of the fields before "Res", in their order, and the
+// results as its memo.
+void storeExamination(TDozidorDataSet& table, const std::vector<Variant>& fields, const std::string& results);
 
 }  // namespace examination_table

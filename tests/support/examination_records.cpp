@@ -1,10 +1,11 @@
 // Implements examination_records.h; records go in through the engine's data set.
 #include "tests/support/examination_records.h"
 
+#include "dbf/dataset/create_data_set.h"
+#include "examwindow/examination_table.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/path_resolver.h"
-
 
 namespace testing_support {
 
@@ -13,11 +14,26 @@ std::string examinationFile(const std::string& name) {
 }
 
 std::unique_ptr<TDozidorDataSet> openExaminationTable(const std::string& tableName) {
+    return openExaminationTable(platform::programFolder() + "/DBase", tableName);
+}
+
+std::unique_ptr<TDozidorDataSet> openExaminationTable(const std::string& folder, const std::string& tableName) {
     auto table = std::make_unique<TDozidorDataSet>();
-    table->SetDatabaseName(platform::programFolder() + "/DBase");
+    table->SetDatabaseName(folder);
     table->SetTableName(tableName);
     table->Open();
     return table;
+}
+
+void createExaminationTable(const std::string& folder, const std::string& tableName) {
+    TDozidorDataSet table;
+    table.SetDatabaseName(folder);
+    table.SetTableName(tableName);
+    TCreateDozidorDataSet creator;
+    creator.DBFTable = &table;
+    creator.DBFType = TdzDBFTypes::DBaseIV;
+    creator.CreateFields = examination_table::fieldLines();
+    creator.CreateTable();
 }
 
 void appendExamination(TDozidorDataSet& table, const std::string& name, const std::string& date,

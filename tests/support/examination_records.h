@@ -15,6 +15,10 @@ namespace testing_support {
 std::string examinationFile(const std::string& name);
 // An open data set on the program's table ("React.DBF", "Tamsel.DBF").
 std::unique_ptr<TDozidorDataSet> openExaminationTable(const std::string& tableName);
+// The same on a table of the examination layout in any folder.
+std::unique_ptr<TDozidorDataSet> openExaminationTable(const std::string& folder, const std::string& tableName);
+// An empty table of the examination layout with its memo file, made as the programs make theirs.
+void createExaminationTable(const std::string& folder, const std::string& tableName);
 
 // A record with the given name and date (UTF-8) and a memo of the given bytes, or none.
 void appendExamination(TDozidorDataSet& table, const std::string& name, const std::string& date,

@@ -965,6 +965,49 @@ private slots:
         QVERIFY(table_test::toolDump("xbase", examinationFile("../Part/part.dbf")).rfind("count 1", 0) == 0);
     }
 
+    // A move killed while it copied left both examinations it was moving in the main table and a copy
+    // of the first in the second, all marked as moving: choosing the second table again undoes it.
+    void choosingTheTablesOfAKilledMoveAgainSettlesIt() {
+        TMainForm& w = start();
+        QVERIFY(makeEmptyFolder(QStringLiteral("Part")));
+        QVERIFY(createTable(QStringLiteral("Part"), "part.dbf", examination_table::fieldLines()));
+        auto markMoving = [](TDozidorDataSet& table) {
+            table.Edit();
+            table.FieldByName("FLG1").SetAsBoolean(true);
+            table.FieldByName("FLG2").SetAsBoolean(true);
+            table.Post();
+        };
+        {
+            auto table = openTable();
+            auto part =
+                testing_support::openExaminationTable(programFile(QStringLiteral("Part")).toStdString(), "part.dbf");
+            for (const char* name : {"Первый", "Второй", "Третий"}) {
+                appendExamination(*table, name, "", std::string(990, '\x05'));
+                if (std::string(name) != "Второй") markMoving(*table);
+            }
+            appendExamination(*part, "Первый", "", std::string(990, '\x05'));
+            markMoving(*part);
+        }
+        chosenFiles_ << programFile(QStringLiteral("Part/part.dbf"));
+        QStringList left, right;
+        exchange_ = [&](TReactExchDBDlg& d) {
+            d.SBOpen->click();
+            left = columnTexts(*d.DBGrid1, 3);
+            right = columnTexts(*d.DBGrid2, 3);
+        };
+        w.miExchangeDBClick();
+        QCOMPARE(fixture_->boxes.texts(), std::vector<std::string>{});
+        QCOMPARE(left, (QStringList{QStringLiteral("Первый"), QStringLiteral("Второй"), QStringLiteral("Третий")}));
+        QCOMPARE(right, QStringList{});
+        auto table = openTable();
+        QStringList marks;
+        for (table->First(); !table->Eof(); table->Next())
+            marks << QString::fromLatin1(table->FieldByName("FLG1").AsBoolean() ? "+" : "-") +
+                         QString::fromLatin1(table->FieldByName("FLG2").AsBoolean() ? "+" : "-");
+        QCOMPARE(marks, (QStringList{QStringLiteral("+-"), QStringLiteral("--"), QStringLiteral("+-")}));
+        QVERIFY(table_test::toolDump("dbfread", examinationFile("../Part/part.dbf")).rfind("count 0", 0) == 0);
+    }
+
     void splittingAndMergingMarkedExaminations() {
         TMainForm& w = start();
         const std::string memoA(990, '\x0A'), memoB(990, '\x0B'), memoC(990, '\x0C');
