@@ -1,17 +1,19 @@
 // Appends 100,000 examinations with a 990-byte binary memo each to the examination table, shared and
-// locked: through the data set as the examination programs write one (append, edit, write the memo,
-// post), and through the open-table handler with the memo first and one append, and in the data
-// set's order. Beside them Perl XBase and python3-dbf write the same records, each timing its own
-// loop, and the floor F2 makes the protocol's system calls alone. Then reads every record back, all
-// fields by name and the memo, beside the peers' reads in their own loops and the bare read floor.
-// Goals: the data set at 0.6 of F2 and 1.5 times Perl XBase or better, the handler at 0.75 of F2; the
-// read within a small factor of the bare floor.
+// locked: through the data set in the examination programs' order (the memo first, the record posted
+// once), and through the open-table handler with the memo first and one append, and appending first
+// and rewriting. Beside them Perl XBase and python3-dbf write the same records, each timing its own
+// loop, and the floor F2 makes the protocol's system calls alone. A fiftieth of the records then go
+// through the programs' own write, each on the disk when it returns. Then reads every record back,
+// all fields by name and the memo, beside the peers' reads in their own loops and the bare read
+// floor. Goals: the data set at 0.6 of F2 and 1.5 times Perl XBase or better, the handler at 0.75 of
+// F2; the read within a small factor of the bare floor.
 #include "bench/bench_support.h"
 #include "dbf/base/byte_order.h"
 #include "dbf/dataset/dozidor_data_set.h"
 #include "dbf/handler/open_table_handler.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/table_builder.h"
+#include "examwindow/examination_table.h"
 #include "tests/dbf/dataset/data_set_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
 
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +64,8 @@ void putExamination(DZO_dBaseFld& table, int i) {
     table.LogicPutByName("Sound", true);
 }
 
-// As the examination programs write one: append the record, edit it, write the memo, post.
+// As the examination programs write one, but in bulk and not through to the disk: append (the
+// insert state), the fields, the memo, post: the record is written once.
 double dataSetWrite(const DataSetFolder& folder, const std::string& tableName, int records) {
     const std::vector<std::uint8_t> memo = memoBytes();
     const auto start = std::chrono::steady_clock::now();
@@ -70,16 +74,39 @@ double dataSetWrite(const DataSetFolder& folder, const std::string& tableName, i
     table->SetLockProtocol(TdzLokProtocol::Default);
     table->SetUseDeleted(false);
     table->Open();
+    const std::vector<Variant> fields = {"42"s, true, false, "diagnosis"s, "2026.03.15"s, "10:20:30"s, false, false,
+                                         std::int32_t(5), std::int32_t(1), std::int32_t(3), std::int32_t(7), true,
+                                         std::int32_t(0)};
     for (int i = 0; i < records; ++i) {
-        table->AppendRecord({"Patient " + std::to_string(i), "42"s, true, false, "diagnosis"s, "2026.03.15"s,
-                             "10:20:30"s, false, false, std::int32_t(5), std::int32_t(1), std::int32_t(3),
-                             std::int32_t(7), true, std::int32_t(0), Variant()});
-        table->Edit();
+        table->Append();
+        table->Fields(0).SetValue("Patient " + std::to_string(i));
+        for (std::size_t f = 0; f < fields.size(); ++f) table->Fields(int(f) + 1).SetValue(fields[f]);
         std::int32_t size = memoSize;
         table->WriteMemo("Res", memo.data(), size);
         table->Post();
     }
     table->Close();
+    return seconds(start);
+}
+
+// The programs' own write of an examination, each on the disk when it returns: the table opened,
+// the memo first, the record appended once, written through, the table closed.
+double durableWrite(const DataSetFolder& folder, const std::string& tableName, int records) {
+    const std::vector<std::uint8_t> memo = memoBytes();
+    const std::string results(memo.begin(), memo.end());
+    const std::unique_ptr<TDozidorDataSet> table = folder.dataSet(tableName);
+    table->Exclusive = false;
+    table->SetLockProtocol(TdzLokProtocol::Default);
+    table->SetUseDeleted(false);
+    table->WriteThrough = true;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < records; ++i) {
+        examination_table::storeExamination(*table,
+                                            {"Patient " + std::to_string(i), "42"s, true, false, "diagnosis"s,
+                                             "2026.03.15"s, "10:20:30"s, false, false, std::int32_t(5),
+                                             std::int32_t(1), std::int32_t(3), std::int32_t(7), true, std::int32_t(0)},
+                                            results);
+    }
     return seconds(start);
 }
 
@@ -277,7 +304,7 @@ void line(const char* who, int records, double readSeconds, double engineReadRat
 
 }  // namespace
 
-// table_bench [records [dataset|handler|rewrite|floor|editfloor]]: with a writer named, only that one runs, for
+// table_bench [records [dataset|handler|rewrite|durable|floor|editfloor]]: with a writer named, only that one runs, for
 // counting its system calls (strace -c -f).
 int main(int argc, char** argv) {
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -306,6 +333,14 @@ int main(int argc, char** argv) {
         timed("dataset", path, [&](const std::string&, int count) { return dataSetWrite(folder, "React.DBF", count); });
     const double handlerSeconds = timed("handler", table("Handler.DBF"), handlerWrite);
     const double rewriteSeconds = timed("rewrite", table("Rewrite.DBF"), handlerRewrite);
+    // Each written through: a share of the records gives the rate.
+    const int durableRecords = std::max(1, records / 50);
+    double durableSeconds = 0;
+    if (only.empty() || only == "durable") {
+        const std::string durablePath = table("Durable.DBF");
+        durableSeconds = durableWrite(folder, "Durable.DBF", durableRecords);
+        checkWritten(durablePath, durableRecords);
+    }
     if (!only.empty()) return 0;
     const std::string perlScript = source + "/bench/table_bench_peer.pl";
     const std::string perlTable = folder.file("perl.dbf");
@@ -315,14 +350,17 @@ int main(int argc, char** argv) {
     const std::string pythonTable = folder.file("python.dbf");
     const double pythonWrite = bench::peerLoopSeconds({"/usr/bin/python3", pythonScript, "write", pythonTable, count});
     printWrites(records,
-                {{"data set: append, edit, memo, post", dataSetSeconds, ">= 0.6 x F2, >= 1.5 x Perl"},
+                {{"data set: append, memo, post once", dataSetSeconds, ">= 0.6 x F2, >= 1.5 x Perl"},
                  {"handler: memo, then append", handlerSeconds, ">= 0.75 x F2"},
                  {"handler: append, lock, memo, rewrite, unlock", rewriteSeconds, ""},
                  {"Perl XBase (no locks)", perlWrite, ""},
                  {"python3-dbf (no locks)", pythonWrite, ""},
                  {"F2: 11 system calls a record", floorSeconds, ""},
-                 {"F2 appending first as the programs: 17 calls", editFloorSeconds, ""}},
+                 {"F2 appending first, then rewriting: 17 calls", editFloorSeconds, ""}},
                 floorSeconds, perlWrite);
+
+    std::printf("%d examinations written as the programs write one, each on the disk at once: %.0f rec/s\n",
+                durableRecords, durableSeconds > 0 ? durableRecords / durableSeconds : 0);
 
     const double readSeconds = engineRead(path);
     const double readRate = records / readSeconds;
