@@ -1,8 +1,8 @@
 // Crash and disk-full sweeps of the operations that change a table, its memos and its indexes: the
 // file layer's fault point stops each operation before every one of its writes in turn, by ending
-// the process (a forked child) or by failing that write with ENOSPC, and the files are then reopened
-// and checked: no live record twice, every committed record there with its memo, every index whole
-// or refused on opening.
+// the process (a forked child) or by failing that write with ENOSPC; a password change is also ended
+// before each rename or removal of a file. The files are then reopened and checked: no live record
+// twice, every committed record there with its memo, every index whole or refused on opening.
 #include "dbf/base/disk_file.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/handler/open_table_handler.h"
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -355,15 +356,51 @@ std::string fresh(const Prepared& prepared, std::int64_t point) {
 constexpr int completed = 3;
 constexpr int raised = 4;
 
-// Ends the child before its n-th write; whether the operation ran to its end first.
-bool killedBefore(const Operation& operation, const IndexFormat& format, const std::string& folder,
-                  std::int64_t point) {
+// The write fault point never stops between the moves that put files in place, which are no writes
+// of an engine file; the stand-ins below for the C library's rename and unlink end the process
+// before the n-th of them once armed.
+std::int64_t folderChangeKillAt = 0;
+std::int64_t folderChangesSeen = 0;
+
+void beforeFolderChange() {
+    if (folderChangeKillAt == 0 || ++folderChangesSeen != folderChangeKillAt) return;
+    ::kill(::getpid(), SIGKILL);
+    for (;;) ::pause();
+}
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    beforeFolderChange();
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+extern "C" int unlink(const char* path) noexcept {
+    beforeFolderChange();
+    return ::unlinkat(AT_FDCWD, path, 0);
+}
+
+namespace {
+
+// Where a child is stopped: before its n-th write of an engine file, or before its n-th rename or
+// removal of a file.
+using KillPoint = void (*)(std::int64_t);
+void killBeforeWrite(std::int64_t point) { armWriteFault(point, WriteFaultAction::killProcess); }
+void killBeforeFolderChange(std::int64_t point) {
+    folderChangeKillAt = point;
+    folderChangesSeen = 0;
+}
+
+// Ends the child at its kill point (by default before its n-th write); whether the operation ran to its
+// end first.
+bool killedBefore(const Operation& operation, const IndexFormat& format, const std::string& folder, std::int64_t point,
+                  const std::string& password = "", KillPoint killPoint = killBeforeWrite) {
     const pid_t child = ::fork();
     if (child == 0) {
         try {
-            auto table = openTable(folder);
+            auto table = openTable(folder, password);
             openIndexes(*table, format);
-            armWriteFault(point, WriteFaultAction::killProcess);
+            killPoint(point);
             operation.run(*table);
             table.reset();
         } catch (...) {
@@ -646,6 +683,96 @@ TEST_P(SharedIndexSplit, AWriterKilledInsideASplitLeavesAMarkThatEveryHolderRefu
         return ended;
     });
     EXPECT_GT(marked, 0);
+}
+
+// A password change in each direction.
+struct PasswordChange {
+    const char* name;
+    std::string from;
+    std::string to;
+};
+const PasswordChange passwordChanges[] = {{"set", "", "SECRET"}, {"removed", "SECRET", ""}};
+
+// The password the table opens under, the other one being refused. The first opening finishes or
+// undoes a change cut short.
+std::string passwordThatOpens(const std::string& folder, const PasswordChange& change) {
+    std::vector<std::string> opening;
+    for (const std::string& password : {change.from, change.to}) {
+        if (errorOf([&] { openTable(folder, password); }) == "(none)") opening.push_back(password);
+    }
+    EXPECT_EQ(opening.size(), 1u) << "opened under " << opening.size() << " passwords";
+    return opening.empty() ? change.from : opening.front();
+}
+
+// Whether the opening of the table in a child, ended before its n-th rename or removal of a file,
+// ran to its end; refused or not.
+bool openingKilledBefore(const std::string& folder, const std::string& password, std::int64_t point) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        killBeforeFolderChange(point);
+        (void)errorOf([&] { openTable(folder, password); });
+        ::_exit(completed);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == completed;
+}
+
+// The files after an opening: under exactly one of the two passwords, every record and memo as
+// before, every index whole, and no copy or marker left. The password they are under.
+std::string checkedAfterOpening(const std::string& folder, const IndexFormat& format, const PasswordChange& change,
+                                const Rows& rows) {
+    const std::string password = passwordThatOpens(folder, change);
+    const Seen seen = look(folder, format, password);
+    EXPECT_EQ(judge(seen, rows, rows, true), std::vector<std::string>());
+    for (const auto& [name, walked] : seen.indexes) EXPECT_TRUE(walked) << name;
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.insert(entry.path().filename());
+    std::set<std::string> expected = indexFiles(format);
+    expected.insert({"T.DBF", "T.DBT"});
+    EXPECT_EQ(files, expected);
+    return password;
+}
+
+TEST_P(CrashSweep, APasswordChangeKilledAtAnyPointIsFinishedOrUndoneAtTheNextOpening) {
+    for (const PasswordChange& change : passwordChanges) {
+        SCOPED_TRACE(change.name);
+        const auto prepared = builtTemplate(GetParam());
+        if (!change.from.empty()) {
+            auto table = openTable(prepared->folder.file("template"));
+            openIndexes(*table, GetParam());
+            table->ChangeKey(change.from);
+        }
+        const Operation changeKey{"password change", nullptr,
+                                  [&](DZO_dBHandler& table) { table.ChangeKey(change.to); }};
+        std::set<std::string> outcomes;
+        for (const KillPoint killPoint : {killBeforeWrite, killBeforeFolderChange}) {
+            const char* const kind = killPoint == killBeforeWrite ? "write " : "rename or removal ";
+            sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
+                SCOPED_TRACE(std::string("killed before ") + kind + std::to_string(point));
+                const bool ended = killedBefore(changeKey, GetParam(), folder, point, change.from, killPoint);
+                // An opening killed in its own recovery leaves it to the next one.
+                if (killPoint == killBeforeFolderChange) {
+                    const std::string interrupted = folder + "-interrupted";
+                    for (std::int64_t again = 1; again < 20; ++again) {
+                        fs::create_directory(interrupted);
+                        copyFolder(folder, interrupted);
+                        const bool opened = openingKilledBefore(interrupted, change.from, again);
+                        SCOPED_TRACE("opening killed before rename or removal " + std::to_string(again));
+                        outcomes.insert(checkedAfterOpening(interrupted, GetParam(), change, prepared->before));
+                        fs::remove_all(interrupted);
+                        if (opened) break;
+                    }
+                }
+                const std::string password = checkedAfterOpening(folder, GetParam(), change, prepared->before);
+                outcomes.insert(password);
+                EXPECT_TRUE(!ended || password == change.to);
+                return ended;
+            });
+        }
+        // Both sides of the commit were hit.
+        EXPECT_EQ(outcomes.size(), 2u);
+    }
 }
 
 }  // namespace
