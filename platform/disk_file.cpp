@@ -2,6 +2,7 @@
 #include "platform/disk_file.h"
 
 #include "platform/file_error_code.h"
+#include "platform/write_fault.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -60,6 +61,11 @@ std::int32_t DiskFile::readAt(std::uint64_t position, void* buffer, std::size_t 
 std::int32_t DiskFile::writeAt(std::uint64_t position, const void* buffer, std::size_t count,
                                std::size_t& done) {
     done = 0;
+    if (write_fault::armed()) {
+        if (const int err = write_fault::beforeWrite(fd_, writable_, position, count); err != 0) {
+            return fileErrorCode(err);
+        }
+    }
     if (!writable_) return file_error::accessDenied;
     const auto* bytes = static_cast<const char*>(buffer);
     while (done < count) {
@@ -84,11 +90,13 @@ std::int32_t DiskFile::size(std::uint64_t& bytes) {
 
 std::int32_t DiskFile::flush() {
     if (::fdatasync(fd_) != 0 && errno != EINVAL) return fileErrorCode(errno);
+    if (write_fault::armed()) write_fault::flushed(fd_);
     return file_error::none;
 }
 
 std::int32_t DiskFile::truncate(std::uint64_t size) {
     if (!writable_) return file_error::accessDenied;
+    if (write_fault::armed()) write_fault::beforeTruncate(fd_, size);
     while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
         if (errno != EINTR) return fileErrorCode(errno);
     }
@@ -113,10 +121,14 @@ std::int32_t DiskFile::unlockRegion(const void* holder, std::uint32_t start, std
 }
 
 std::int32_t createEmptyFile(const std::string& path) {
+    const bool faultArmed = write_fault::armed();
+    const bool existed = faultArmed && fileExists(path);
     // Never O_TRUNC: the file may be open elsewhere, which only the lock below can tell.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return pathErrorCode(errno, path);
+    if (faultArmed && !existed) write_fault::created(path);
     std::int32_t code = fileErrorCode(flockNoWait(fd, LOCK_EX));
+    if (code == file_error::none && faultArmed) write_fault::beforeTruncate(fd, 0);
     if (code == file_error::none && ::ftruncate(fd, 0) != 0) code = fileErrorCode(errno);
     ::close(fd);
     return code;
@@ -131,6 +143,8 @@ std::int32_t renameNoReplace(const std::string& from, const std::string& to) {
     if (code == file_error::none && from != to &&
         ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         code = pathErrorCode(errno, to);
+    } else if (code == file_error::none && from != to && write_fault::armed()) {
+        write_fault::renamed(from, to);
     }
     ::close(fd);
     return code;
@@ -141,22 +155,34 @@ Replacement replaceFile(const std::string& from, const std::string& to) {
     if (::stat(to.c_str(), &replaced) == 0 && ::chmod(from.c_str(), replaced.st_mode & 07777) != 0) {
         return {false, pathErrorCode(errno, from)};
     }
+    if (write_fault::armed()) write_fault::beforeRemoval(to);
     if (::rename(from.c_str(), to.c_str()) != 0) return {false, pathErrorCode(errno, to)};
+    if (write_fault::armed()) write_fault::renamed(from, to);
     return {true, flushFolderOf(to)};
 }
 
 std::int32_t flushFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return fileErrorCode(errno);
     const std::int32_t code = ::fsync(fd) == 0 || errno == EINVAL ? file_error::none : fileErrorCode(errno);
     ::close(fd);
+    if (code == file_error::none && write_fault::armed()) write_fault::folderFlushed(path);
     return code;
 }
 
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::int32_t removeFile(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? file_error::none : fileErrorCode(errno);
+    const bool faultArmed = write_fault::armed();
+    if (faultArmed) write_fault::beforeRemoval(path);
+    if (::unlink(path.c_str()) == 0) {
+        if (faultArmed) write_fault::removed(path);
+        return file_error::none;
+    }
+    return errno == ENOENT ? file_error::none : fileErrorCode(errno);
 }
 
 bool fileExists(const std::string& path) {

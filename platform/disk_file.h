@@ -76,6 +76,8 @@ Replacement replaceFile(const std::string& from, const std::string& to);
 // Flushes the folder that holds the file: a new name, a rename or a removal in it lasts through a
 // power cut from then on.
 std::int32_t flushFolderOf(const std::string& path);
+// The folder that holds the file, "." for a bare name.
+std::string folderOf(const std::string& path);
 
 // Removes a file; a missing one is no error.
 std::int32_t removeFile(const std::string& path);

@@ -7,7 +7,6 @@
 #include "platform/file_error_code.h"
 #include "platform/path_resolver.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,38 +41,7 @@ std::string_view lastComponent(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-struct WriteFault {
-    bool armed = false;
-    std::int64_t nthWrite = 0;
-    std::int64_t seen = 0;
-    WriteFaultAction action = WriteFaultAction::failWrite;
-    int error = 0;
-};
-
-WriteFault writeFault;
-
-// The errno the armed fault point gives this write, 0 for none; or the process ends here.
-int writeFaultBefore() {
-    if (!writeFault.armed || ++writeFault.seen != writeFault.nthWrite) return 0;
-    switch (writeFault.action) {
-        case WriteFaultAction::exitProcess: ::_exit(0);
-        case WriteFaultAction::killProcess:
-            ::kill(::getpid(), SIGKILL);
-            for (;;) ::pause();
-        case WriteFaultAction::failWrite: break;
-    }
-    return writeFault.error;
-}
-
 }  // namespace
-
-void armWriteFault(std::int64_t nthWrite, WriteFaultAction action, int error) {
-    writeFault = WriteFault{true, nthWrite, 0, action, error};
-}
-
-void disarmWriteFault() { writeFault = WriteFault{}; }
-
-std::int64_t writesSinceArmed() { return writeFault.seen; }
 
 std::string ExpandFilePath(std::string_view name) {
     const std::size_t colon = name.find(':');
@@ -231,9 +199,6 @@ std::int32_t DZO_DiskFile::WriteAt(std::int32_t position, const void* buffer, st
     std::size_t done = 0;
     std::int32_t code = transferRefusal(Handle != nullptr, position, count);
     if (code == fe::none && std::int64_t(position) + count > largestPosition) code = fe::fileTooLarge;
-    if (code == fe::none) {
-        if (const int error = writeFaultBefore(); error != 0) code = platform::fileErrorCode(error);
-    }
     if (code == fe::none) {
         std::lock_guard<std::mutex> guard(*FileLock);
         code = Handle->writeAt(static_cast<std::uint64_t>(position), buffer, static_cast<std::size_t>(count), done);

@@ -74,15 +74,6 @@ public:
     bool Closed = true;
 };
 
-// The fault point of crash and disk-full tests: counted from the moment it is armed, the n-th write
-// of any engine file fails with the errno given (as the platform would report it), or the process
-// ends just before it. Inactive unless a test arms it.
-enum class WriteFaultAction { failWrite, exitProcess, killProcess };
-void armWriteFault(std::int64_t nthWrite, WriteFaultAction action, int error = 0);
-void disarmWriteFault();
-// Writes counted since the fault point was armed, the failed one included.
-std::int64_t writesSinceArmed();
-
 // A name with two consecutive backslashes, or whose first colon stands after its second character,
 // unchanged; any other name as a full path against the current folder, with "." and ".." taken out.
 std::string ExpandFilePath(std::string_view name);

@@ -3,6 +3,7 @@
 #include "dbf/base/disk_file.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/base/open_file_list.h"
+#include "platform/write_fault.h"
 #include "tests/dbf/table/table_test_support.h"
 
 #include <gtest/gtest.h>
@@ -461,6 +462,39 @@ TEST_F(DiskFileTest, TheArmedFaultPointFailsOrEndsTheProcessAtTheNthWriteOnly) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         }
         EXPECT_EQ(contents(path_), "x1c3456789");
+    }
+}
+
+TEST_F(DiskFileTest, APowerCutKeepsWhatTheFilesFlushedAndNoNewFileOfAnUnflushedFolder) {
+    struct Case {
+        PowerCut keep;
+        std::string table;
+        bool memoThere;
+    };
+    for (const Case& c :
+         std::vector<Case>{{PowerCut::none(), "x123456789", false}, {PowerCut::all(), "xy23456789", true}}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            DZO_DiskFile table(path_, true, false);
+            table.OpenFile();
+            DZO_DiskFile memo(folder() + "/DBase/REACT.DBT", true, false);
+            armPowerCut(4, c.keep);
+            table.WriteAt(0, "x", 1);
+            table.FlushFile();
+            memo.CreateNew();
+            memo.WriteAt(0, "m", 1);
+            memo.FlushFile();
+            table.WriteAt(1, "y", 1);
+            table.WriteAt(2, "z", 1);  // the power fails before it
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << describe(c.keep);
+        EXPECT_EQ(contents(path_), c.table) << describe(c.keep);
+        EXPECT_EQ(fs::exists(folder() + "/DBase/REACT.DBT"), c.memoThere) << describe(c.keep);
+        std::ofstream(path_, std::ios::binary) << "0123456789";
+        fs::remove(folder() + "/DBase/REACT.DBT");
     }
 }
 

@@ -3,9 +3,9 @@
 // the process (a forked child) or by failing that write with ENOSPC; a password change is also ended
 // before each rename or removal of a file. The files are then reopened and checked: no live record
 // twice, every committed record there with its memo, every index whole or refused on opening.
-#include "dbf/base/disk_file.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/handler/open_table_handler.h"
+#include "platform/write_fault.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
 #include "tests/support/forked_process.h"

@@ -2,12 +2,12 @@
 // creating and rebuilding indexes of every kind, packing, copying records and structures, changing
 // the password and the sequential search. What it writes is read back by Perl XBase and dbfread.
 #include "dbf/base/byte_order.h"
-#include "dbf/base/disk_file.h"
 #include "dbf/base/engine_errors.h"
 #include "dbf/handler/open_table_handler.h"
 #include "dbf/index/mdx_file.h"
 #include "dbf/index/ndx_file.h"
 #include "dbf/index/ntx_file.h"
+#include "platform/write_fault.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_dump.h"
 #include "tests/dbf/table/table_test_support.h"

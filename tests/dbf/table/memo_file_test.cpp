@@ -1,9 +1,9 @@
 // The three memo kinds: blocks, end marks, length limits, reuse of freed space, and cancelled or
 // failed rewrites that must leave the stored memo as it was.
 #include "dbf/base/byte_order.h"
-#include "dbf/base/disk_file.h"
 #include "dbf/table/field_layer.h"
 #include "dbf/table/memo_file.h"
+#include "platform/write_fault.h"
 #include "tests/dbf/base/lock_budget_scope.h"
 #include "tests/dbf/table/table_test_support.h"
 #include "tests/support/forked_process.h"
