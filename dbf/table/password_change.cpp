@@ -19,8 +19,6 @@ constexpr std::string_view firstLine = "password change";
 constexpr std::string_view listEnd = "end";
 constexpr std::string_view committedLine = "committed";
 
-std::string folderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
-
 std::string nameBeside(const std::string& folder, const std::string& path) {
     const bool beside = path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
                         path[folder.size()] == '/' && path.find('/', folder.size() + 1) == std::string::npos;
@@ -35,7 +33,7 @@ std::string pathBeside(const std::string& folder, const std::string& name) {
 std::int32_t flushFoldersOf(const std::vector<Move>& moves) {
     std::set<std::string> flushed;
     for (const Move& move : moves) {
-        if (!flushed.insert(folderOf(move.copy)).second) continue;
+        if (!flushed.insert(platform::folderOf(move.copy)).second) continue;
         if (const std::int32_t code = platform::flushFolderOf(move.copy); code != fe::none) return code;
     }
     return fe::none;
@@ -114,7 +112,7 @@ std::string markerNameOf(const std::string& tablePath) {
 
 Marker::Marker(const std::string& tablePath, std::vector<Move> moves)
     : file_(markerNameOf(tablePath), true, false), moves_(std::move(moves)) {
-    const std::string folder = folderOf(tablePath);
+    const std::string folder = platform::folderOf(tablePath);
     std::string text = std::string(firstLine) + "\n";
     for (const Move& move : moves_) text += nameBeside(folder, move.copy) + ">" + nameBeside(folder, move.file) + "\n";
     text += std::string(listEnd) + "\n";
@@ -161,7 +159,7 @@ std::int32_t settle(const std::string& tablePath) {
     if (code == fe::none) code = marker->readAt(0, text.data(), text.size(), done);
     if (code != fe::none) return code;
     text.resize(done);
-    const Record record = readRecord(text, folderOf(tablePath));
+    const Record record = readRecord(text, platform::folderOf(tablePath));
     code = record.committed ? finish(record.moves) : undo(record.moves);
     return code != fe::none ? code : removeMarker(path);
 }

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -358,12 +359,16 @@ constexpr int raised = 4;
 
 // The write fault point never stops between the moves that put files in place, which are no writes
 // of an engine file; the stand-ins below for the C library's rename and unlink end the process
-// before the n-th of them once armed.
-std::int64_t folderChangeKillAt = 0;
+// before the n-th of them once armed, killed or by a power cut.
+std::int64_t folderChangeStopAt = 0;
 std::int64_t folderChangesSeen = 0;
+std::optional<PowerCut> folderChangeCut;
 
 void beforeFolderChange() {
-    if (folderChangeKillAt == 0 || ++folderChangesSeen != folderChangeKillAt) return;
+    if (folderChangeStopAt == 0 || ++folderChangesSeen != folderChangeStopAt) return;
+    // The cut undoes renames and removals itself.
+    folderChangeStopAt = 0;
+    if (folderChangeCut) cutPowerNow(*folderChangeCut);
     ::kill(::getpid(), SIGKILL);
     for (;;) ::pause();
 }
@@ -383,24 +388,36 @@ extern "C" int unlink(const char* path) noexcept {
 namespace {
 
 // Where a child is stopped: before its n-th write of an engine file, or before its n-th rename or
-// removal of a file.
-using KillPoint = void (*)(std::int64_t);
+// removal of a file; killed, or by a power cut that keeps part of what was not flushed.
+using StopAt = std::function<void(std::int64_t)>;
 void killBeforeWrite(std::int64_t point) { armWriteFault(point, WriteFaultAction::killProcess); }
 void killBeforeFolderChange(std::int64_t point) {
-    folderChangeKillAt = point;
+    folderChangeStopAt = point;
     folderChangesSeen = 0;
 }
+StopAt cutBeforeWrite(PowerCut keep) {
+    return [keep](std::int64_t point) { armPowerCut(point, keep); };
+}
+// Before no write: the cut comes at a rename or removal, or when the test calls for it.
+constexpr std::int64_t noWrite = std::numeric_limits<std::int64_t>::max();
+StopAt cutBeforeFolderChange(PowerCut keep) {
+    return [keep](std::int64_t point) {
+        armPowerCut(noWrite, keep);
+        folderChangeCut = keep;
+        killBeforeFolderChange(point);
+    };
+}
 
-// Ends the child at its kill point (by default before its n-th write); whether the operation ran to its
-// end first.
+// Ends the child at point n (by default before its n-th write); whether the operation ran to its end
+// first.
 bool killedBefore(const Operation& operation, const IndexFormat& format, const std::string& folder, std::int64_t point,
-                  const std::string& password = "", KillPoint killPoint = killBeforeWrite) {
+                  const std::string& password = "", const StopAt& stopAt = killBeforeWrite) {
     const pid_t child = ::fork();
     if (child == 0) {
         try {
             auto table = openTable(folder, password);
             openIndexes(*table, format);
-            killPoint(point);
+            stopAt(point);
             operation.run(*table);
             table.reset();
         } catch (...) {
@@ -734,44 +751,83 @@ std::string checkedAfterOpening(const std::string& folder, const IndexFormat& fo
     return password;
 }
 
+// The template under the password the change starts from.
+std::unique_ptr<Prepared> preparedForChange(const PasswordChange& change, const IndexFormat& format) {
+    auto prepared = builtTemplate(format);
+    if (!change.from.empty()) {
+        auto table = openTable(prepared->folder.file("template"));
+        openIndexes(*table, format);
+        table->ChangeKey(change.from);
+    }
+    return prepared;
+}
+
+Operation changeTo(const std::string& password) {
+    return {"password change", nullptr, [password](DZO_dBHandler& table) { table.ChangeKey(password); }};
+}
+
+// Stops the change at each point in turn and checks what the next opening finds; the passwords the
+// files were found under.
+std::set<std::string> sweepChange(const Prepared& prepared, const PasswordChange& change, const char* kind,
+                                  const StopAt& stopAt,
+                                  const std::function<void(const std::string&)>& beforeOpening = nullptr) {
+    std::set<std::string> outcomes;
+    sweepWrites(prepared, [&](const std::string& folder, std::int64_t point) {
+        SCOPED_TRACE(std::string("stopped before ") + kind + " " + std::to_string(point));
+        const bool ended = killedBefore(changeTo(change.to), prepared.format, folder, point, change.from, stopAt);
+        if (beforeOpening) beforeOpening(folder);
+        const std::string password = checkedAfterOpening(folder, prepared.format, change, prepared.before);
+        outcomes.insert(password);
+        EXPECT_TRUE(!ended || password == change.to);
+        return ended;
+    });
+    return outcomes;
+}
+
 TEST_P(CrashSweep, APasswordChangeKilledAtAnyPointIsFinishedOrUndoneAtTheNextOpening) {
     for (const PasswordChange& change : passwordChanges) {
         SCOPED_TRACE(change.name);
-        const auto prepared = builtTemplate(GetParam());
-        if (!change.from.empty()) {
-            auto table = openTable(prepared->folder.file("template"));
-            openIndexes(*table, GetParam());
-            table->ChangeKey(change.from);
-        }
-        const Operation changeKey{"password change", nullptr,
-                                  [&](DZO_dBHandler& table) { table.ChangeKey(change.to); }};
-        std::set<std::string> outcomes;
-        for (const KillPoint killPoint : {killBeforeWrite, killBeforeFolderChange}) {
-            const char* const kind = killPoint == killBeforeWrite ? "write " : "rename or removal ";
-            sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
-                SCOPED_TRACE(std::string("killed before ") + kind + std::to_string(point));
-                const bool ended = killedBefore(changeKey, GetParam(), folder, point, change.from, killPoint);
-                // An opening killed in its own recovery leaves it to the next one.
-                if (killPoint == killBeforeFolderChange) {
-                    const std::string interrupted = folder + "-interrupted";
-                    for (std::int64_t again = 1; again < 20; ++again) {
-                        fs::create_directory(interrupted);
-                        copyFolder(folder, interrupted);
-                        const bool opened = openingKilledBefore(interrupted, change.from, again);
-                        SCOPED_TRACE("opening killed before rename or removal " + std::to_string(again));
-                        outcomes.insert(checkedAfterOpening(interrupted, GetParam(), change, prepared->before));
-                        fs::remove_all(interrupted);
-                        if (opened) break;
-                    }
-                }
-                const std::string password = checkedAfterOpening(folder, GetParam(), change, prepared->before);
-                outcomes.insert(password);
-                EXPECT_TRUE(!ended || password == change.to);
-                return ended;
-            });
-        }
+        const auto prepared = preparedForChange(change, GetParam());
+        std::set<std::string> outcomes = sweepChange(*prepared, change, "write", killBeforeWrite);
+        // An opening killed in its own recovery leaves it to the next one.
+        const auto killTheRecovery = [&](const std::string& folder) {
+            const std::string interrupted = folder + "-interrupted";
+            for (std::int64_t point = 1; point < 20; ++point) {
+                SCOPED_TRACE("opening killed before rename or removal " + std::to_string(point));
+                fs::create_directory(interrupted);
+                copyFolder(folder, interrupted);
+                const bool opened = openingKilledBefore(interrupted, change.from, point);
+                outcomes.insert(checkedAfterOpening(interrupted, GetParam(), change, prepared->before));
+                fs::remove_all(interrupted);
+                if (opened) break;
+            }
+        };
+        outcomes.merge(sweepChange(*prepared, change, "rename or removal", killBeforeFolderChange, killTheRecovery));
         // Both sides of the commit were hit.
         EXPECT_EQ(outcomes.size(), 2u);
+    }
+}
+
+TEST_P(CrashSweep, APasswordChangeCutByAPowerFailureIsFinishedOrUndoneAndLastsOnceItReturned) {
+    for (const PasswordChange& change : passwordChanges) {
+        SCOPED_TRACE(change.name);
+        const auto prepared = preparedForChange(change, GetParam());
+        std::set<std::string> outcomes;
+        // A cut that keeps everything is a kill.
+        for (const PowerCut& keep : {PowerCut::none(), PowerCut::sample(1)}) {
+            SCOPED_TRACE("keeping " + describe(keep));
+            outcomes.merge(sweepChange(*prepared, change, "write", cutBeforeWrite(keep)));
+            outcomes.merge(sweepChange(*prepared, change, "rename or removal", cutBeforeFolderChange(keep)));
+        }
+        EXPECT_EQ(outcomes.size(), 2u);
+        // Returned: nothing of it is left unflushed.
+        const std::string folder = fresh(*prepared, 0);
+        const Operation changeAndCut{"password change and power cut", nullptr, [&](DZO_dBHandler& table) {
+                                         table.ChangeKey(change.to);
+                                         cutPowerNow(PowerCut::none());
+                                     }};
+        killedBefore(changeAndCut, GetParam(), folder, noWrite, change.from, cutBeforeWrite(PowerCut::none()));
+        EXPECT_EQ(checkedAfterOpening(folder, GetParam(), change, prepared->before), change.to);
     }
 }
 
