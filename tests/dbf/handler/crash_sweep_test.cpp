@@ -5,6 +5,7 @@
 // twice, every committed record there with its memo, every index whole or refused on opening.
 #include "dbf/base/engine_errors.h"
 #include "dbf/handler/open_table_handler.h"
+#include "dbf/table/password_change.h"
 #include "platform/write_fault.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
@@ -829,6 +830,57 @@ TEST_P(CrashSweep, APasswordChangeCutByAPowerFailureIsFinishedOrUndoneAndLastsOn
         killedBefore(changeAndCut, GetParam(), folder, noWrite, change.from, cutBeforeWrite(PowerCut::none()));
         EXPECT_EQ(checkedAfterOpening(folder, GetParam(), change, prepared->before), change.to);
     }
+}
+
+const IndexFormat ndx{".NDX", false, 0};
+
+TEST(PasswordChangeRecovery, AChangeCutShortAfterItsCommitIsFinishedByAReadOnlyOpeningAndWithoutTheFilesItReplaces) {
+    const PasswordChange change{"set", "", "SECRET"};
+    const auto prepared = builtTemplate(ndx);
+    struct Case {
+        const char* name;
+        bool readWrite;
+        const char* missing;
+    };
+    std::int64_t place = 0;
+    for (const Case& each : {Case{"read-only opening", false, nullptr}, Case{"memo file missing", true, "T.DBT"},
+                             Case{"index file missing", true, "IND.NDX"}}) {
+        SCOPED_TRACE(each.name);
+        const std::string folder = fresh(*prepared, ++place);
+        // Committed, none of its copies moved yet.
+        ASSERT_FALSE(killedBefore(changeTo(change.to), ndx, folder, 1, change.from, killBeforeFolderChange));
+        if (each.missing != nullptr) fs::remove(folder + "/" + each.missing);
+        EXPECT_EQ(errorOf([&] { DZO_dBHandler table(tablePath(folder), change.to, each.readWrite, false); }), "(none)");
+        EXPECT_EQ(checkedAfterOpening(folder, ndx, change, prepared->before), change.to);
+    }
+}
+
+TEST(PasswordChangeRecovery, AnOpeningWhileAnotherProgramIsInTheChangeIsRefusedAndTouchesNothing) {
+    const auto prepared = builtTemplate(ndx);
+    const std::string folder = fresh(*prepared, 1);
+    const std::string copy = folder + "/T$CK.DBF";
+    const std::string marker = folder + "/T.CK$";
+    // A change in flight that has made a copy.
+    ForkedProcess changer([&](ForkedProcess& self) {
+        fs::copy_file(tablePath(folder), copy);
+        password_change::Marker inFlight(tablePath(folder), {{copy, tablePath(folder)}});
+        self.send();
+        self.receive();
+        fs::remove(copy);
+        EXPECT_EQ(inFlight.remove(), 0);
+    });
+    ASSERT_EQ(changer.receive(), '.');
+    for (const bool readWrite : {true, false}) {
+        for (const bool shared : {true, false}) {
+            EXPECT_EQ(errorOf([&] { DZO_dBHandler table(tablePath(folder), "", readWrite, shared); }),
+                      "File access denied - " + tablePath(folder));
+        }
+    }
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(marker));
+    changer.send();
+    EXPECT_EQ(changer.wait(), 0);
+    EXPECT_EQ(errorOf([&] { openTable(folder); }), "(none)");
 }
 
 }  // namespace
