@@ -6,7 +6,9 @@
 #include "platform/disk_file.h"
 #include "platform/file_error_code.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -18,6 +20,13 @@ namespace {
 constexpr std::string_view firstLine = "password change";
 constexpr std::string_view listEnd = "end";
 constexpr std::string_view committedLine = "committed";
+
+// Where the extension's dot stands, the end for a name without one.
+std::size_t extensionAt(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    return dot != std::string::npos && (path.rfind('/') == std::string::npos || dot > path.rfind('/')) ? dot
+                                                                                                       : path.size();
+}
 
 std::string nameBeside(const std::string& folder, const std::string& path) {
     const bool beside = path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
@@ -47,25 +56,23 @@ void raiseUnlessWritten(const DZO_DiskFile& file) {
 
 struct Record {
     std::vector<Move> moves;
-    bool listed = false;
     bool committed = false;
 };
 
-Record readRecord(const std::string& text, const std::string& folder) {
+// None for a file that is no marker, not even one cut short before its first line was whole.
+std::optional<Record> readRecord(const std::string& text, const std::string& folder) {
+    const std::string head = std::string(firstLine) + "\n";
+    if (text.compare(0, head.size(), head, 0, std::min(text.size(), head.size())) != 0) return std::nullopt;
     Record record;
-    std::size_t at = 0;
-    bool first = true;
+    bool listed = false;
     // A line cut short by a crash has no line feed yet and counts as not written.
-    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    for (std::size_t at = head.size(), end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
         const std::string_view line = std::string_view(text).substr(at, end - at);
-        if (first) {
-            if (line != firstLine) return {};
-            first = false;
-        } else if (record.listed) {
+        if (listed) {
             record.committed = line == committedLine;
             break;
         } else if (line == listEnd) {
-            record.listed = true;
+            listed = true;
         } else if (const std::size_t arrow = line.find('>'); arrow != std::string_view::npos) {
             record.moves.push_back({pathBeside(folder, std::string(line.substr(0, arrow))),
                                     pathBeside(folder, std::string(line.substr(arrow + 1)))});
@@ -99,16 +106,11 @@ std::int32_t removeMarker(const std::string& path) {
 }  // namespace
 
 std::string copyNameOf(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t at = dot != std::string::npos && dot > path.rfind('/') ? dot : path.size();
+    const std::size_t at = extensionAt(path);
     return path.substr(0, at) + "$CK" + path.substr(at);
 }
 
-std::string markerNameOf(const std::string& tablePath) {
-    const std::size_t dot = tablePath.rfind('.');
-    const std::size_t at = dot != std::string::npos && dot > tablePath.rfind('/') ? dot : tablePath.size();
-    return tablePath.substr(0, at) + ".CK$";
-}
+std::string markerNameOf(const std::string& tablePath) { return tablePath.substr(0, extensionAt(tablePath)) + ".CK$"; }
 
 Marker::Marker(const std::string& tablePath, std::vector<Move> moves)
     : file_(markerNameOf(tablePath), true, false), moves_(std::move(moves)) {
@@ -159,8 +161,10 @@ std::int32_t settle(const std::string& tablePath) {
     if (code == fe::none) code = marker->readAt(0, text.data(), text.size(), done);
     if (code != fe::none) return code;
     text.resize(done);
-    const Record record = readRecord(text, platform::folderOf(tablePath));
-    code = record.committed ? finish(record.moves) : undo(record.moves);
+    const std::optional<Record> record = readRecord(text, platform::folderOf(tablePath));
+    // Another program's file of that name is left as it is.
+    if (!record) return fe::none;
+    code = record->committed ? finish(record->moves) : undo(record->moves);
     return code != fe::none ? code : removeMarker(path);
 }
 

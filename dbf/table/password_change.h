@@ -52,7 +52,7 @@ private:
 // At the table's opening, before any of its files is read: a committed change is finished (the
 // copies still there take their files' places), one that never committed is undone (its copies
 // removed), and the marker goes. 0, or the code of what failed: shareViolation while another
-// program is in the change or in its recovery.
+// program is in the change or in its recovery. A file of the marker's name that is no marker stays.
 std::int32_t settle(const std::string& tablePath);
 
 }  // namespace password_change

@@ -883,4 +883,13 @@ TEST(PasswordChangeRecovery, AnOpeningWhileAnotherProgramIsInTheChangeIsRefusedA
     EXPECT_EQ(errorOf([&] { openTable(folder); }), "(none)");
 }
 
+TEST(PasswordChangeRecovery, AFileOfTheMarkersNameThatIsNoMarkerIsLeftAlone) {
+    const auto prepared = builtTemplate(ndx);
+    const std::string folder = fresh(*prepared, 1);
+    const std::vector<std::uint8_t> foreign = {'n', 'o', 't', 'e', 's', '\n'};
+    writeFile(folder + "/T.CK$", foreign);
+    EXPECT_EQ(errorOf([&] { openTable(folder); }), "(none)");
+    EXPECT_EQ(readFile(folder + "/T.CK$"), foreign);
+}
+
 }  // namespace
