@@ -769,14 +769,14 @@ Operation changeTo(const std::string& password) {
 
 // Stops the change at each point in turn and checks what the next opening finds; the passwords the
 // files were found under.
-std::set<std::string> sweepChange(const Prepared& prepared, const PasswordChange& change, const char* kind,
-                                  const StopAt& stopAt,
-                                  const std::function<void(const std::string&)>& beforeOpening = nullptr) {
+std::set<std::string> sweepChange(
+    const Prepared& prepared, const PasswordChange& change, const char* kind, const StopAt& stopAt,
+    const std::function<void(const std::string&, std::int64_t)>& beforeOpening = nullptr) {
     std::set<std::string> outcomes;
     sweepWrites(prepared, [&](const std::string& folder, std::int64_t point) {
         SCOPED_TRACE(std::string("stopped before ") + kind + " " + std::to_string(point));
         const bool ended = killedBefore(changeTo(change.to), prepared.format, folder, point, change.from, stopAt);
-        if (beforeOpening) beforeOpening(folder);
+        if (beforeOpening) beforeOpening(folder, point);
         const std::string password = checkedAfterOpening(folder, prepared.format, change, prepared.before);
         outcomes.insert(password);
         EXPECT_TRUE(!ended || password == change.to);
@@ -789,9 +789,9 @@ TEST_P(CrashSweep, APasswordChangeKilledAtAnyPointIsFinishedOrUndoneAtTheNextOpe
     for (const PasswordChange& change : passwordChanges) {
         SCOPED_TRACE(change.name);
         const auto prepared = preparedForChange(change, GetParam());
-        std::set<std::string> outcomes = sweepChange(*prepared, change, "write", killBeforeWrite);
+        std::set<std::string> outcomes;
         // An opening killed in its own recovery leaves it to the next one.
-        const auto killTheRecovery = [&](const std::string& folder) {
+        const auto killTheRecovery = [&](const std::string& folder, std::int64_t) {
             const std::string interrupted = folder + "-interrupted";
             for (std::int64_t point = 1; point < 20; ++point) {
                 SCOPED_TRACE("opening killed before rename or removal " + std::to_string(point));
@@ -803,6 +803,10 @@ TEST_P(CrashSweep, APasswordChangeKilledAtAnyPointIsFinishedOrUndoneAtTheNextOpe
                 if (opened) break;
             }
         };
+        // Every recovery that finishes a change, and a few that undo one with copies made.
+        outcomes.merge(sweepChange(*prepared, change, "write", killBeforeWrite, [&](auto& folder, std::int64_t point) {
+            if (point % 50 == 0) killTheRecovery(folder, point);
+        }));
         outcomes.merge(sweepChange(*prepared, change, "rename or removal", killBeforeFolderChange, killTheRecovery));
         // Both sides of the commit were hit.
         EXPECT_EQ(outcomes.size(), 2u);
