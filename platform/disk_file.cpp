@@ -136,6 +136,7 @@ std::int32_t createEmptyFile(const std::string& path) {
 
 std::int32_t renameNoReplace(const std::string& from, const std::string& to) {
     // As on the original platform, a file that someone has open stays where it is.
+    if (write_fault::armed()) write_fault::beforeFolderChange();
     const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return pathErrorCode(errno, from);
     std::int32_t code = fileErrorCode(flockNoWait(fd, LOCK_EX));
@@ -155,7 +156,10 @@ Replacement replaceFile(const std::string& from, const std::string& to) {
     if (::stat(to.c_str(), &replaced) == 0 && ::chmod(from.c_str(), replaced.st_mode & 07777) != 0) {
         return {false, pathErrorCode(errno, from)};
     }
-    if (write_fault::armed()) write_fault::beforeRemoval(to);
+    if (write_fault::armed()) {
+        write_fault::beforeFolderChange();
+        write_fault::beforeRemoval(to);
+    }
     if (::rename(from.c_str(), to.c_str()) != 0) return {false, pathErrorCode(errno, to)};
     if (write_fault::armed()) write_fault::renamed(from, to);
     return {true, flushFolderOf(to)};
@@ -177,7 +181,10 @@ std::string folderOf(const std::string& path) {
 
 std::int32_t removeFile(const std::string& path) {
     const bool faultArmed = write_fault::armed();
-    if (faultArmed) write_fault::beforeRemoval(path);
+    if (faultArmed) {
+        write_fault::beforeFolderChange();
+        write_fault::beforeRemoval(path);
+    }
     if (::unlink(path.c_str()) == 0) {
         if (faultArmed) write_fault::removed(path);
         return file_error::none;

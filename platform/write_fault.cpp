@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,9 @@ struct FolderChange {
 struct State {
     std::int64_t nthWrite = 0;
     std::int64_t seen = 0;
+    // Folder changes are counted in place of writes from 1 on.
+    std::int64_t nthFolderChange = 0;
+    std::int64_t folderChangesSeen = 0;
     WriteFaultAction action = WriteFaultAction::failWrite;
     int error = 0;
     PowerCut keep;
@@ -308,6 +312,17 @@ void renamed(const std::string& from, const std::string& to) {
     if (armed() && tracking()) state.folderChanges.push_back({FolderChange::Kind::renamed, from, to, leavingImage(to)});
 }
 
+void beforeFolderChange() {
+    std::lock_guard<std::mutex> guard(section);
+    if (!armed() || state.nthFolderChange == 0 || ++state.folderChangesSeen != state.nthFolderChange) return;
+    switch (state.action) {
+        case WriteFaultAction::exitProcess: ::_exit(0);
+        case WriteFaultAction::killProcess: endProcess();
+        case WriteFaultAction::powerCut: cut(state.keep);
+        case WriteFaultAction::failWrite: return;
+    }
+}
+
 void folderFlushed(const std::string& path) {
     std::lock_guard<std::mutex> guard(section);
     if (!armed() || !tracking()) return;
@@ -324,10 +339,11 @@ namespace wf = platform::write_fault;
 
 namespace {
 
-void arm(std::int64_t nthWrite, WriteFaultAction action, int error, PowerCut keep) {
+void arm(std::int64_t nthWrite, WriteFaultAction action, int error, PowerCut keep, std::int64_t nthFolderChange = 0) {
     std::lock_guard<std::mutex> guard(wf::section);
     wf::State fresh;
     fresh.nthWrite = nthWrite;
+    fresh.nthFolderChange = nthFolderChange;
     fresh.action = action;
     fresh.error = error;
     fresh.keep = keep;
@@ -342,6 +358,10 @@ void armWriteFault(std::int64_t nthWrite, WriteFaultAction action, int error) {
 }
 
 void armPowerCut(std::int64_t nthWrite, PowerCut keep) { arm(nthWrite, WriteFaultAction::powerCut, 0, keep); }
+
+void armFolderChangeFault(std::int64_t nthChange, WriteFaultAction action, PowerCut keep) {
+    arm(std::numeric_limits<std::int64_t>::max(), action, 0, keep, nthChange);
+}
 
 void disarmWriteFault() {
     std::lock_guard<std::mutex> guard(wf::section);

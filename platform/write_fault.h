@@ -45,6 +45,10 @@ std::vector<PowerCut> powerCutStates(int samples);
 // length then (or to the end of its last kept page, when that is more and within the file), the
 // unflushed folder operations are undone newest first; then the process is killed.
 void armPowerCut(std::int64_t nthWrite, PowerCut keep);
+// The fault point at the file moves in place of the writes: before the n-th rename or removal of a
+// file the process ends as the action says, at once, killed or by a power cut that keeps what keep
+// keeps; no write is counted. A failure is no action here.
+void armFolderChangeFault(std::int64_t nthChange, WriteFaultAction action, PowerCut keep = PowerCut::none());
 // The same cut at once, after the last write of an operation; needs a power cut armed, else it is a
 // plain kill.
 [[noreturn]] void cutPowerNow(PowerCut keep);
@@ -66,5 +70,7 @@ void beforeRemoval(const std::string& path);
 void removed(const std::string& path);
 void renamed(const std::string& from, const std::string& to);
 void folderFlushed(const std::string& path);
+// A rename or removal of a file comes next; the process may end here.
+void beforeFolderChange();
 
 }  // namespace platform::write_fault

@@ -64,8 +64,10 @@ public:
     // before it are unlocked again.
     virtual bool LockIndexes();
     // Enciphers the table, its memos, descriptors and open indexes anew; an empty password deciphers
-    // them. Copies are converted and put in place when all are done, so a change that fails leaves
-    // the files as they were. Refused ("File access denied") for a table opened shared.
+    // them. Copies are converted and put in place when all are done and on disk, so a change that
+    // fails leaves the files as they were, and one cut short by a crash is finished or undone at the
+    // table's next opening (password_change.h). On return every file it wrote is on disk. Refused
+    // ("File access denied") for a table opened shared.
     virtual void ChangeKey(const std::string& newPassword);
     bool UnlockIndexes();
 
@@ -185,9 +187,10 @@ private:
     void putPackedRecord(DZO_DiskFile& copy, std::int32_t place);
     void finishPackedCopy(DZO_DiskFile& copy, std::int32_t records);
     platform::Replacement replaceByPackedCopy(DZO_DiskFile& copy);
-    // The steps of ChangeKey: a converted copy put in place of its file; the conversion itself, done
-    // on a copy of the table and its memo file.
-    void putConvertedCopy(DZO_DiskFile& file, const std::string& copy);
+    // The steps of ChangeKey: a converted copy put in place of its file (raises when it is not moved;
+    // the code of the folder's flush); the conversion itself, done on a copy of the table and its
+    // memo file.
+    std::int32_t putConvertedCopy(DZO_DiskFile& file, const std::string& copy);
     void convertPassword(const std::string& newPassword);
 
     // The end of a record write for every index file (DZobjIndexFile::EndRecordWrite); the scope of

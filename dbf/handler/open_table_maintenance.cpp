@@ -7,6 +7,7 @@
 #include "dbf/handler/open_table_scopes.h"
 #include "dbf/index/index_file.h"
 #include "dbf/table/memo_format.h"
+#include "dbf/table/password_change.h"
 #include "dbf/table/password_cipher.h"
 #include "dbf/table/table_builder.h"
 #include "platform/disk_file.h"
@@ -22,13 +23,6 @@ namespace {
 
 // The StatusUpdate operation of Pack.
 constexpr std::int32_t packing = 11;
-
-// The file beside one that a password change converts: "T.DBF" gives "T$CK.DBF".
-std::string convertedCopyName(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t at = dot != std::string::npos && dot > path.rfind('/') ? dot : path.size();
-    return path.substr(0, at) + "$CK" + path.substr(at);
-}
 
 void copyWholeFile(DZO_DiskFile& from, const std::string& to) {
     DZO_DiskFile copy(to, true, false);
@@ -317,23 +311,28 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
             return;
         }
     }
-    // Copies beside the files are converted, and take the files' places only when all are: a change
-    // that fails part way leaves every file under the old password.
+    // Copies beside the files are converted, and take the files' places only when all are on disk;
+    // the marker tells the table's next opening whether a change cut short is to be finished or
+    // undone, so that no crash leaves the files under two passwords.
     for (const auto& file : IndexFiles) {
         if (!file) continue;
         for (DZobjIndexTag* tag : file->Tags) tag->Release();
     }
     WriteHeader();
     DZobjMemo* memo = HasMemo ? OpenMemo() : nullptr;
-    const std::string tableCopy = convertedCopyName(FileName);
-    std::vector<std::pair<DZO_DiskFile*, std::string>> copies;
+    const std::string tableCopy = password_change::copyNameOf(FileName);
+    // The table first: its move comes last.
+    std::vector<std::pair<DZO_DiskFile*, std::string>> copies{{this, tableCopy}};
+    if (memo != nullptr) copies.emplace_back(memo, memoFileName(tableCopy, VersionByte));
+    forEachIndexFile([&](DZobjIndexFile& file) {
+        if (file.Disk) copies.emplace_back(file.Disk.get(), password_change::copyNameOf(file.Disk->FileName));
+    });
+    std::vector<password_change::Move> moves;
+    for (const auto& [file, copy] : copies) moves.push_back({copy, file->FileName});
+    password_change::Marker marker(FileName, moves);
     try {
-        copies.emplace_back(this, tableCopy);
         copyWholeFile(*this, tableCopy);
-        if (memo != nullptr) {
-            copies.emplace_back(memo, memoFileName(tableCopy, VersionByte));
-            copyWholeFile(*memo, copies.back().second);
-        }
+        if (memo != nullptr) copyWholeFile(*memo, copies[1].second);
         {
             DZO_dBHandler copy(tableCopy, oldPassword, true, false);
             copy.convertPassword(newPassword);
@@ -343,9 +342,9 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
         const KeepValue<std::string> writeKey(WriteKey, newPassword);
         forEachIndexFile([&](DZobjIndexFile& file) {
             if (!file.Disk) return;
-            copies.emplace_back(file.Disk.get(), convertedCopyName(file.Disk->FileName));
-            copyWholeFile(*file.Disk, copies.back().second);
-            auto copyDisk = std::make_unique<DZO_DiskFile>(copies.back().second, true, false);
+            const std::string copyName = password_change::copyNameOf(file.Disk->FileName);
+            copyWholeFile(*file.Disk, copyName);
+            auto copyDisk = std::make_unique<DZO_DiskFile>(copyName, true, false);
             copyDisk->OpenFile();
             std::swap(file.Disk, copyDisk);
             try {
@@ -357,12 +356,18 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
             }
             std::swap(file.Disk, copyDisk);
         });
+        marker.commit();
     } catch (...) {
-        for (const auto& [disk, copy] : copies) (void)platform::removeFile(copy);
+        for (const auto& [file, copy] : copies) (void)platform::removeFile(copy);
+        (void)marker.remove();
         throw;
     }
-    // The table last: its header tells how the other files are to be read.
-    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) putConvertedCopy(*copy->first, copy->second);
+    // A move that fails raises and leaves the marker committed: the next opening finishes the change.
+    std::int32_t flushCode = platform::file_error::none;
+    for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+        const std::int32_t code = putConvertedCopy(*copy->first, copy->second);
+        if (flushCode == platform::file_error::none) flushCode = code;
+    }
     ReadKey = WriteKey = newPassword;
     Encrypted = !newPassword.empty();
     if (memo != nullptr) {
@@ -375,17 +380,24 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
     ChangeStamp = byte_order::getLe32(&HeaderImage[table_format::hChangeStamp]);
     HeaderDirty = false;
     ReadAheadStart = -1;
+    const std::int32_t removed = marker.remove();
     if (kept >= 1) ReadRecord(kept);
+    // The change is whole; only its lasting through a power cut is in doubt.
+    CheckError(flushCode != platform::file_error::none ? flushCode : removed, subcode::flush);
 }
 
-void DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::string& copy) {
+std::int32_t DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::string& copy) {
     // The other of the engine's two renames that replace a file on purpose, beside the pack's: the
     // table is open exclusively, and each converted file takes the place of its original in one step.
     DZO_DiskFile replacement(copy, true, false);
     replacement.OpenFile();
     const platform::Replacement replaced = platform::replaceFile(copy, file.FileName);
-    if (replaced.moved) file.TakeReplacement(replacement);
-    file.CheckError(replaced.code, replaced.moved ? subcode::flush : subcode::rename);
+    if (!replaced.moved) {
+        file.CheckError(replaced.code, subcode::rename);
+        RaiseEngineError(replaced.code, subcode::rename, file.FileName);
+    }
+    file.TakeReplacement(replacement);
+    return replaced.code;
 }
 
 void DZO_dBHandler::convertPassword(const std::string& newPassword) {

@@ -7,6 +7,7 @@
 #include "dbf/base/text_helpers.h"
 #include "dbf/table/memo_file4.h"
 #include "dbf/table/memo_fox.h"
+#include "dbf/table/password_change.h"
 #include "dbf/table/password_cipher.h"
 #include "platform/file_error_code.h"
 
@@ -30,6 +31,12 @@ std::string tableFileName(const std::string& name) {
 DZO_dBaseDBF::DZO_dBaseDBF(const std::string& fileName, const std::string& password, bool readWrite, bool shared)
     : DZO_DiskFile(tableFileName(fileName), readWrite, shared), ReadKey(password), WriteKey(password) {
     SetLockProtocol(static_cast<std::uint8_t>(TdzLokProtocol::Default));
+    // A password change cut short: before any file is read, it is finished or undone.
+    if (const std::int32_t code = password_change::settle(FileName); code != platform::file_error::none) {
+        CheckError(code, subcode::open);
+        // A hook that comes back: the files may be under two passwords.
+        RaiseEngineError(code, subcode::open, FileName);
+    }
     OpenFile();
     if (ReadAt(0, HeaderImage.data(), headerSize) < headerSize) {
         RefuseTable();

@@ -37,7 +37,9 @@ inline constexpr std::uint8_t afterFlush = 8;
 class DZO_dBaseDBF : public DZO_DiskFile {
 public:
     // Opens the table; raises on any failure (1001 with subcode 1204 for a file that is no table the
-    // engine reads, EDozidorEncryption when the password and the file's mark disagree).
+    // engine reads, EDozidorEncryption when the password and the file's mark disagree). A password
+    // change cut short is finished or undone first, also for a read-only opening; while another
+    // program is in the change or in its recovery, the opening is refused with 32.
     DZO_dBaseDBF(const std::string& fileName, const std::string& password, bool readWrite, bool shared);
     ~DZO_dBaseDBF() override;
 

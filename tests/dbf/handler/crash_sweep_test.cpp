@@ -1,10 +1,11 @@
 // Crash and disk-full sweeps of the operations that change a table, its memos and its indexes: the
 // file layer's fault point stops each operation before every one of its writes in turn, by ending
-// the process (a forked child) or by failing that write with ENOSPC, and the files are then reopened
-// and checked: no live record twice, every committed record there with its memo, every index whole
-// or refused on opening.
+// the process (a forked child) or by failing that write with ENOSPC; a password change is also ended
+// before each rename or removal of a file. The files are then reopened and checked: no live record
+// twice, every committed record there with its memo, every index whole or refused on opening.
 #include "dbf/base/engine_errors.h"
 #include "dbf/handler/open_table_handler.h"
+#include "dbf/table/password_change.h"
 #include "platform/write_fault.h"
 #include "tests/dbf/index/index_test_support.h"
 #include "tests/dbf/table/table_test_support.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -368,15 +370,30 @@ std::string fresh(const Prepared& prepared, std::int64_t point) {
 constexpr int completed = 3;
 constexpr int raised = 4;
 
-// Ends the child before its n-th write; whether the operation ran to its end first.
-bool killedBefore(const Operation& operation, const IndexFormat& format, const std::string& folder,
-                  std::int64_t point, bool shared = false) {
+// Where a child is stopped: before its n-th write of an engine file, or before its n-th rename or
+// removal of a file; killed, or by a power cut that keeps part of what was not flushed.
+using StopAt = std::function<void(std::int64_t)>;
+void killBeforeWrite(std::int64_t point) { armWriteFault(point, WriteFaultAction::killProcess); }
+void killBeforeFolderChange(std::int64_t point) { armFolderChangeFault(point, WriteFaultAction::killProcess); }
+StopAt cutBeforeWrite(PowerCut keep) {
+    return [keep](std::int64_t point) { armPowerCut(point, keep); };
+}
+// Before no write: the cut comes when the test calls for it.
+constexpr std::int64_t noWrite = std::numeric_limits<std::int64_t>::max();
+StopAt cutBeforeFolderChange(PowerCut keep) {
+    return [keep](std::int64_t point) { armFolderChangeFault(point, WriteFaultAction::powerCut, keep); };
+}
+
+// Ends the child at point n (by default before its n-th write); whether the operation ran to its end
+// first.
+bool killedBefore(const Operation& operation, const IndexFormat& format, const std::string& folder, std::int64_t point,
+                  const std::string& password = "", const StopAt& stopAt = killBeforeWrite, bool shared = false) {
     const pid_t child = ::fork();
     if (child == 0) {
         try {
-            auto table = openTable(folder, "", shared);
+            auto table = openTable(folder, password, shared);
             openIndexes(*table, format);
-            armWriteFault(point, WriteFaultAction::killProcess);
+            stopAt(point);
             operation.run(*table);
             table.reset();
         } catch (...) {
@@ -456,7 +473,7 @@ TEST_P(CrashSweep, AKillBeforeAnyWriteLeavesTheOperationUndoneOrDoneAndEveryInde
             if (shared && operation.exclusive) continue;
             SCOPED_TRACE(std::string(operation.name) + (shared ? ", shared" : ", alone"));
             sweepWrites(*prepared, [&](const std::string& folder, std::int64_t point) {
-                const bool ended = killedBefore(operation, GetParam(), folder, point, shared);
+                const bool ended = killedBefore(operation, GetParam(), folder, point, "", killBeforeWrite, shared);
                 EXPECT_EQ(judge(look(folder, GetParam()), prepared->before, prepared->after, true),
                           std::vector<std::string>())
                     << "killed before write " << point;
@@ -494,7 +511,9 @@ DiskFullRun diskFullAt(const std::string& folder, const IndexFormat& format, std
 // after it, every memo readable, and every index whole or refused; one after the operation returned,
 // with nothing of the unflushed work kept, finds the operation done.
 TEST_P(CrashSweep, APowerCutAtAnyMomentLosesAtMostTheOperationInFlight) {
-    const std::vector<PowerCut> states = powerCutStates(2);
+    // Keeping all is a kill, which the kill sweep tries.
+    std::vector<PowerCut> states = powerCutStates(1);
+    std::erase_if(states, [](const PowerCut& cut) { return cut.keep == PowerCut::Keep::all; });
     for (const Operation& operation : operations()) {
         const auto prepared = prepare(operation, GetParam());
         for (const bool shared : {false, true}) {
@@ -728,6 +747,199 @@ TEST_P(SharedIndexSplit, AWriterKilledInsideASplitLeavesAMarkThatEveryHolderRefu
         return ended;
     });
     EXPECT_GT(marked, 0);
+}
+
+// A password change in each direction.
+struct PasswordChange {
+    const char* name;
+    std::string from;
+    std::string to;
+};
+const PasswordChange passwordChanges[] = {{"set", "", "SECRET"}, {"removed", "SECRET", ""}};
+
+// The password the table opens under, the other one being refused. The first opening finishes or
+// undoes a change cut short.
+std::string passwordThatOpens(const std::string& folder, const PasswordChange& change) {
+    std::vector<std::string> opening;
+    for (const std::string& password : {change.from, change.to}) {
+        if (errorOf([&] { openTable(folder, password); }) == "(none)") opening.push_back(password);
+    }
+    EXPECT_EQ(opening.size(), 1u) << "opened under " << opening.size() << " passwords";
+    return opening.empty() ? change.from : opening.front();
+}
+
+// Whether the opening of the table in a child, ended before its n-th rename or removal of a file,
+// ran to its end; refused or not.
+bool openingKilledBefore(const std::string& folder, const std::string& password, std::int64_t point) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        killBeforeFolderChange(point);
+        (void)errorOf([&] { openTable(folder, password); });
+        ::_exit(completed);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == completed;
+}
+
+// The files after an opening: under exactly one of the two passwords, every record and memo as
+// before, every index whole, and no copy or marker left. The password they are under.
+std::string checkedAfterOpening(const std::string& folder, const IndexFormat& format, const PasswordChange& change,
+                                const Rows& rows) {
+    const std::string password = passwordThatOpens(folder, change);
+    const Seen seen = look(folder, format, password);
+    EXPECT_EQ(judge(seen, rows, rows, true), std::vector<std::string>());
+    for (const auto& [name, walked] : seen.indexes) EXPECT_TRUE(walked) << name;
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.insert(entry.path().filename());
+    std::set<std::string> expected = indexFiles(format);
+    expected.insert({"T.DBF", "T.DBT"});
+    EXPECT_EQ(files, expected);
+    return password;
+}
+
+// The template under the password the change starts from.
+std::unique_ptr<Prepared> preparedForChange(const PasswordChange& change, const IndexFormat& format) {
+    auto prepared = builtTemplate(format);
+    if (!change.from.empty()) {
+        auto table = openTable(prepared->folder.file("template"));
+        openIndexes(*table, format);
+        table->ChangeKey(change.from);
+    }
+    return prepared;
+}
+
+Operation changeTo(const std::string& password) {
+    return {"password change", nullptr, [password](DZO_dBHandler& table) { table.ChangeKey(password); }};
+}
+
+// Stops the change at each point in turn and checks what the next opening finds; the passwords the
+// files were found under.
+std::set<std::string> sweepChange(
+    const Prepared& prepared, const PasswordChange& change, const char* kind, const StopAt& stopAt,
+    const std::function<void(const std::string&, std::int64_t)>& beforeOpening = nullptr) {
+    std::set<std::string> outcomes;
+    sweepWrites(prepared, [&](const std::string& folder, std::int64_t point) {
+        SCOPED_TRACE(std::string("stopped before ") + kind + " " + std::to_string(point));
+        const bool ended = killedBefore(changeTo(change.to), prepared.format, folder, point, change.from, stopAt);
+        if (beforeOpening) beforeOpening(folder, point);
+        const std::string password = checkedAfterOpening(folder, prepared.format, change, prepared.before);
+        outcomes.insert(password);
+        EXPECT_TRUE(!ended || password == change.to);
+        return ended;
+    });
+    return outcomes;
+}
+
+TEST_P(CrashSweep, APasswordChangeKilledAtAnyPointIsFinishedOrUndoneAtTheNextOpening) {
+    for (const PasswordChange& change : passwordChanges) {
+        SCOPED_TRACE(change.name);
+        const auto prepared = preparedForChange(change, GetParam());
+        std::set<std::string> outcomes;
+        // An opening killed in its own recovery leaves it to the next one.
+        const auto killTheRecovery = [&](const std::string& folder, std::int64_t) {
+            const std::string interrupted = folder + "-interrupted";
+            for (std::int64_t point = 1; point < 20; ++point) {
+                SCOPED_TRACE("opening killed before rename or removal " + std::to_string(point));
+                fs::create_directory(interrupted);
+                copyFolder(folder, interrupted);
+                const bool opened = openingKilledBefore(interrupted, change.from, point);
+                outcomes.insert(checkedAfterOpening(interrupted, GetParam(), change, prepared->before));
+                fs::remove_all(interrupted);
+                if (opened) break;
+            }
+        };
+        // Every recovery that finishes a change, and a few that undo one with copies made.
+        outcomes.merge(sweepChange(*prepared, change, "write", killBeforeWrite, [&](auto& folder, std::int64_t point) {
+            if (point % 50 == 0) killTheRecovery(folder, point);
+        }));
+        outcomes.merge(sweepChange(*prepared, change, "rename or removal", killBeforeFolderChange, killTheRecovery));
+        // Both sides of the commit were hit.
+        EXPECT_EQ(outcomes.size(), 2u);
+    }
+}
+
+TEST_P(CrashSweep, APasswordChangeCutByAPowerFailureIsFinishedOrUndoneAndLastsOnceItReturned) {
+    for (const PasswordChange& change : passwordChanges) {
+        SCOPED_TRACE(change.name);
+        const auto prepared = preparedForChange(change, GetParam());
+        std::set<std::string> outcomes;
+        // A cut that keeps everything is a kill.
+        for (const PowerCut& keep : {PowerCut::none(), PowerCut::sample(1)}) {
+            SCOPED_TRACE("keeping " + describe(keep));
+            outcomes.merge(sweepChange(*prepared, change, "write", cutBeforeWrite(keep)));
+            outcomes.merge(sweepChange(*prepared, change, "rename or removal", cutBeforeFolderChange(keep)));
+        }
+        EXPECT_EQ(outcomes.size(), 2u);
+        // Returned: nothing of it is left unflushed.
+        const std::string folder = fresh(*prepared, 0);
+        const Operation changeAndCut{"password change and power cut", nullptr, [&](DZO_dBHandler& table) {
+                                         table.ChangeKey(change.to);
+                                         cutPowerNow(PowerCut::none());
+                                     }};
+        killedBefore(changeAndCut, GetParam(), folder, noWrite, change.from, cutBeforeWrite(PowerCut::none()));
+        EXPECT_EQ(checkedAfterOpening(folder, GetParam(), change, prepared->before), change.to);
+    }
+}
+
+const IndexFormat ndx{".NDX", false, 0};
+
+TEST(PasswordChangeRecovery, AChangeCutShortAfterItsCommitIsFinishedByAReadOnlyOpeningAndWithoutTheFilesItReplaces) {
+    const PasswordChange change{"set", "", "SECRET"};
+    const auto prepared = builtTemplate(ndx);
+    struct Case {
+        const char* name;
+        bool readWrite;
+        const char* missing;
+    };
+    std::int64_t place = 0;
+    for (const Case& each : {Case{"read-only opening", false, nullptr}, Case{"memo file missing", true, "T.DBT"},
+                             Case{"index file missing", true, "IND.NDX"}}) {
+        SCOPED_TRACE(each.name);
+        const std::string folder = fresh(*prepared, ++place);
+        // Committed, none of its copies moved yet.
+        ASSERT_FALSE(killedBefore(changeTo(change.to), ndx, folder, 1, change.from, killBeforeFolderChange));
+        if (each.missing != nullptr) fs::remove(folder + "/" + each.missing);
+        EXPECT_EQ(errorOf([&] { DZO_dBHandler table(tablePath(folder), change.to, each.readWrite, false); }), "(none)");
+        EXPECT_EQ(checkedAfterOpening(folder, ndx, change, prepared->before), change.to);
+    }
+}
+
+TEST(PasswordChangeRecovery, AnOpeningWhileAnotherProgramIsInTheChangeIsRefusedAndTouchesNothing) {
+    const auto prepared = builtTemplate(ndx);
+    const std::string folder = fresh(*prepared, 1);
+    const std::string copy = folder + "/T$CK.DBF";
+    const std::string marker = folder + "/T.CK$";
+    // A change in flight that has made a copy.
+    ForkedProcess changer([&](ForkedProcess& self) {
+        fs::copy_file(tablePath(folder), copy);
+        password_change::Marker inFlight(tablePath(folder), {{copy, tablePath(folder)}});
+        self.send();
+        self.receive();
+        fs::remove(copy);
+        EXPECT_EQ(inFlight.remove(), 0);
+    });
+    ASSERT_EQ(changer.receive(), '.');
+    for (const bool readWrite : {true, false}) {
+        for (const bool shared : {true, false}) {
+            EXPECT_EQ(errorOf([&] { DZO_dBHandler table(tablePath(folder), "", readWrite, shared); }),
+                      "File access denied - " + tablePath(folder));
+        }
+    }
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(marker));
+    changer.send();
+    EXPECT_EQ(changer.wait(), 0);
+    EXPECT_EQ(errorOf([&] { openTable(folder); }), "(none)");
+}
+
+TEST(PasswordChangeRecovery, AFileOfTheMarkersNameThatIsNoMarkerIsLeftAlone) {
+    const auto prepared = builtTemplate(ndx);
+    const std::string folder = fresh(*prepared, 1);
+    const std::vector<std::uint8_t> foreign = {'n', 'o', 't', 'e', 's', '\n'};
+    writeFile(folder + "/T.CK$", foreign);
+    EXPECT_EQ(errorOf([&] { openTable(folder); }), "(none)");
+    EXPECT_EQ(readFile(folder + "/T.CK$"), foreign);
 }
 
 }  // namespace
