@@ -74,8 +74,12 @@ std::optional<Record> readRecord(const std::string& text, const std::string& fol
         } else if (line == listEnd) {
             listed = true;
         } else if (const std::size_t arrow = line.find('>'); arrow != std::string_view::npos) {
-            record.moves.push_back({pathBeside(folder, std::string(line.substr(0, arrow))),
-                                    pathBeside(folder, std::string(line.substr(arrow + 1)))});
+            Move move{pathBeside(folder, std::string(line.substr(0, arrow))),
+                      pathBeside(folder, std::string(line.substr(arrow + 1)))};
+            // Only a change's own copies are moved or removed: a file of that name that lists any
+            // other is no marker of this engine.
+            if (move.copy != copyNameOf(move.file)) return std::nullopt;
+            record.moves.push_back(std::move(move));
         }
     }
     return record;

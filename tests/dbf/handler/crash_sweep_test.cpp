@@ -933,13 +933,22 @@ TEST(PasswordChangeRecovery, AnOpeningWhileAnotherProgramIsInTheChangeIsRefusedA
     EXPECT_EQ(errorOf([&] { openTable(folder); }), "(none)");
 }
 
+// Neither another program's file of the marker's name, nor one that names files other than a
+// change's own copies, moves or removes anything.
 TEST(PasswordChangeRecovery, AFileOfTheMarkersNameThatIsNoMarkerIsLeftAlone) {
     const auto prepared = builtTemplate(ndx);
-    const std::string folder = fresh(*prepared, 1);
-    const std::vector<std::uint8_t> foreign = {'n', 'o', 't', 'e', 's', '\n'};
-    writeFile(folder + "/T.CK$", foreign);
-    EXPECT_EQ(errorOf([&] { openTable(folder); }), "(none)");
-    EXPECT_EQ(readFile(folder + "/T.CK$"), foreign);
+    for (const std::string text : {"notes\n", "password change\nIND.NDX>T.DBF\nend\n",
+                                   "password change\nIND1.NDX>IND.NDX\nend\ncommitted\n"}) {
+        SCOPED_TRACE(text);
+        const std::string folder = fresh(*prepared, 1);
+        const std::vector<std::uint8_t> foreign(text.begin(), text.end());
+        writeFile(folder + "/T.CK$", foreign);
+        EXPECT_EQ(errorOf([&] { openTable(folder); }), "(none)");
+        EXPECT_EQ(readFile(folder + "/T.CK$"), foreign);
+        EXPECT_EQ(look(folder, ndx).rows, prepared->before);
+        for (const std::string& file : indexFiles(ndx)) EXPECT_TRUE(fs::exists(folder + "/" + file)) << file;
+        fs::remove_all(folder);
+    }
 }
 
 }  // namespace
