@@ -5,10 +5,8 @@
 //   order_examinations <DBase folder> <table name> browse|exchange
 //
 // A table that does not exist is made with three examinations out of alphabetical order.
-#include "dbf/dataset/create_data_set.h"
 #include "examdb/react_exch_db_dlg.h"
 #include "examdb/react_show_db_dlg.h"
-#include "examwindow/examination_table.h"
 #include "platform/path_resolver.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/radio_group.h"
@@ -27,17 +25,10 @@ namespace {
 
 void makeTable(const std::string& folder, const std::string& name) {
     if (QFileInfo::exists(QString::fromStdString(platform::resolvePath(folder + "/" + name)))) return;
-    TDozidorDataSet table;
-    table.SetDatabaseName(folder);
-    table.SetTableName(name);
-    TCreateDozidorDataSet creator;
-    creator.DBFTable = &table;
-    creator.DBFType = TdzDBFTypes::DBaseIV;
-    creator.CreateFields = examination_table::fieldLines();
-    creator.CreateTable();
-    table.Open();
+    testing_support::createExaminationTable(folder, name);
+    const auto table = testing_support::openExaminationTable(folder, name);
     for (const char* patient : {"Васильев", "Андреев", "Борисов"})
-        testing_support::appendExamination(table, patient, "2026.01.01", std::nullopt);
+        testing_support::appendExamination(*table, patient, "2026.01.01", std::nullopt);
 }
 
 }  // namespace
