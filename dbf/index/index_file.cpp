@@ -231,7 +231,7 @@ bool DZobjIndexFile::LockIndex(lock_protocol::Waiter waiter) {
     WaitForIndexLock(waiter);
     // A split mark nobody holds the lock over is a dead writer's: refused before anything is written.
     try {
-        for (DZobjIndexTag* tag : Tags) tag->ReadRoot();
+        for (DZobjIndexTag* tag : Tags) tag->ReadRoot(true);
     } catch (...) {
         Disk->UnlockRegion();
         throw;

@@ -131,11 +131,12 @@ bool DZobjIndexTag::EvaluateFor() {
     return ForHandler->ResultType() == exp_type::boolean && result.boolean;
 }
 
-std::int32_t DZobjIndexTag::ReadRoot() {
+std::int32_t DZobjIndexTag::ReadRoot(bool keepImage) {
     if (marked_) return RootPage;
     std::array<std::uint8_t, TagHeaderGeometry::largest> header{};
     if (IndexFile->ReadSettledHeader(HeaderPage, header.data(), headerGeometry_.bytes, headerGeometry_.rootAt,
-                                     waitsForOthers())) {
+                                     waitsForOthers()) &&
+        keepImage) {
         headerImage_.assign(header.begin(), header.begin() + headerGeometry_.bytes);
     }
     return static_cast<std::int32_t>(byte_order::getLe32(&header[static_cast<std::size_t>(headerGeometry_.rootAt)]));

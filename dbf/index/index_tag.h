@@ -50,8 +50,9 @@ public:
                          bool ascending, bool unique);
     virtual bool InsertKey(const DZobjIndexKeyData& key);
     // The root page as the header on the disk names it now; while this object's own split is under
-    // way, the one in memory.
-    std::int32_t ReadRoot();
+    // way, the one in memory. With keepImage, under the writers' lock, the header read becomes the
+    // image a record write's marks start from.
+    std::int32_t ReadRoot(bool keepImage = false);
     virtual bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page);
     // One entry of a page whose entries the format's ReadPage left in the page's image.
     virtual void ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobjIndexKeyData& entry) const;
