@@ -121,10 +121,16 @@ protected:
 
     // The work in a child that loses power before its n-th write, or after the work when n is beyond.
     Shapes cutAt(std::int64_t nthWrite, PowerCut keep) {
+        return stoppedBy([&] { armPowerCut(nthWrite, keep); }, keep);
+    }
+    Shapes cutAfterWork(PowerCut keep) { return cutAt(std::numeric_limits<std::int64_t>::max(), keep); }
+    // The work in a child that the armed fault point ends, or that loses power after it.
+    template <typename Arm>
+    Shapes stoppedBy(const Arm& arm, PowerCut keep) {
         prepare();
         const pid_t child = ::fork();
         if (child == 0) {
-            armPowerCut(nthWrite, keep);
+            arm();
             work();
             if (!::testing::Test::HasFailure()) cutPowerNow(keep);
             ::_exit(1);
@@ -136,7 +142,6 @@ protected:
                 shapeOf(lost("E2")), shapeOf(kept("F")), shapeOf(kept("F2")),   shapeOf(lost("D")),
                 shapeOf(lost("G")),  shapeOf(kept("H")), shapeOf(kept("H.NEW"))};
     }
-    Shapes cutAfterWork(PowerCut keep) { return cutAt(std::numeric_limits<std::int64_t>::max(), keep); }
 
     testing_support::TemporaryFolder folder_;
 };
@@ -182,6 +187,17 @@ TEST_F(PowerCutTest, TheCutComesBeforeTheNthWrite) {
     // Before the fifth write (A's page 0): B's pages 1 and 3 are lost, or kept as a kill keeps them.
     EXPECT_EQ(cutAt(5, PowerCut::none()), (Shapes{"aXaX", "bb", "cc", "e", "-", "f", "-", "-", "g", "h", "n"}));
     EXPECT_EQ(cutAt(5, PowerCut::all()), (Shapes{"aXaX", "bP0R", "cc", "e", "-", "f", "-", "-", "g", "h", "n"}));
+}
+
+// The folder changes of the work: E's rename, F's rename, G's removal, H's replacement.
+TEST_F(PowerCutTest, AFolderChangeFaultStopsBeforeTheNthRenameOrRemoval) {
+    const auto beforeRemoval = [&](WriteFaultAction action, PowerCut keep) {
+        return stoppedBy([&] { armFolderChangeFault(3, action, keep); }, keep);
+    };
+    EXPECT_EQ(beforeRemoval(WriteFaultAction::killProcess, PowerCut::none()),
+              (Shapes{"YXaX", "bPSR", "c/100", "-", "E", "-", "F", "d", "g", "h", "n"}));
+    EXPECT_EQ(beforeRemoval(WriteFaultAction::powerCut, PowerCut::none()),
+              (Shapes{"aXaX", "bb", "cc", "e", "-", "-", "f", "-", "g", "h", "n"}));
 }
 
 }  // namespace
