@@ -211,10 +211,8 @@ void DZobjIndexTag::SetTreeLost(bool lost) {
 
 void DZobjIndexTag::MarkSplitUnderWay() {
     mark();
-    if (!markOnDisk_) {
-        flushAfterTable();
-        markOnDisk_ = true;
-    }
+    if (!markOnDisk_) IndexFile->Disk->FlushFile();
+    markOnDisk_ = true;
     pagesBeforeRoot_ = true;
 }
 
@@ -229,7 +227,7 @@ void DZobjIndexTag::BeginRecordWrite(bool writeThrough) {
     // The record is not written yet: the index alone goes to the disk.
     if (!markOnDisk_) IndexFile->Disk->FlushFile();
     markOnDisk_ = true;
-    pagesBeforeRoot_ = true;
+    pagesBeforeRoot_ = tableBeforeRoot_ = true;
 }
 
 void DZobjIndexTag::EndRecordWrite() {
@@ -266,11 +264,15 @@ void DZobjIndexTag::flushAfterTable() {
 std::int32_t DZobjIndexTag::RootToStore() {
     if (treeLost_) {
         // The rebuild that makes it whole has its pages on the disk before the header names its root.
-        marked_ = pagesBeforeRoot_ = true;
+        marked_ = pagesBeforeRoot_ = tableBeforeRoot_ = true;
         return 0;
     }
-    if (marked_ && pagesBeforeRoot_) flushAfterTable();
-    marked_ = markOnDisk_ = pagesBeforeRoot_ = false;
+    if (marked_ && tableBeforeRoot_) {
+        flushAfterTable();
+    } else if (marked_ && pagesBeforeRoot_) {
+        IndexFile->Disk->FlushFile();
+    }
+    marked_ = markOnDisk_ = pagesBeforeRoot_ = tableBeforeRoot_ = false;
     return RootPage;
 }
 

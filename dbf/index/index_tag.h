@@ -205,8 +205,11 @@ private:
     // lost tree.
     bool marked_ = false;
     bool markOnDisk_ = false;
-    // The pages go to the disk before the header that lifts the mark.
+    // The pages go to the disk before the header that lifts the mark; and the table and memo before
+    // them where a power cut is to lose no more than the write in flight (the write goes through, or
+    // the file is opened alone).
     bool pagesBeforeRoot_ = false;
+    bool tableBeforeRoot_ = false;
     bool recordWrite_ = false;
     // The header image is the header as the file holds it: it was read under the writers' lock
     // this record write holds, or the file is opened alone.
