@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -120,6 +121,10 @@ void DZO_dBHandler::ReadRecord(std::int32_t code) {
     {
         // Tag order reads records here and there: the buffer would be refilled for each of them.
         KeepValue<bool> readAhead(ReadAheadOn, ReadAheadOn && MasterTag == nullptr);
+        // A record found through the tag is read before any writer can rewrite it: it stands under
+        // the key it was found by, in the order of the others.
+        std::optional<ReaderLock> tagOrder;
+        if (MasterTag != nullptr && wanted < 0) tagOrder.emplace(*MasterTag->IndexFile);
         for (;;) {
             std::int32_t target = wanted;
             if (MasterTag != nullptr && wanted < 0) {
@@ -190,6 +195,7 @@ void DZO_dBHandler::skipDirect(std::int32_t count) {
     bool ranOut = false;
     std::int32_t target = 0;
     if (MasterTag != nullptr) {
+        const ReaderLock tagOrder(*MasterTag->IndexFile);
         for (std::int64_t moves = std::llabs(count); moves > 0; --moves) {
             target = MasterTag->Position(forward ? positioning::next : positioning::prior);
             if (target == 0) {

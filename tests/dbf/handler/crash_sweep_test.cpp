@@ -530,7 +530,9 @@ TEST_P(CrashSweep, APowerCutAtAnyMomentLosesAtMostTheOperationInFlight) {
                                               ", keeping " + describe(keep);
                     EXPECT_EQ(judge(seen, prepared->before, prepared->after, true), std::vector<std::string>())
                         << where;
-                    if (point == 0) EXPECT_EQ(seen.rows, prepared->after) << where;
+                    if (point == 0) {
+                        EXPECT_EQ(seen.rows, prepared->after) << where;
+                    }
                     fs::remove_all(folder);
                 }
             }
