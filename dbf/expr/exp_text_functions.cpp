@@ -51,12 +51,14 @@ bool isProperSeparator(unsigned char c) {
 
 char soundexDigit(unsigned char c) {
     switch (c) {
+        // clang-format off
         case 'B': case 'F': case 'P': case 'V': return '1';
         case 'C': case 'G': case 'J': case 'K': case 'Q': case 'S': case 'X': case 'Z': return '2';
         case 'D': case 'T': return '3';
         case 'L': return '4';
         case 'M': case 'N': return '5';
         case 'R': return '6';
+        // clang-format on
         default: return 0;
     }
 }

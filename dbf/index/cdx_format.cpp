@@ -106,9 +106,11 @@ constexpr ByteTable secondaryCodes() {
 
 // Four records (0, count, first weight, first secondary, second weight, second secondary) at the
 // expansion weights 0, 6, 12 and 18: O+E, A+E, S+S, T+H.
+// clang-format off
 constexpr std::array<std::uint8_t, 32> expansions = {
     0x00, 0x02, 0x72, 0x20, 0x66, 0x20, 0x00, 0x02, 0x60, 0x20, 0x66, 0x20, 0x00, 0x02, 0x76, 0x20,
     0x76, 0x20, 0x00, 0x02, 0x77, 0x00, 0x69, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};
+// clang-format on
 
 constexpr ByteTable primary = primaryWeights();
 constexpr ByteTable secondary = secondaryCodes();

@@ -30,10 +30,12 @@ TEST(BlockProtocol, FirstByteAllowance) {
         std::uint16_t txLen;
         std::uint32_t allowance;
     } cases[] = {
+        // clang-format off
         {4800, 8, 16}, {115200, 4, 0}, {9600, 5, 5},  {2400, 255, 1020},
         {19200, 3, 2},  // 1.5 goes to the even neighbour
         {19200, 5, 2},  // 2.5 as well
         {0, 8, 0},     {-9600, 8, 0},  // a hand-edited file must not divide by zero
+        // clang-format on
     };
     for (const auto& c : cases) {
         TRS_Block block;

@@ -123,6 +123,7 @@ TEST(ExpressionTokenizer, WritesControlCodesAndOperatorPairs) {
         const char* text;
         std::string stream;
     } cases[] = {
+        // clang-format off
         {"A+B", std::string("A\x04\x89" "B")},
         {"a, (b)", std::string("a\x1b\x1c\x09" "b\x0a")},
         {"A**B", std::string("A\x02\x8d" "B")},
@@ -135,6 +136,7 @@ TEST(ExpressionTokenizer, WritesControlCodesAndOperatorPairs) {
         {"'x+y'{1}[z]", std::string("\x0bx+y\x0c\x0d" "1\x0e\x0bz\x0c")},
         {"}a}", std::string("\x0b" "a\x0c")},
         {"", ""},
+        // clang-format on
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TdzExpHandler::Tokenize(c.text), c.stream) << c.text;

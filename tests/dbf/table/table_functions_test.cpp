@@ -63,6 +63,7 @@ protected:
 
 TEST_F(TableFunctions, FieldsAndTableFunctions) {
     const std::vector<std::pair<std::string, std::string>> cases = {
+        // clang-format off
         {"RECNO()", "number:12"},
         {"TRIM(NAME) + '!'", "text:Name12!"},
         {"AGE + 1", "number:13"},
@@ -76,6 +77,7 @@ TEST_F(TableFunctions, FieldsAndTableFunctions) {
         {"TYPE('BORN')", "text:D"},
         {"RES", "type 9"},  // a memo is a reference to its field, never its text
         {"LEN(NAME)", "number:300"},  // the standard LEN of the text
+        // clang-format on
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(outcome(text), expected) << text;
