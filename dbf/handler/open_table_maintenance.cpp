@@ -79,7 +79,7 @@ void DZO_dBHandler::Reindex() {
     DZobjIndexTag* const tag = MasterTag;
     MasterTag = nullptr;
     {
-        const HeldTableMode building(*this, 4);
+        const HeldTableMode building(*this, table_mode::plainReads);
         const ReadAheadScope readAhead(*this, true);
         forEachIndexFile([](DZobjIndexFile& file) { file.Reindex(); });
     }
@@ -304,7 +304,7 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
     // Without a password a dBASE III memo ends at its end mark, which cannot be counted past 65519
     // bytes: a longer memo found half way would leave the table half converted.
     if (newPassword.empty() && HasMemo) {
-        const HeldTableMode reading(*this, 5);
+        const HeldTableMode reading(*this, table_mode::passwordChange);
         DZobjMemo* memo = OpenMemo();
         if (memo != nullptr && memo->HeadLength == 0 && longestMemo() > memo_format::db3MaxLength) {
             RaiseError(engine_error::memoFormatError, subcode::writeAt, memo->FileName);
@@ -402,7 +402,7 @@ std::int32_t DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::stri
 
 void DZO_dBHandler::convertPassword(const std::string& newPassword) {
     {
-        const HeldTableMode changing(*this, 5);
+        const HeldTableMode changing(*this, table_mode::passwordChange);
         const std::string oldPassword = Encrypted ? ReadKey : std::string();
         ReadKey = oldPassword;
         WriteKey = newPassword;

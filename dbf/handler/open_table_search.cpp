@@ -107,7 +107,7 @@ std::uint16_t DZO_dBHandler::SearchRecords(const std::string& text, std::uint16_
     try {
         const bool plain = (SearchOptions & search_options::usualVisit) == 0 && DeletedVisible;
         std::optional<HeldTableMode> plainReads;
-        if (plain) plainReads.emplace(*this, 4);
+        if (plain) plainReads.emplace(*this, table_mode::plainReads);
         const bool keepOrder = (SearchOptions & search_options::keepOrder) != 0;
         KeepValue<DZobjIndexTag*> asideTag(MasterTag, keepOrder ? MasterTag : nullptr);
         const ReadAheadScope readAhead(*this, MasterTag == nullptr || ReadAheadOn);

@@ -34,6 +34,16 @@ inline constexpr std::uint8_t afterWrite = 7;
 inline constexpr std::uint8_t afterFlush = 8;
 }  // namespace record_event
 
+// Values of TableMode.
+namespace table_mode {
+// Reads go through the handler's tag, filter and deleted checks.
+inline constexpr std::uint8_t normal = 1;
+// An index build or a search walks the table as it stands, past tag, filter and deleted checks.
+inline constexpr std::uint8_t plainReads = 4;
+// A password change rewrites every record; reads and writes do not end the mode.
+inline constexpr std::uint8_t passwordChange = 5;
+}  // namespace table_mode
+
 class DZO_dBaseDBF : public DZO_DiskFile {
 public:
     // Opens the table; raises on any failure (1001 with subcode 1204 for a file that is no table the
@@ -75,7 +85,7 @@ public:
 
     table_format::HeaderImage HeaderImage{};
     bool HeaderDirty = false;
-    std::uint8_t TableMode = 1;
+    std::uint8_t TableMode = table_mode::normal;
     std::int32_t RecordCount = 0;
     std::int32_t HeaderLength = 0;
     std::int32_t RecordLength = 0;

@@ -228,7 +228,7 @@ TEST(HandlerIndexFiles, CreateIndexBuildsEveryKindFromAllRecordsAndLeavesNoneOpe
         t.table->SwitchFilter(true);
         t.table->reports.clear();
         EXPECT_EQ(t.table->CreateIndex(c.file, c.tag, "NAME", "", 1, c.sortOrder), 0);
-        EXPECT_EQ(t.table->TableMode, 1);
+        EXPECT_EQ(t.table->TableMode, table_mode::normal);
         EXPECT_EQ(t.table->IndexFiles[0], nullptr);
         // Reading every record, then writing every key.
         ASSERT_GE(t.table->reports.size(), 14u);
@@ -332,7 +332,7 @@ TEST(HandlerIndexFiles, ARefusedIndexIsNoSuccessWhenTheErrorHookComesBack) {
         EngineErrorHook = RaiseEngineError;
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(reportedErrors, (std::vector<std::string>{c.reported}));
-        EXPECT_EQ(t.table->TableMode, 1);
+        EXPECT_EQ(t.table->TableMode, table_mode::normal);
     }
     EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.CDX")));
 }
@@ -360,7 +360,7 @@ TEST(HandlerIndexFiles, ATagTheFileRefusesIsNoSuccess) {
         EngineErrorHook = RaiseEngineError;
         EXPECT_EQ(result, 2112);
         EXPECT_EQ(reportedErrors, (std::vector<std::string>{"2112/-7 " + path}));
-        EXPECT_EQ(t.table->TableMode, 1);
+        EXPECT_EQ(t.table->TableMode, table_mode::normal);
         ASSERT_EQ(t.table->OpenIndexFile(path), 0);
         EXPECT_EQ(t.table->TagByNumber(1), nullptr);
         t.table->CloseIndexes();
@@ -385,7 +385,7 @@ TEST(HandlerIndexFiles, ReindexRebuildsEveryOpenFileAndComesBackToTheMasterTag) 
     t.remove(4);
     t.table->DeletedVisible = false;
     t.table->Reindex();
-    EXPECT_EQ(t.table->TableMode, 1);
+    EXPECT_EQ(t.table->TableMode, table_mode::normal);
     EXPECT_EQ(t.table->CurrentRecNo, 1);
     EXPECT_EQ(t.name(), "AARON");
     const std::vector<Entry> rebuilt = {{"AARON", 1}, {"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 5}, {"SMITH", 3}};
@@ -794,7 +794,7 @@ TEST(HandlerPassword, ChangeKeyEnciphersRecordsMemosDescriptorsAndIndexesAndBack
     ASSERT_EQ(t.table->OpenIndexList("NAME.NDX NAME.NTX", "NAME"), 0);
     t.table->ReadRecord(4);
     t.table->ChangeKey("Secret");
-    EXPECT_EQ(t.table->TableMode, 1);
+    EXPECT_EQ(t.table->TableMode, table_mode::normal);
     EXPECT_EQ(t.table->CurrentRecNo, 4);
     EXPECT_EQ(t.name(), "BROWN");
     t.table.reset();
@@ -980,7 +980,7 @@ TEST(HandlerSearch, ReportsEachRecordItPassesAndComesBackWhenNothingIsFound) {
     EXPECT_EQ(t.search("nobody", 1), (std::pair<std::int32_t, std::int32_t>{0, 0}));
     EXPECT_EQ(t.table->reports, (Reports{{-1, 21, 4}, {21, 1, 0}, {21, 2, 0}, {21, 3, 0}, {21, 4, 0}, {0, 4, 0}}));
     EXPECT_EQ(t.table->CurrentRecNo, 2);
-    EXPECT_EQ(t.table->TableMode, 1);
+    EXPECT_EQ(t.table->TableMode, table_mode::normal);
     // Not past the last record asked for.
     EXPECT_EQ(t.search("SMITHERS", 1, 1, 0, 3), (std::pair<std::int32_t, std::int32_t>{0, 0}));
     EXPECT_EQ(t.search("SMITHERS", 1, 1, 0, 4), (std::pair<std::int32_t, std::int32_t>{4, 1}));
@@ -1026,7 +1026,7 @@ TEST(HandlerSearch, VisitsRecordsPlainlyOrTheHandlersWayInPhysicalOrTagOrder) {
         EXPECT_EQ(record, c.found);
         EXPECT_EQ(t.table->CurrentRecNo, c.found);
         EXPECT_EQ(t.table->MasterTag, t.table->TagByNumber(1));
-        EXPECT_EQ(t.table->TableMode, 1);
+        EXPECT_EQ(t.table->TableMode, table_mode::normal);
         // Whatever the walk, the handler goes on in its own order from the record found.
         t.table->ReadRecord(positioning::next);
         if (c.next == 0) {
