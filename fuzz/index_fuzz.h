@@ -48,7 +48,7 @@ inline DZO_dBaseFld& table(const std::string& folder) {
 }
 
 inline void exercise(DZO_dBaseFld& owner, DZobjIndexTag& tag) {
-    tag.Reload(0);
+    tag.Reload(reload_mode::firstKey);
     for (int i = 0; i < maxMoves && tag.Position(positioning::next) != 0; ++i) {
     }
     tag.Position(positioning::last);

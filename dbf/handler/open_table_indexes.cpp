@@ -176,7 +176,7 @@ std::int32_t DZO_dBHandler::SetMasterTag(const std::string& tagName, bool keepPo
         }
         SetReadAhead(false);
         MasterTag = tag;
-        MasterTag->Reload(1);
+        MasterTag->Reload(reload_mode::currentRecord);
         ReadRecord(keepPosition ? CurrentRecNo : positioning::first);
         return place;
     }

@@ -84,7 +84,7 @@ void DZO_dBHandler::Reindex() {
         forEachIndexFile([](DZobjIndexFile& file) { file.Reindex(); });
     }
     MasterTag = tag;
-    if (MasterTag != nullptr) MasterTag->Reload(0);
+    if (MasterTag != nullptr) MasterTag->Reload(reload_mode::firstKey);
     FlushFile();
     ReadRecord(positioning::first);
 }
@@ -168,7 +168,7 @@ void DZO_dBHandler::Pack() {
         // The pack is whole; only its lasting through a power cut is in doubt.
         CheckError(replaced.code, subcode::flush);
     }
-    if (MasterTag != nullptr) MasterTag->Reload(0);
+    if (MasterTag != nullptr) MasterTag->Reload(reload_mode::firstKey);
     ReadRecord(positioning::first);
 }
 

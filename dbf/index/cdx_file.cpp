@@ -418,7 +418,7 @@ void DZobjCDXFile::loadDirectory() {
     }
     TagDirectory->Options = optionsAlways | optionDirectory;
     ResetEnd();
-    TagDirectory->Reload(0);
+    TagDirectory->Reload(reload_mode::firstKey);
     while (!TagDirectory->AtBottom) {
         DZobjIndexKeyData name;
         name.Assign(&TagDirectory->CurrentKey);
@@ -435,7 +435,7 @@ void DZobjCDXFile::createDirectory() {
     TagDirectory = std::make_unique<DZobjCDXTag>(this, FileBaseName(IndexName), -1);
     TagDirectory->Options = optionsAlways | optionDirectory;
     TagDirectory->InitTag(TagDirectory->TagName, "", "", true, false);
-    TagDirectory->Reload(0);
+    TagDirectory->Reload(reload_mode::firstKey);
 }
 
 std::string DZobjCDXFile::directoryName(const std::string& name) const {
@@ -457,7 +457,7 @@ DZobjCDXTag* DZobjCDXFile::tagNamed(const std::string& name) const {
 }
 
 void DZobjCDXFile::removeDirectoryEntry(const DZobjCDXTag& tag) {
-    TagDirectory->Reload(2);
+    TagDirectory->Reload(reload_mode::noPositioning);
     DZobjIndexKeyData key;
     key.SetString(tag.TagName);
     TagDirectory->AdjustKey(key, true);
@@ -479,7 +479,7 @@ bool DZobjCDXFile::AddTag(const std::string& tagName, const std::string& keyText
     const RebuildHold hold(*this);
     if (!hold) return false;
     const std::string name = directoryName(tagName);
-    TagDirectory->Reload(0);
+    TagDirectory->Reload(reload_mode::firstKey);
     DZobjCDXTag* replaced = tagNamed(name);
     auto* tag = new DZobjCDXTag(this, name, -1);
     tag->Collation = NewTagCollation;

@@ -333,8 +333,8 @@ void DZobjIndexTag::Reload(int mode) {
     DZO_dBaseFld* table = Table();
     RootPage = ReadRoot();
     Root = new DZobjIndexKey(this, RootPage, nullptr);
-    if (mode == 2) return;
-    if (mode == 1 && !KeyExpr.empty() && table != nullptr && table->CurrentRecNo >= 1 &&
+    if (mode == reload_mode::noPositioning) return;
+    if (mode == reload_mode::currentRecord && !KeyExpr.empty() && table != nullptr && table->CurrentRecNo >= 1 &&
         table->CurrentRecNo <= table->RecordCount && Root->Count() > 0) {
         DZobjIndexKeyData key;
         bool done = false;
@@ -365,7 +365,7 @@ int DZobjIndexTag::standOn(const DZobjIndexKeyData& key) {
     if (wanted.ValueType() == VariantType::Binary) AdjustKey(wanted, true);
     const bool top = AtTop;
     const bool bottom = AtBottom;
-    Reload(2);
+    Reload(reload_mode::noPositioning);
     int result = 1;
     if (wanted.EntryLink > 0 && Root->Count() > 0) result = Root->FindKey(wanted.EntryLink, wanted, -1);
     if (result != 1) Root->GetCurrent(CurrentKey);
@@ -401,7 +401,7 @@ void DZobjIndexTag::finishUpdate(bool loaded) {
 }
 
 std::int32_t DZobjIndexTag::SyncToRecord(std::int32_t recordNumber) {
-    if (CurrentKey.EntryLink != recordNumber) Reload(1);
+    if (CurrentKey.EntryLink != recordNumber) Reload(reload_mode::currentRecord);
     return CurrentKey.EntryLink;
 }
 
@@ -477,7 +477,7 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
             markOutOfRange();
             break;
         case positioning::last:
-            Reload(2);
+            Reload(reload_mode::noPositioning);
             if (!RangeHigh.IsEmpty() && !Updating) {
                 // Found with the range's own prefix rule, so that a prefix bound reaches the last
                 // key it covers.
@@ -493,7 +493,7 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
             AtTop = AtBottom = AtTop || AtBottom;
             break;
         case positioning::first:
-            Reload(2);
+            Reload(reload_mode::noPositioning);
             if (!RangeLow.IsEmpty() && !Updating) {
                 AtBottom = Root->FindKey(-1, RangeLow, 0) == 1;
                 if (!AtBottom) Root->GetCurrent(CurrentKey);
@@ -548,7 +548,7 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
     if (DZO_dBaseFld* table = Table()) IndexFile->ExactSearch = table->ExactMatch;
     CurrentKey.EntryLink = 0;
     // The search walks down from the root itself: no first key is needed unless nothing is found.
-    Reload(2);
+    Reload(reload_mode::noPositioning);
     if (Root == nullptr) return 0;
     DZobjIndexKeyData wanted;
     wanted.Assign(&key);
@@ -624,7 +624,7 @@ std::int32_t DZobjIndexTag::FindExact(const DZobjIndexKeyData& key) {
 }
 
 bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
-    if (!Updating) Reload(0);
+    if (!Updating) Reload(reload_mode::firstKey);
     if (Root == nullptr) return false;
     DZobjIndexKeyData k;
     k.Assign(&key);
@@ -639,7 +639,7 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
     if (c <= 0) {
         Root->InsertEntry(k, false);
         if (!Updating) {
-            Reload(0);
+            Reload(reload_mode::firstKey);
             Root->FindKey(r, k, -1);
             if (r == DZobjIndexKey::afterEqualKeys) Root->Prior();
         }
@@ -650,11 +650,11 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
         return true;
     }
     // After the last entry in storage order: positioning on the last key would stop at a range's end.
-    Reload(2);
+    Reload(reload_mode::noPositioning);
     Root->Last();
     Root->InsertEntry(k, true);
     if (!Updating) {
-        Reload(2);
+        Reload(reload_mode::noPositioning);
         Root->Last();
     } else {
         Root->GetCurrent(CurrentKey);
@@ -687,7 +687,7 @@ bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
     const bool loaded = Root != nullptr;
     if (appended) {
         if (passes) {
-            Reload(2);
+            Reload(reload_mode::noPositioning);
             InsertKey(fresh);
             KeyChanged = true;
             finishUpdate(loaded);

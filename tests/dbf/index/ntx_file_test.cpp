@@ -70,7 +70,7 @@ std::vector<Entry> perlEntriesOfForTag(const std::string& indexPath) {
 // Every key as the file stores it (trailing blanks cut) with its record, from the first to the last.
 std::vector<Entry> storedWalk(DZobjIndexTag& tag, bool backwards = false) {
     std::vector<Entry> entries;
-    tag.Reload(2);
+    tag.Reload(reload_mode::noPositioning);
     for (std::int32_t record = tag.Position(backwards ? positioning::last : positioning::first); record != 0;
          record = tag.Position(backwards ? positioning::prior : positioning::next)) {
         std::string key(reinterpret_cast<const char*>(tag.CurrentKey.ValueBytes()),
@@ -648,7 +648,7 @@ TEST(NtxFile, DamagedPageIsRefusedRatherThanReadBeyondItsEnd) {
     byte_order::putLe16(&bytes[root + 2 + 2 * 2], 1020);  // the third slot beyond the page
     writeFile(t.index(), bytes);
     DZobjNTXFile file(t.table.get(), "IND", false, true, false, false);
-    const std::string message = errorOf([&] { file.Tag()->Reload(2); });
+    const std::string message = errorOf([&] { file.Tag()->Reload(reload_mode::noPositioning); });
     EXPECT_NE(message.find("2112"), std::string::npos) << message;
 }
 
