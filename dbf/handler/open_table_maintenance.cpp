@@ -417,7 +417,7 @@ void DZO_dBHandler::convertPassword(const std::string& newPassword) {
             KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
             const ReadAheadScope readAhead(*this, true);
             std::optional<KeepValue<bool>> inPlace;
-            if (memo != nullptr) inPlace.emplace(memo->rewriteInPlace, true);
+            if (memo != nullptr) inPlace.emplace(memo->RewriteInPlace, true);
             // Every record, deleted ones too, its memos written back in their own blocks where they fit.
             for (ReadRecord(positioning::first); !AtEOF; ReadRecord(positioning::next)) {
                 for (std::int32_t field = 1; memo != nullptr && field <= FieldCount; ++field) {

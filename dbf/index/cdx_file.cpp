@@ -50,11 +50,11 @@ DZobjCDXTag::DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, 
         HeaderPage = IndexFile->AllocPage();
         IndexFile->AllocPage();
         HeaderDirty = true;
-        headerValid = true;
+        HeaderValid = true;
     } else {
-        headerValid = ReadHeader();
+        HeaderValid = ReadHeader();
         // The unique and FOR bits live on in Unique and HasFor and return on write.
-        if (headerValid) Options = optionsAlways;
+        if (HeaderValid) Options = optionsAlways;
     }
 }
 
@@ -412,7 +412,7 @@ DZobjCDXFile::~DZobjCDXFile() {
 
 void DZobjCDXFile::loadDirectory() {
     TagDirectory = std::make_unique<DZobjCDXTag>(this, FileBaseName(IndexName), 0);
-    if (!TagDirectory->headerValid) {
+    if (!TagDirectory->HeaderValid) {
         HeaderError = true;
         return;
     }
@@ -425,7 +425,7 @@ void DZobjCDXFile::loadDirectory() {
         name.UpperText(upperCaseOf(Owner));
         auto* tag = new DZobjCDXTag(this, name.AsString(), TagDirectory->CurrentKey.EntryLink);
         Tags.Add(tag);
-        if (!tag->headerValid) HeaderError = true;
+        if (!tag->HeaderValid) HeaderError = true;
         TagDirectory->Position(positioning::next);
     }
 }

@@ -227,7 +227,7 @@ void DZO_dBaseDBF::SetCollationTables(const std::uint8_t* compare, const std::ui
                                       const std::uint8_t* third) {
     CollationTable = compare;
     UpperCaseTable = upperCase;
-    thirdTable = third;
+    thirdTable_ = third;
 }
 
 void DZO_dBaseDBF::ReadRecord(std::int32_t code) {

@@ -122,7 +122,6 @@ public:
     std::uint8_t LockProtocol = 0;
     const std::uint8_t* CollationTable = nullptr;
     const std::uint8_t* UpperCaseTable = nullptr;
-    const std::uint8_t* thirdTable = nullptr;
     std::unique_ptr<DZobjMemo> TableMemo;
 
 protected:
@@ -150,4 +149,6 @@ private:
     // refresh; 0 for none. AllowStoredRecordRead hands it to the next read.
     std::int32_t storedRecord_ = 0;
     std::int32_t storedRecordToReuse_ = 0;
+    // Given with the collation tables and kept; nothing reads it.
+    const std::uint8_t* thirdTable_ = nullptr;
 };
