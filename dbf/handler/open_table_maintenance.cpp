@@ -99,7 +99,7 @@ void DZO_dBHandler::Pack() {
         KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
         const ReadAheadScope readAhead(*this, true);
         const std::int32_t total = RecordCount;
-        StatusUpdate(-1, packing, total);
+        StatusUpdate(status_report::start, packing, total);
         // The packed table goes to a new file beside this one, which stays as it is until the copy
         // is whole; made at the first deleted record, so a table without any is not rewritten.
         std::unique_ptr<DZO_DiskFile> copy;
@@ -157,7 +157,7 @@ void DZO_dBHandler::Pack() {
                 }
             }
         }
-        StatusUpdate(0, 0, 0);
+        StatusUpdate(status_report::end, 0, 0);
         if (copy) {
             Reindex();
             // Only now that no record points at them and the indexes are whole again: a crash or a

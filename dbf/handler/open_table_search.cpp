@@ -100,7 +100,7 @@ std::uint16_t DZO_dBHandler::SearchRecords(const std::string& text, std::uint16_
         }
     };
 
-    StatusUpdate(-1, searching, RecordCount);
+    StatusUpdate(status_report::start, searching, RecordCount);
     const std::int32_t kept = CurrentRecNo;
     bool found = false;
     std::int32_t count = 0;
@@ -140,6 +140,6 @@ std::uint16_t DZO_dBHandler::SearchRecords(const std::string& text, std::uint16_
     } else if (kept > 0) {
         ReadRecord(kept);
     }
-    StatusUpdate(0, count, 0);
+    StatusUpdate(status_report::end, count, 0);
     return found ? 1 : 0;
 }

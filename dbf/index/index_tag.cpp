@@ -54,7 +54,7 @@ DZO_dBaseFld* DZobjIndexTag::Table() const { return IndexFile->Owner; }
 
 void DZobjIndexTag::SortTableKeys(TdzSort& sorter, bool filtered) {
     DZO_dBaseFld& table = *Table();
-    table.StatusUpdate(-1, build_status::readingRecords, table.RecordCount);
+    table.StatusUpdate(status_report::start, build_status::readingRecords, table.RecordCount);
     table.ReadRecord(positioning::first);
     while (!table.AtEOF && table.RecordCount > 0) {
         if (!filtered || EvaluateFor()) {
@@ -71,7 +71,7 @@ void DZobjIndexTag::SortTableKeys(TdzSort& sorter, bool filtered) {
         table.StatusUpdate(build_status::readingRecords, table.CurrentRecNo, 0);
         table.ReadRecord(positioning::next);
     }
-    table.StatusUpdate(0, 0, 0);
+    table.StatusUpdate(status_report::end, 0, 0);
 }
 
 int DZobjIndexTag::CompareKeys(const DZobjIndexKeyData& a, const DZobjIndexKeyData& b, int prefixResult) const {
