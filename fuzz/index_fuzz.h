@@ -57,7 +57,7 @@ inline void exercise(DZO_dBaseFld& owner, DZobjIndexTag& tag) {
     DZobjIndexKeyData key(256);
     for (const char* text : {"M", "A0", "-5", "20200315", "ZZZZ"}) {
         key.SetString(text);
-        key.EntryLink = -1;
+        key.EntryLink = DZobjIndexKey::anyRecord;
         tag.Find(key);
         key.EntryLink = 7;
         tag.Find(key);

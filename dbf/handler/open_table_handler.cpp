@@ -38,7 +38,7 @@ constexpr std::uint16_t searchKeyCapacity = 256;
 
 void makeSearchKey(const std::string& text, DZobjIndexKeyData& key) {
     key.SetString(text);
-    key.EntryLink = -1;
+    key.EntryLink = DZobjIndexKey::anyRecord;
 }
 
 }  // namespace

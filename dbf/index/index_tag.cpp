@@ -495,7 +495,7 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
         case positioning::first:
             Reload(reload_mode::noPositioning);
             if (!RangeLow.IsEmpty() && !Updating) {
-                AtBottom = Root->FindKey(-1, RangeLow, 0) == 1;
+                AtBottom = Root->FindKey(DZobjIndexKey::anyRecord, RangeLow, 0) == 1;
                 if (!AtBottom) Root->GetCurrent(CurrentKey);
             } else {
                 AtTop = !Root->First();
@@ -568,7 +568,7 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
         if (RangeCheck() == -1) AtBottom = true;
         return 0;
     }
-    if (r == 0 && Reversed && wanted.EntryLink == -1) {
+    if (r == 0 && Reversed && wanted.EntryLink == DZobjIndexKey::anyRecord) {
         // A descending tag walks its equal keys from the last one stored: that is where it starts.
         if (Root->FindKey(DZobjIndexKey::afterEqualKeys, wanted, prefixResult) == -1) {
             Root->Prior();
@@ -632,7 +632,7 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
     AtTop = AtBottom = false;
     std::int32_t r = IndexFile->RecNoTieBreak ? k.EntryLink : (Descending ? 0 : DZobjIndexKey::afterEqualKeys);
     if (Unique) {
-        if (Root->FindKey(-1, k, -1) == 0) return false;
+        if (Root->FindKey(DZobjIndexKey::anyRecord, k, -1) == 0) return false;
         r = k.EntryLink;
     }
     const int c = Root->FindKey(r, k, -1);

@@ -79,7 +79,7 @@ public:
     // Whether the table's current record passes the FOR condition; false without a handler.
     virtual bool EvaluateFor();
 
-    // Positions on the key, whose EntryLink names the wanted record (-1 any); its record or 0.
+    // Positions on the key, whose EntryLink names the wanted record (or anyRecord); its record or 0.
     std::int32_t Find(const DZobjIndexKeyData& key);
     // A lookup that leaves the tag's position as it was.
     std::int32_t FindExact(const DZobjIndexKeyData& key);

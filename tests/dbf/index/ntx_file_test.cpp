@@ -228,7 +228,7 @@ TEST(NtxFile, NumberAndDateKeysAreOrderedText) {
     EXPECT_EQ(d.Tag()->Find(*textKey("20200101")), 4);
     auto day = std::make_unique<DZobjIndexKeyData>(256);
     day->SetJulian(GlobalDBFDate.StringToJulian("20200315"));
-    day->EntryLink = -1;
+    day->EntryLink = DZobjIndexKey::anyRecord;
     EXPECT_EQ(d.Tag()->Find(*day), 1);
     dates.rewrite(3, "BORN", "");
     appendRows(*dates.table, {"BORN"}, column({"20000101"}));
