@@ -166,7 +166,7 @@ public:
     std::unique_ptr<TdzExpHandler> FilterExpression;
     std::string FilterText;
     // Bits of SearchRecords (search_options).
-    std::uint16_t SearchOptions = 1;
+    std::uint16_t SearchOptions = search_options::caseBlind;
 
 private:
     // While a whole-table walk runs in a mode of its own, the table's return to the normal mode after
