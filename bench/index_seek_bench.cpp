@@ -197,7 +197,7 @@ int main() {
             for (int i = 0; i < seekCount; ++i) {
                 // As the handler makes a search key.
                 key.SetString(keyTexts[i]);
-                key.EntryLink = -1;
+                key.EntryLink = DZobjIndexKey::anyRecord;
                 if (tag.Find(key) != wanted[i]) ++wrong;
             }
         }));

@@ -87,7 +87,7 @@ int main() {
         DZobjNDXFile file(&table, folder + "/IND", false, false, false, false);
         DZobjIndexTag& tag = *file.Tag();
         const auto walkStart = std::chrono::steady_clock::now();
-        tag.Reload(0);
+        tag.Reload(reload_mode::firstKey);
         mostPages = chainLength(tag);
         while (tag.Position(positioning::next) != 0) {
             ++walked;

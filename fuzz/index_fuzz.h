@@ -48,7 +48,7 @@ inline DZO_dBaseFld& table(const std::string& folder) {
 }
 
 inline void exercise(DZO_dBaseFld& owner, DZobjIndexTag& tag) {
-    tag.Reload(0);
+    tag.Reload(reload_mode::firstKey);
     for (int i = 0; i < maxMoves && tag.Position(positioning::next) != 0; ++i) {
     }
     tag.Position(positioning::last);
@@ -57,7 +57,7 @@ inline void exercise(DZO_dBaseFld& owner, DZobjIndexTag& tag) {
     DZobjIndexKeyData key(256);
     for (const char* text : {"M", "A0", "-5", "20200315", "ZZZZ"}) {
         key.SetString(text);
-        key.EntryLink = -1;
+        key.EntryLink = DZobjIndexKey::anyRecord;
         tag.Find(key);
         key.EntryLink = 7;
         tag.Find(key);

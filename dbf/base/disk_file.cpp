@@ -94,7 +94,7 @@ void DZO_DiskFile::OpenFile() {
     std::int32_t code = fe::none;
     {
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> guard(list.section);
+        std::lock_guard<std::recursive_mutex> guard(list.Section);
         // Someone may have created the file under another spelling since this object was made.
         FileName = platform::resolvePath(FileName);
         if (DZO_DiskFile* other = FindOpenFile(FileName)) {
@@ -123,7 +123,7 @@ void DZO_DiskFile::CreateNew() {
     std::int32_t code;
     {
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> guard(list.section);
+        std::lock_guard<std::recursive_mutex> guard(list.Section);
         FileName = platform::resolvePath(FileName);
         code = FindOpenFile(FileName) ? fe::invalidAccessCode : platform::createEmptyFile(FileName);
     }
@@ -133,7 +133,7 @@ void DZO_DiskFile::CreateNew() {
 
 void DZO_DiskFile::TakeReplacement(DZO_DiskFile& replacement) {
     DZobjFileColl& list = OpenFileList();
-    std::lock_guard<std::recursive_mutex> guard(list.section);
+    std::lock_guard<std::recursive_mutex> guard(list.Section);
     const std::shared_ptr<platform::DiskFile> replaced = Handle;
     const std::shared_ptr<platform::DiskFile> fresh = replacement.Handle;
     list.RemoveFile(&replacement);
@@ -160,7 +160,7 @@ void DZO_DiskFile::CloseFile() {
         }
         LastError = 0;
         DZobjFileColl& list = OpenFileList();
-        std::lock_guard<std::recursive_mutex> listGuard(list.section);
+        std::lock_guard<std::recursive_mutex> listGuard(list.Section);
         list.RemoveFile(this);
         // What this object wrote is on the disk once it is closed.
         if (Dirty) (void)Handle->flush();

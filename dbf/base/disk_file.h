@@ -17,6 +17,13 @@
 #include <string>
 #include <string_view>
 
+// The first value of a StatusUpdate: start (then the operation and its total), the operation's own
+// code for each step (then the count), or end (then the count or 0).
+namespace status_report {
+inline constexpr std::int32_t start = -1;
+inline constexpr std::int32_t end = 0;
+}  // namespace status_report
+
 class DZO_DiskFile {
 public:
     // The whole-file region of LockAll and HasSoleAccess.

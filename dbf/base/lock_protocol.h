@@ -21,7 +21,9 @@ inline constexpr TableRegions defaultRegions{0x40000000u, 0x7FFFFFFEu, 0x3FFFFFF
 inline constexpr TableRegions db4Regions{0x40000000u, 0xEFFFFFFFu, 0xB0000000u};
 inline constexpr TableRegions clipRegions{1000000000u, 1000000000u, 1000000000u};
 
-inline constexpr bool isKnown(std::uint8_t protocol) { return protocol <= 3; }
+inline constexpr bool isKnown(std::uint8_t protocol) {
+    return protocol <= static_cast<std::uint8_t>(TdzLokProtocol::FoxLock);
+}
 
 inline constexpr TableRegions regionsOf(std::uint8_t protocol) {
     switch (static_cast<TdzLokProtocol>(protocol)) {

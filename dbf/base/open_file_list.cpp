@@ -6,22 +6,22 @@
 DZobjFileColl::~DZobjFileColl() { UnlockAll(); }
 
 void DZobjFileColl::AddFile(DZO_DiskFile* file) {
-    std::lock_guard<std::recursive_mutex> guard(section);
+    std::lock_guard<std::recursive_mutex> guard(Section);
     Add(file);
 }
 
 void DZobjFileColl::RemoveFile(DZO_DiskFile* file) {
-    std::lock_guard<std::recursive_mutex> guard(section);
+    std::lock_guard<std::recursive_mutex> guard(Section);
     RemoveItem(file);
 }
 
 std::int32_t DZobjFileColl::FindIndex(const DZO_DiskFile* file) {
-    std::lock_guard<std::recursive_mutex> guard(section);
+    std::lock_guard<std::recursive_mutex> guard(Section);
     return IndexOf(file);
 }
 
 void DZobjFileColl::UnlockAll() {
-    std::lock_guard<std::recursive_mutex> guard(section);
+    std::lock_guard<std::recursive_mutex> guard(Section);
     for (DZO_DiskFile* file : *this) {
         if (file->LockCount > 0 && file->Shared && file->Handle) {
             (void)file->Handle->unlockRegion(file, file->LockStart, file->LockLength);
@@ -36,7 +36,7 @@ DZobjFileColl& OpenFileList() {
 
 DZO_DiskFile* FindOpenFile(const std::string& fullName) {
     DZobjFileColl& list = OpenFileList();
-    std::lock_guard<std::recursive_mutex> guard(list.section);
+    std::lock_guard<std::recursive_mutex> guard(list.Section);
     for (DZO_DiskFile* file : list) {
         if (file->FileName == fullName) return file;
     }

@@ -30,7 +30,7 @@ public:
 
     // Taken for every list operation; a file operation that needs both takes its FileLock first.
     // Recursive, so that an opener holds it from the search for the path to the adding.
-    std::recursive_mutex section;
+    std::recursive_mutex Section;
 };
 
 DZobjFileColl& OpenFileList();

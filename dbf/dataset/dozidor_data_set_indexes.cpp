@@ -363,9 +363,10 @@ bool TDozidorDataSet::Locate(const std::string& keyFields, const Variant& keyVal
     // Another order would reach records outside the range: the search walks the range instead.
     if (tag != handler_->MasterTag && kept.limits()) tag = nullptr;
     if (tag == nullptr) {
-        handler_->SearchOptions = partial ? 36 : 34;
+        handler_->SearchOptions =
+            search_options::anchored | (partial ? search_options::wildcards : search_options::wholeField);
         if (partial) key += '*';
-        if (options & loCaseInsensitive) handler_->SearchOptions += 1;
+        if (options & loCaseInsensitive) handler_->SearchOptions |= search_options::caseBlind;
         if (kept.limits()) handler_->SearchOptions |= search_options::keepOrder;
         std::uint16_t field = static_cast<std::uint16_t>(handler_->FieldNumber(keyFields));
         std::int32_t record = 0;
@@ -419,7 +420,7 @@ Variant TDozidorDataSet::Lookup(const std::string& keyFields, const Variant& key
             if (handler_->Seek(key)) answer();
             ChooseMasterTag(rememberedTag, true);
         } else {
-            handler_->SearchOptions = 36;
+            handler_->SearchOptions = search_options::anchored | search_options::wildcards;
             std::uint16_t field = static_cast<std::uint16_t>(handler_->FieldNumber(keyFields));
             std::int32_t record = 0;
             if (handler_->SearchRecords(key, field, record, 0) != 0) answer();

@@ -39,7 +39,7 @@ constexpr std::uint16_t searchKeyCapacity = 256;
 
 void makeSearchKey(const std::string& text, DZobjIndexKeyData& key) {
     key.SetString(text);
-    key.EntryLink = -1;
+    key.EntryLink = DZobjIndexKey::anyRecord;
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ std::int32_t DZO_dBHandler::filterBitFor(std::int32_t code) const {
 }
 
 void DZO_dBHandler::ReadRecord(std::int32_t code) {
-    if (TableMode != 1) {
+    if (TableMode != table_mode::normal) {
         // An index build, search or password change reads the table as it stands; a search that
         // keeps the tag's order moves the tag, still without filter or deleted checks.
         if (MasterTag == nullptr) {
@@ -488,14 +488,14 @@ DZO_dBHandler::RecordWriteEnd::~RecordWriteEnd() {
 
 bool DZO_dBHandler::RecordEvent(std::uint8_t event, std::int32_t value) {
     const bool answer = DZO_dBaseFld::RecordEvent(event, value);
-    if (heldTableMode_ != 0) TableMode = heldTableMode_;
-    if (event == record_event::beforeWrite && TableMode != 5) {
+    if (heldTableMode_) TableMode = *heldTableMode_;
+    if (event == record_event::beforeWrite && TableMode != table_mode::passwordChange) {
         const bool appended = value <= 0 || value > RecordCount;
         forEachIndexFile([&](DZobjIndexFile& file) { file.BeginRecordWrite(appended, WriteThrough); });
     }
     // A password change writes every record back as it was: nothing for the indexes to follow, and
     // an index page written meanwhile would be enciphered twice by the change that follows.
-    if (event == record_event::afterWrite && TableMode != 5) {
+    if (event == record_event::afterWrite && TableMode != table_mode::passwordChange) {
         // The indexes first: a filter that fails on this record must not leave them behind the table.
         try {
             forEachIndexFile([&](DZobjIndexFile& file) { file.RecordChanged(CurrentRecNo, value == 0); });

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,12 +166,13 @@ public:
     std::unique_ptr<TdzExpHandler> FilterExpression;
     std::string FilterText;
     // Bits of SearchRecords (search_options).
-    std::uint16_t SearchOptions = 1;
+    std::uint16_t SearchOptions = search_options::caseBlind;
 
 private:
-    // While a whole-table walk runs in mode 4, the table's return to mode 1 after each read is undone.
+    // While a whole-table walk runs in a mode of its own, the table's return to the normal mode after
+    // each read is undone.
     friend class HeldTableMode;
-    std::uint8_t heldTableMode_ = 0;
+    std::optional<std::uint8_t> heldTableMode_;
     // The field holds a memo block number (M, G, and B outside Visual FoxPro tables).
     bool isMemoField(std::int32_t field);
     // The current record's memo block in the field; 0 for no memo or no memo field.

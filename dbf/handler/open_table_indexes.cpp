@@ -176,7 +176,7 @@ std::int32_t DZO_dBHandler::SetMasterTag(const std::string& tagName, bool keepPo
         }
         SetReadAhead(false);
         MasterTag = tag;
-        MasterTag->Reload(1);
+        MasterTag->Reload(reload_mode::currentRecord);
         ReadRecord(keepPosition ? CurrentRecNo : positioning::first);
         return place;
     }
@@ -208,7 +208,7 @@ std::int32_t DZO_dBHandler::CreateIndex(const std::string& fileName, const std::
     if (kind == ".CDX") NewTagCollation = general ? cdx_format::collationGeneral : cdx_format::collationMachine;
     const std::uint8_t order = sortOrder == 7 ? 0 : sortOrder == 8 ? 1 : sortOrder;
     {
-        const HeldTableMode building(*this, 4);
+        const HeldTableMode building(*this, table_mode::plainReads);
         // Other programs may have appended since this one last looked.
         RefreshHeader();
         const std::string builtTag = needsTagName(kind) ? tag : FileBaseName(path);

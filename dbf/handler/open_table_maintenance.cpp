@@ -79,12 +79,12 @@ void DZO_dBHandler::Reindex() {
     DZobjIndexTag* const tag = MasterTag;
     MasterTag = nullptr;
     {
-        const HeldTableMode building(*this, 4);
+        const HeldTableMode building(*this, table_mode::plainReads);
         const ReadAheadScope readAhead(*this, true);
         forEachIndexFile([](DZobjIndexFile& file) { file.Reindex(); });
     }
     MasterTag = tag;
-    if (MasterTag != nullptr) MasterTag->Reload(0);
+    if (MasterTag != nullptr) MasterTag->Reload(reload_mode::firstKey);
     FlushFile();
     ReadRecord(positioning::first);
 }
@@ -99,7 +99,7 @@ void DZO_dBHandler::Pack() {
         KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
         const ReadAheadScope readAhead(*this, true);
         const std::int32_t total = RecordCount;
-        StatusUpdate(-1, packing, total);
+        StatusUpdate(status_report::start, packing, total);
         // The packed table goes to a new file beside this one, which stays as it is until the copy
         // is whole; made at the first deleted record, so a table without any is not rewritten.
         std::unique_ptr<DZO_DiskFile> copy;
@@ -157,7 +157,7 @@ void DZO_dBHandler::Pack() {
                 }
             }
         }
-        StatusUpdate(0, 0, 0);
+        StatusUpdate(status_report::end, 0, 0);
         if (copy) {
             Reindex();
             // Only now that no record points at them and the indexes are whole again: a crash or a
@@ -168,7 +168,7 @@ void DZO_dBHandler::Pack() {
         // The pack is whole; only its lasting through a power cut is in doubt.
         CheckError(replaced.code, subcode::flush);
     }
-    if (MasterTag != nullptr) MasterTag->Reload(0);
+    if (MasterTag != nullptr) MasterTag->Reload(reload_mode::firstKey);
     ReadRecord(positioning::first);
 }
 
@@ -304,7 +304,7 @@ void DZO_dBHandler::ChangeKey(const std::string& newPassword) {
     // Without a password a dBASE III memo ends at its end mark, which cannot be counted past 65519
     // bytes: a longer memo found half way would leave the table half converted.
     if (newPassword.empty() && HasMemo) {
-        const HeldTableMode reading(*this, 5);
+        const HeldTableMode reading(*this, table_mode::passwordChange);
         DZobjMemo* memo = OpenMemo();
         if (memo != nullptr && memo->HeadLength == 0 && longestMemo() > memo_format::db3MaxLength) {
             RaiseError(engine_error::memoFormatError, subcode::writeAt, memo->FileName);
@@ -402,7 +402,7 @@ std::int32_t DZO_dBHandler::putConvertedCopy(DZO_DiskFile& file, const std::stri
 
 void DZO_dBHandler::convertPassword(const std::string& newPassword) {
     {
-        const HeldTableMode changing(*this, 5);
+        const HeldTableMode changing(*this, table_mode::passwordChange);
         const std::string oldPassword = Encrypted ? ReadKey : std::string();
         ReadKey = oldPassword;
         WriteKey = newPassword;
@@ -417,7 +417,7 @@ void DZO_dBHandler::convertPassword(const std::string& newPassword) {
             KeepValue<DZobjIndexTag*> asideTag(MasterTag, nullptr);
             const ReadAheadScope readAhead(*this, true);
             std::optional<KeepValue<bool>> inPlace;
-            if (memo != nullptr) inPlace.emplace(memo->rewriteInPlace, true);
+            if (memo != nullptr) inPlace.emplace(memo->RewriteInPlace, true);
             // Every record, deleted ones too, its memos written back in their own blocks where they fit.
             for (ReadRecord(positioning::first); !AtEOF; ReadRecord(positioning::next)) {
                 for (std::int32_t field = 1; memo != nullptr && field <= FieldCount; ++field) {

@@ -37,9 +37,9 @@ private:
     bool kept_;
 };
 
-// The table stays in a mode for a whole walk: every read would otherwise return it to mode 1, and
-// the walk's later records would pass through tag, filter and deleted checks after all. Mode 1
-// again at the end.
+// The table stays in a mode for a whole walk: every read would otherwise return it to the normal
+// mode, and the walk's later records would pass through tag, filter and deleted checks after all.
+// The normal mode again at the end.
 class HeldTableMode {
 public:
     HeldTableMode(DZO_dBHandler& handler, std::uint8_t mode) : handler_(handler) {
@@ -47,8 +47,8 @@ public:
         handler_.heldTableMode_ = mode;
     }
     ~HeldTableMode() {
-        handler_.heldTableMode_ = 0;
-        handler_.TableMode = 1;
+        handler_.heldTableMode_.reset();
+        handler_.TableMode = table_mode::normal;
     }
     HeldTableMode(const HeldTableMode&) = delete;
     HeldTableMode& operator=(const HeldTableMode&) = delete;

@@ -100,14 +100,14 @@ std::uint16_t DZO_dBHandler::SearchRecords(const std::string& text, std::uint16_
         }
     };
 
-    StatusUpdate(-1, searching, RecordCount);
+    StatusUpdate(status_report::start, searching, RecordCount);
     const std::int32_t kept = CurrentRecNo;
     bool found = false;
     std::int32_t count = 0;
     try {
         const bool plain = (SearchOptions & search_options::usualVisit) == 0 && DeletedVisible;
         std::optional<HeldTableMode> plainReads;
-        if (plain) plainReads.emplace(*this, 4);
+        if (plain) plainReads.emplace(*this, table_mode::plainReads);
         const bool keepOrder = (SearchOptions & search_options::keepOrder) != 0;
         KeepValue<DZobjIndexTag*> asideTag(MasterTag, keepOrder ? MasterTag : nullptr);
         const ReadAheadScope readAhead(*this, MasterTag == nullptr || ReadAheadOn);
@@ -140,6 +140,6 @@ std::uint16_t DZO_dBHandler::SearchRecords(const std::string& text, std::uint16_
     } else if (kept > 0) {
         ReadRecord(kept);
     }
-    StatusUpdate(0, count, 0);
+    StatusUpdate(status_report::end, count, 0);
     return found ? 1 : 0;
 }

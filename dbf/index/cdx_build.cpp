@@ -47,7 +47,7 @@ DZobjSortCDX::DZobjSortCDX(DZO_dBaseFld& table, DZobjCDXTag& tag)
 void DZobjSortCDX::Build() {
     // Record images straight from the file by position, deleted records too.
     std::int32_t keysAdded = 0;
-    OwnerTable.StatusUpdate(-1, readingRecords, RecordCount);
+    OwnerTable.StatusUpdate(status_report::start, readingRecords, RecordCount);
     const bool filtered = BuildTag.HasFor && !BuildTag.ForExpr.empty();
     for (std::int32_t n = 1; n <= RecordCount; ++n) {
         const std::int32_t position = OwnerTable.HeaderLength + (n - 1) * OwnerTable.RecordLength;
@@ -74,14 +74,14 @@ void DZobjSortCDX::Build() {
         }
         OwnerTable.StatusUpdate(readingRecords, n, 0);
     }
-    OwnerTable.StatusUpdate(0, 0, 0);
-    OwnerTable.StatusUpdate(-1, writingKeys, RecordCount);
+    OwnerTable.StatusUpdate(status_report::end, 0, 0);
+    OwnerTable.StatusUpdate(status_report::start, writingKeys, RecordCount);
     if (keysAdded == 0) {
         BuildTag.WriteEmptyRoot();
     } else {
         Drain();
     }
-    OwnerTable.StatusUpdate(0, 0, 0);
+    OwnerTable.StatusUpdate(status_report::end, 0, 0);
     Finish();
 }
 

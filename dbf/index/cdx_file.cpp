@@ -50,11 +50,11 @@ DZobjCDXTag::DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, 
         HeaderPage = IndexFile->AllocPage();
         IndexFile->AllocPage();
         HeaderDirty = true;
-        headerValid = true;
+        HeaderValid = true;
     } else {
-        headerValid = ReadHeader();
+        HeaderValid = ReadHeader();
         // The unique and FOR bits live on in Unique and HasFor and return on write.
-        if (headerValid) Options = optionsAlways;
+        if (HeaderValid) Options = optionsAlways;
     }
 }
 
@@ -412,20 +412,20 @@ DZobjCDXFile::~DZobjCDXFile() {
 
 void DZobjCDXFile::loadDirectory() {
     TagDirectory = std::make_unique<DZobjCDXTag>(this, FileBaseName(IndexName), 0);
-    if (!TagDirectory->headerValid) {
+    if (!TagDirectory->HeaderValid) {
         HeaderError = true;
         return;
     }
     TagDirectory->Options = optionsAlways | optionDirectory;
     ResetEnd();
-    TagDirectory->Reload(0);
+    TagDirectory->Reload(reload_mode::firstKey);
     while (!TagDirectory->AtBottom) {
         DZobjIndexKeyData name;
         name.Assign(&TagDirectory->CurrentKey);
         name.UpperText(upperCaseOf(Owner));
         auto* tag = new DZobjCDXTag(this, name.AsString(), TagDirectory->CurrentKey.EntryLink);
         Tags.Add(tag);
-        if (!tag->headerValid) HeaderError = true;
+        if (!tag->HeaderValid) HeaderError = true;
         TagDirectory->Position(positioning::next);
     }
 }
@@ -435,7 +435,7 @@ void DZobjCDXFile::createDirectory() {
     TagDirectory = std::make_unique<DZobjCDXTag>(this, FileBaseName(IndexName), -1);
     TagDirectory->Options = optionsAlways | optionDirectory;
     TagDirectory->InitTag(TagDirectory->TagName, "", "", true, false);
-    TagDirectory->Reload(0);
+    TagDirectory->Reload(reload_mode::firstKey);
 }
 
 std::string DZobjCDXFile::directoryName(const std::string& name) const {
@@ -457,7 +457,7 @@ DZobjCDXTag* DZobjCDXFile::tagNamed(const std::string& name) const {
 }
 
 void DZobjCDXFile::removeDirectoryEntry(const DZobjCDXTag& tag) {
-    TagDirectory->Reload(2);
+    TagDirectory->Reload(reload_mode::noPositioning);
     DZobjIndexKeyData key;
     key.SetString(tag.TagName);
     TagDirectory->AdjustKey(key, true);
@@ -479,7 +479,7 @@ bool DZobjCDXFile::AddTag(const std::string& tagName, const std::string& keyText
     const RebuildHold hold(*this);
     if (!hold) return false;
     const std::string name = directoryName(tagName);
-    TagDirectory->Reload(0);
+    TagDirectory->Reload(reload_mode::firstKey);
     DZobjCDXTag* replaced = tagNamed(name);
     auto* tag = new DZobjCDXTag(this, name, -1);
     tag->Collation = NewTagCollation;

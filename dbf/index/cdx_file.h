@@ -17,7 +17,7 @@ extern std::uint8_t NewTagCollation;
 class DZobjCDXTag : public DZobjIndexTag {
 public:
     // Header offset -1: a new tag that takes two pages for its header; otherwise the header is read
-    // and headerValid tells whether it can be used. The name is upper-cased.
+    // and HeaderValid tells whether it can be used. The name is upper-cased.
     DZobjCDXTag(DZobjIndexFile* indexFile, const std::string& tagName, std::int32_t headerOffset);
     ~DZobjCDXTag() override;
 
@@ -45,7 +45,7 @@ public:
     std::uint8_t Options = 0x60;
     std::uint8_t Collation = 0;
     std::int32_t ChangeCount = 0;
-    bool headerValid = false;
+    bool HeaderValid = false;
 
 protected:
     void PutHeader(std::uint8_t* header, std::int32_t root) override;

@@ -113,14 +113,14 @@ int DZobjIndexKey::FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int
         const DZobjIndexKeyData& entry = peek(Current);
         result = Owner->CompareKeys(key, entry, prefixResult);
         if (result == 0 && recNo == afterEqualKeys) result = 1;
-        if (result == 0 && recNo != -1 && tieBreak) {
+        if (result == 0 && recNo != anyRecord && tieBreak) {
             if (recNo > entry.AuxRecNo) result = 1;
             else if (recNo < entry.AuxRecNo) result = -1;
         }
         if (result <= 0 || Current == Count() - 1) {
             if (!IsLeaf()) {
                 result = LoadChild(entry.EntryLink) ? Child->FindKey(recNo, key, prefixResult) : 1;
-            } else if (result == 0 && recNo != -1) {
+            } else if (result == 0 && recNo != anyRecord) {
                 if (tieBreak) {
                     if (recNo > entry.EntryLink) result = 1;
                     else if (recNo < entry.EntryLink) result = -1;

@@ -64,8 +64,8 @@ public:
     // since; false for a page this object did not read.
     bool StillInFile() const;
 
-    // Searches for the key from this page down. recNo -1: any record; afterEqualKeys: behind every
-    // entry equal to the key; else that very record. Answers 0 on the entry, -1 on the first greater
+    // Searches for the key from this page down. recNo anyRecord: any record; afterEqualKeys: behind
+    // every entry equal to the key; else that very record. Answers 0 on the entry, -1 on the first greater
     // entry, 1 past every entry.
     int FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int prefixResult);
 
@@ -132,6 +132,7 @@ public:
         return Entries::end();
     }
 
+    static constexpr std::int32_t anyRecord = -1;
     static constexpr std::int32_t afterEqualKeys = 2147483647;
     // No tree of 512-byte pages has more levels.
     static constexpr std::int32_t maxLevels = 32;

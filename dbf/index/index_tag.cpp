@@ -54,7 +54,7 @@ DZO_dBaseFld* DZobjIndexTag::Table() const { return IndexFile->Owner; }
 
 void DZobjIndexTag::SortTableKeys(TdzSort& sorter, bool filtered) {
     DZO_dBaseFld& table = *Table();
-    table.StatusUpdate(-1, build_status::readingRecords, table.RecordCount);
+    table.StatusUpdate(status_report::start, build_status::readingRecords, table.RecordCount);
     table.ReadRecord(positioning::first);
     while (!table.AtEOF && table.RecordCount > 0) {
         if (!filtered || EvaluateFor()) {
@@ -71,7 +71,7 @@ void DZobjIndexTag::SortTableKeys(TdzSort& sorter, bool filtered) {
         table.StatusUpdate(build_status::readingRecords, table.CurrentRecNo, 0);
         table.ReadRecord(positioning::next);
     }
-    table.StatusUpdate(0, 0, 0);
+    table.StatusUpdate(status_report::end, 0, 0);
 }
 
 int DZobjIndexTag::CompareKeys(const DZobjIndexKeyData& a, const DZobjIndexKeyData& b, int prefixResult) const {
@@ -333,8 +333,8 @@ void DZobjIndexTag::Reload(int mode) {
     DZO_dBaseFld* table = Table();
     RootPage = ReadRoot();
     Root = new DZobjIndexKey(this, RootPage, nullptr);
-    if (mode == 2) return;
-    if (mode == 1 && !KeyExpr.empty() && table != nullptr && table->CurrentRecNo >= 1 &&
+    if (mode == reload_mode::noPositioning) return;
+    if (mode == reload_mode::currentRecord && !KeyExpr.empty() && table != nullptr && table->CurrentRecNo >= 1 &&
         table->CurrentRecNo <= table->RecordCount && Root->Count() > 0) {
         DZobjIndexKeyData key;
         bool done = false;
@@ -365,7 +365,7 @@ int DZobjIndexTag::standOn(const DZobjIndexKeyData& key) {
     if (wanted.ValueType() == VariantType::Binary) AdjustKey(wanted, true);
     const bool top = AtTop;
     const bool bottom = AtBottom;
-    Reload(2);
+    Reload(reload_mode::noPositioning);
     int result = 1;
     if (wanted.EntryLink > 0 && Root->Count() > 0) result = Root->FindKey(wanted.EntryLink, wanted, -1);
     if (result != 1) Root->GetCurrent(CurrentKey);
@@ -401,7 +401,7 @@ void DZobjIndexTag::finishUpdate(bool loaded) {
 }
 
 std::int32_t DZobjIndexTag::SyncToRecord(std::int32_t recordNumber) {
-    if (CurrentKey.EntryLink != recordNumber) Reload(1);
+    if (CurrentKey.EntryLink != recordNumber) Reload(reload_mode::currentRecord);
     return CurrentKey.EntryLink;
 }
 
@@ -477,7 +477,7 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
             markOutOfRange();
             break;
         case positioning::last:
-            Reload(2);
+            Reload(reload_mode::noPositioning);
             if (!RangeHigh.IsEmpty() && !Updating) {
                 // Found with the range's own prefix rule, so that a prefix bound reaches the last
                 // key it covers.
@@ -493,9 +493,9 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
             AtTop = AtBottom = AtTop || AtBottom;
             break;
         case positioning::first:
-            Reload(2);
+            Reload(reload_mode::noPositioning);
             if (!RangeLow.IsEmpty() && !Updating) {
-                AtBottom = Root->FindKey(-1, RangeLow, 0) == 1;
+                AtBottom = Root->FindKey(DZobjIndexKey::anyRecord, RangeLow, 0) == 1;
                 if (!AtBottom) Root->GetCurrent(CurrentKey);
             } else {
                 AtTop = !Root->First();
@@ -548,7 +548,7 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
     if (DZO_dBaseFld* table = Table()) IndexFile->ExactSearch = table->ExactMatch;
     CurrentKey.EntryLink = 0;
     // The search walks down from the root itself: no first key is needed unless nothing is found.
-    Reload(2);
+    Reload(reload_mode::noPositioning);
     if (Root == nullptr) return 0;
     DZobjIndexKeyData wanted;
     wanted.Assign(&key);
@@ -568,7 +568,7 @@ std::int32_t DZobjIndexTag::Find(const DZobjIndexKeyData& key) {
         if (RangeCheck() == -1) AtBottom = true;
         return 0;
     }
-    if (r == 0 && Reversed && wanted.EntryLink == -1) {
+    if (r == 0 && Reversed && wanted.EntryLink == DZobjIndexKey::anyRecord) {
         // A descending tag walks its equal keys from the last one stored: that is where it starts.
         if (Root->FindKey(DZobjIndexKey::afterEqualKeys, wanted, prefixResult) == -1) {
             Root->Prior();
@@ -624,7 +624,7 @@ std::int32_t DZobjIndexTag::FindExact(const DZobjIndexKeyData& key) {
 }
 
 bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
-    if (!Updating) Reload(0);
+    if (!Updating) Reload(reload_mode::firstKey);
     if (Root == nullptr) return false;
     DZobjIndexKeyData k;
     k.Assign(&key);
@@ -632,14 +632,14 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
     AtTop = AtBottom = false;
     std::int32_t r = IndexFile->RecNoTieBreak ? k.EntryLink : (Descending ? 0 : DZobjIndexKey::afterEqualKeys);
     if (Unique) {
-        if (Root->FindKey(-1, k, -1) == 0) return false;
+        if (Root->FindKey(DZobjIndexKey::anyRecord, k, -1) == 0) return false;
         r = k.EntryLink;
     }
     const int c = Root->FindKey(r, k, -1);
     if (c <= 0) {
         Root->InsertEntry(k, false);
         if (!Updating) {
-            Reload(0);
+            Reload(reload_mode::firstKey);
             Root->FindKey(r, k, -1);
             if (r == DZobjIndexKey::afterEqualKeys) Root->Prior();
         }
@@ -650,11 +650,11 @@ bool DZobjIndexTag::InsertKey(const DZobjIndexKeyData& key) {
         return true;
     }
     // After the last entry in storage order: positioning on the last key would stop at a range's end.
-    Reload(2);
+    Reload(reload_mode::noPositioning);
     Root->Last();
     Root->InsertEntry(k, true);
     if (!Updating) {
-        Reload(2);
+        Reload(reload_mode::noPositioning);
         Root->Last();
     } else {
         Root->GetCurrent(CurrentKey);
@@ -687,7 +687,7 @@ bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
     const bool loaded = Root != nullptr;
     if (appended) {
         if (passes) {
-            Reload(2);
+            Reload(reload_mode::noPositioning);
             InsertKey(fresh);
             KeyChanged = true;
             finishUpdate(loaded);

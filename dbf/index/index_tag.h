@@ -25,6 +25,15 @@ constexpr std::int32_t readingRecords = 1;
 constexpr std::int32_t writingKeys = 2;
 }  // namespace build_status
 
+// Where Reload leaves the tag once it has read the root afresh.
+namespace reload_mode {
+constexpr int firstKey = 0;
+// On the table's current record; the first key when it has none in the tree.
+constexpr int currentRecord = 1;
+// The root alone, with no current entry: the caller positions.
+constexpr int noPositioning = 2;
+}  // namespace reload_mode
+
 // Where a format keeps a tag's header: its size in bytes and the offset of the root it names.
 struct TagHeaderGeometry {
     std::int32_t bytes;
@@ -70,7 +79,7 @@ public:
     // Whether the table's current record passes the FOR condition; false without a handler.
     virtual bool EvaluateFor();
 
-    // Positions on the key, whose EntryLink names the wanted record (-1 any); its record or 0.
+    // Positions on the key, whose EntryLink names the wanted record (or anyRecord); its record or 0.
     std::int32_t Find(const DZobjIndexKeyData& key);
     // A lookup that leaves the tag's position as it was.
     std::int32_t FindExact(const DZobjIndexKeyData& key);
@@ -88,7 +97,7 @@ public:
     // 0 inside the range; -1 beyond the high bound (or AtTop), 2 below the low bound, 1 on a low
     // bound that does not count (or AtBottom).
     int RangeCheck();
-    // Mode 0: first key; 1: onto the table's current record; 2: no positioning.
+    // A reload_mode.
     void Reload(int mode);
     void Release();
     // Lost: the tree on disk is no longer whole (a write failed part way, or a rebuild cut it): the

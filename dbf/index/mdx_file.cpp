@@ -146,9 +146,9 @@ void DZobjMDXTag::Build() {
     DZobjSortMDX builder(*table, *this);
     const std::int32_t total = builder.RecordCount;
     SortTableKeys(builder, HasFor && !ForExpr.empty());
-    table->StatusUpdate(-1, build_status::writingKeys, total);
+    table->StatusUpdate(status_report::start, build_status::writingKeys, total);
     builder.Drain();
-    table->StatusUpdate(0, 0, 0);
+    table->StatusUpdate(status_report::end, 0, 0);
     builder.Finish();
     // No record passed the FOR condition: the tree still needs its root.
     if (builder.KeysWritten == 0) MakeEmptyRoot();

@@ -19,7 +19,7 @@ DZobjSortNdx::DZobjSortNdx(DZO_dBaseFld& table, DZobjNDXTag& tag)
 void DZobjSortNdx::Build() {
     // Every record, deleted ones too; the FOR condition is not applied.
     BuildTag.SortTableKeys(*this, false);
-    OwnerTable.StatusUpdate(-1, build_status::writingKeys, static_cast<std::int32_t>(RecordCount));
+    OwnerTable.StatusUpdate(status_report::start, build_status::writingKeys, static_cast<std::int32_t>(RecordCount));
     TdzVariant key;
     std::int32_t recordNumber = 0;
     while (NextKey(key, recordNumber)) {
@@ -28,7 +28,7 @@ void DZobjSortNdx::Build() {
         BuildTag.StoredKey(key, KeyBuffer.data());
         addToLevel(0, recordNumber, KeyBuffer.data());
     }
-    OwnerTable.StatusUpdate(0, 0, 0);
+    OwnerTable.StatusUpdate(status_report::end, 0, 0);
     finish();
 }
 

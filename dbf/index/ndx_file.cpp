@@ -24,7 +24,7 @@ using Block = std::array<std::uint8_t, blockSize>;
 
 DZobjNDXTag::DZobjNDXTag(DZobjIndexFile* indexFile, std::int32_t headerBlock, const std::string& tagName)
     : DZobjIndexTag(indexFile, headerBlock, tagName, {blockSize, hRoot}) {
-    headerValid = TakeHeader();
+    HeaderValid = TakeHeader();
 }
 
 DZobjNDXTag::~DZobjNDXTag() { ReleaseQuietly(); }
@@ -84,7 +84,7 @@ bool DZobjNDXTag::InitTag(const std::string& tagName, const std::string& keyText
 bool DZobjNDXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Block header{};
-    headerValid = ReadHeaderImage(header.data());
+    HeaderValid = ReadHeaderImage(header.data());
     RootPage = static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot]));
     KeyLength = static_cast<std::int16_t>(byte_order::getLe16(&header[hKeyLength]));
     const auto maxKeys = static_cast<std::int16_t>(byte_order::getLe16(&header[hMaxKeys]));
@@ -92,9 +92,9 @@ bool DZobjNDXTag::ReadHeader() {
     // Geometry that would read entries outside a page, or a root outside the file, is no header
     // this engine can use; nor is a page of one key, whose splits would never end.
     const std::int32_t blocks = IndexFile->Disk ? IndexFile->Disk->FileSize() / blockSize : 0;
-    headerValid = headerValid && RootPage > 0 && RootPage < blocks && KeyLength > 0 && maxKeys > 1 &&
+    HeaderValid = HeaderValid && RootPage > 0 && RootPage < blocks && KeyLength > 0 && maxKeys > 1 &&
                   entrySize >= KeyLength + entryHead && pEntries + maxKeys * entrySize <= blockSize;
-    if (!headerValid) return false;
+    if (!HeaderValid) return false;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
     EntrySize = static_cast<std::uint16_t>(entrySize);
     Unique = (header[hUnique] & 1) != 0;
@@ -105,8 +105,8 @@ bool DZobjNDXTag::ReadHeader() {
     MakeKeyExpression();
     if (!SettleKeyType(false)) KeyType = byte_order::getLe16(&header[hKeyType]) == 1 ? 'N' : 'C';
     // Number and date keys are 8-byte doubles: a shorter key would read beyond the last entry.
-    headerValid = KeyType == 'C' || KeyLength >= storedNumericKeyLength;
-    return headerValid;
+    HeaderValid = KeyType == 'C' || KeyLength >= storedNumericKeyLength;
+    return HeaderValid;
 }
 
 void DZobjNDXTag::PutHeader(std::uint8_t* header, std::int32_t root) {

@@ -29,7 +29,7 @@ public:
     // The key as the file stores it: KeyLength bytes.
     void StoredKey(const TdzVariant& key, std::uint8_t* out) const;
     // The header was read and is one this engine can use.
-    bool headerValid = false;
+    bool HeaderValid = false;
 
 protected:
     void PutHeader(std::uint8_t* header, std::int32_t root) override;

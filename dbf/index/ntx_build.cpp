@@ -26,7 +26,7 @@ DZobjSortNTX::DZobjSortNTX(DZO_dBaseFld& table, DZobjNTXTag& tag)
 void DZobjSortNTX::Build() {
     // Every record that passes the FOR condition, deleted ones too.
     BuildTag.SortTableKeys(*this, BuildTag.HasFor);
-    OwnerTable.StatusUpdate(-1, build_status::writingKeys, static_cast<std::int32_t>(RecordCount));
+    OwnerTable.StatusUpdate(status_report::start, build_status::writingKeys, static_cast<std::int32_t>(RecordCount));
     std::int32_t recordNumber = 0;
     Page key{};
     while (NextKey(CurrentKey, recordNumber)) {
@@ -35,7 +35,7 @@ void DZobjSortNTX::Build() {
         BuildTag.StoredKey(CurrentKey, key.data());
         addToLevel(0, recordNumber, key.data(), 0);
     }
-    OwnerTable.StatusUpdate(0, 0, 0);
+    OwnerTable.StatusUpdate(status_report::end, 0, 0);
     finish();
 }
 

@@ -55,7 +55,7 @@ std::string numberKeyText(double value, std::int32_t width, std::int32_t decimal
 
 DZobjNTXTag::DZobjNTXTag(DZobjIndexFile* indexFile, std::int32_t headerOffset, const std::string& tagName)
     : DZobjIndexTag(indexFile, headerOffset, tagName, {pageSize, hRoot}) {
-    headerValid = TakeHeader();
+    HeaderValid = TakeHeader();
 }
 
 DZobjNTXTag::~DZobjNTXTag() { ReleaseQuietly(); }
@@ -138,7 +138,7 @@ void DZobjNTXTag::MakeKeyExpression() {
 bool DZobjNTXTag::ReadHeader() {
     DZobjIndexTag::ReadHeader();
     Page header{};
-    headerValid = ReadHeaderImage(header.data());
+    HeaderValid = ReadHeaderImage(header.data());
     RootPage = static_cast<std::int32_t>(byte_order::getLe32(&header[hRoot]));
     static_cast<DZobjNTXFile*>(IndexFile)->ChangeCount = signed16(&header[hChangeCount]);
     const std::int16_t keyLength = signed16(&header[hKeyLength]);
@@ -147,10 +147,10 @@ bool DZobjNTXTag::ReadHeader() {
     const std::int16_t itemSize = signed16(&header[hItemSize]);
     // Geometry that would read or lay out item slots or keys outside a page, or a root outside the
     // file, is no header this engine can use; nor is a page of one key, whose splits would never end.
-    headerValid = headerValid && RootPage > 0 && keyLength > 0 && maxKeys > 1 && halfPage >= 0 &&
+    HeaderValid = HeaderValid && RootPage > 0 && keyLength > 0 && maxKeys > 1 && halfPage >= 0 &&
                   itemSize >= keyLength + itemHead && itemSize <= pageSize - pOffsets &&
                   pOffsets + 2 * (maxKeys + 1) <= pageSize && slotOffset(maxKeys, itemSize, maxKeys + 1) <= pageSize;
-    if (!headerValid) return false;
+    if (!HeaderValid) return false;
     KeyLength = keyLength;
     MaxKeys = static_cast<std::uint16_t>(maxKeys);
     HalfPage = halfPage;

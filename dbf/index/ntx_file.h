@@ -35,7 +35,7 @@ public:
 
     std::int32_t KeyDecimals = 0;
     // The header was read and is one this engine can use.
-    bool headerValid = false;
+    bool HeaderValid = false;
 
 protected:
     void PutHeader(std::uint8_t* header, std::int32_t root) override;

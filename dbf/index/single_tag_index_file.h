@@ -60,7 +60,7 @@ protected:
             NextPage = 0;
         } else {
             auto tag = std::make_unique<TagType>(this, 0, FileBaseName(IndexName));
-            if (!tag->headerValid) {
+            if (!tag->HeaderValid) {
                 HeaderError = true;
                 return;
             }

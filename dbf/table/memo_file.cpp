@@ -282,7 +282,7 @@ void DZobjMemo::ReserveBlocks(std::int32_t length) {
     // A stored record's memo stays as it is until the record pointing at its successor is stored;
     // an abandoned edit finds it unchanged.
     const bool unstored = std::find(unstoredBlocks_.begin(), unstoredBlocks_.end(), CurrentBlock) != unstoredBlocks_.end();
-    if (CurrentBlock == 0 || !(unstored || rewriteInPlace) || BlocksFor(MemoLength(CurrentBlock), false) < needed) {
+    if (CurrentBlock == 0 || !(unstored || RewriteInPlace) || BlocksFor(MemoLength(CurrentBlock), false) < needed) {
         CurrentBlock = NextFreeFromHeader(fox);
         const auto next = static_cast<std::uint32_t>(CurrentBlock + needed);
         if (fox) {

@@ -38,7 +38,7 @@ public:
 
     // Set for a password change, which stores each record at once: a memo is rewritten in its own
     // blocks when it fits there, so no copy under the old password stays behind.
-    bool rewriteInPlace = false;
+    bool RewriteInPlace = false;
 
     DZO_dBaseDBF* OwnerTable;
     std::uint8_t MemoKind;

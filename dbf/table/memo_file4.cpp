@@ -43,7 +43,7 @@ void DZobjMemo4::LinkRun(std::int64_t run, std::uint32_t next) {
 
 void DZobjMemo4::ReserveBlocks(std::int32_t length) {
     const auto needed = static_cast<std::int32_t>((memoHeadLength + static_cast<std::int64_t>(length) + BlockSize - 1) / BlockSize);
-    if (rewriteInPlace && CurrentBlock > 0 && (MemoSpan(CurrentBlock) + BlockSize - 1) / BlockSize >= needed) {
+    if (RewriteInPlace && CurrentBlock > 0 && (MemoSpan(CurrentBlock) + BlockSize - 1) / BlockSize >= needed) {
         SetBlockHead(length, needed);
         return;
     }

@@ -82,7 +82,7 @@ DZO_dBaseDBF::DZO_dBaseDBF(const std::string& fileName, const std::string& passw
     EncodeBuffer.assign(static_cast<std::size_t>(RecordLength) + 1, liveMark);
     FieldChanged.assign(static_cast<std::size_t>(FieldCount) + 1, 0);
     HeaderDirty = false;
-    TableMode = 1;
+    TableMode = table_mode::normal;
     UserID = 0;
     RefreshHeader();
     RecordEvent(record_event::opened, 0);
@@ -218,7 +218,8 @@ bool DZO_dBaseDBF::IsDeleted() const {
 }
 
 bool DZO_dBaseDBF::RecordEvent(std::uint8_t event, std::int32_t) {
-    if ((event == record_event::afterRead || event == record_event::afterWrite) && TableMode != 5) TableMode = 1;
+    const bool afterAccess = event == record_event::afterRead || event == record_event::afterWrite;
+    if (afterAccess && TableMode != table_mode::passwordChange) TableMode = table_mode::normal;
     return true;
 }
 
@@ -226,7 +227,7 @@ void DZO_dBaseDBF::SetCollationTables(const std::uint8_t* compare, const std::ui
                                       const std::uint8_t* third) {
     CollationTable = compare;
     UpperCaseTable = upperCase;
-    thirdTable = third;
+    thirdTable_ = third;
 }
 
 void DZO_dBaseDBF::ReadRecord(std::int32_t code) {

@@ -34,6 +34,16 @@ inline constexpr std::uint8_t afterWrite = 7;
 inline constexpr std::uint8_t afterFlush = 8;
 }  // namespace record_event
 
+// Values of TableMode.
+namespace table_mode {
+// Reads go through the handler's tag, filter and deleted checks.
+inline constexpr std::uint8_t normal = 1;
+// An index build or a search walks the table as it stands, past tag, filter and deleted checks.
+inline constexpr std::uint8_t plainReads = 4;
+// A password change rewrites every record; reads and writes do not end the mode.
+inline constexpr std::uint8_t passwordChange = 5;
+}  // namespace table_mode
+
 class DZO_dBaseDBF : public DZO_DiskFile {
 public:
     // Opens the table; raises on any failure (1001 with subcode 1204 for a file that is no table the
@@ -75,7 +85,7 @@ public:
 
     table_format::HeaderImage HeaderImage{};
     bool HeaderDirty = false;
-    std::uint8_t TableMode = 1;
+    std::uint8_t TableMode = table_mode::normal;
     std::int32_t RecordCount = 0;
     std::int32_t HeaderLength = 0;
     std::int32_t RecordLength = 0;
@@ -112,7 +122,6 @@ public:
     std::uint8_t LockProtocol = 0;
     const std::uint8_t* CollationTable = nullptr;
     const std::uint8_t* UpperCaseTable = nullptr;
-    const std::uint8_t* thirdTable = nullptr;
     std::unique_ptr<DZobjMemo> TableMemo;
 
 protected:
@@ -140,4 +149,6 @@ private:
     // refresh; 0 for none. AllowStoredRecordRead hands it to the next read.
     std::int32_t storedRecord_ = 0;
     std::int32_t storedRecordToReuse_ = 0;
+    // Given with the collation tables and kept; nothing reads it.
+    const std::uint8_t* thirdTable_ = nullptr;
 };

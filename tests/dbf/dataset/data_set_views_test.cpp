@@ -89,9 +89,9 @@ TEST(DataSetViews, LocateLookupAndChoosingTheSameOrderKeepTheRangeAndSearchOptio
         SCOPED_TRACE(what);
         People p;
         p.limitToL();
-        p.dataSet->Handler()->SearchOptions = 1;
+        p.dataSet->Handler()->SearchOptions = search_options::caseBlind;
         action(p);
-        EXPECT_EQ(p.dataSet->Handler()->SearchOptions, 1);
+        EXPECT_EQ(p.dataSet->Handler()->SearchOptions, search_options::caseBlind);
         EXPECT_EQ(p.names(), fromL);
     }
 }

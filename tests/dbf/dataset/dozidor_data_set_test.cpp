@@ -437,7 +437,7 @@ TEST(DozidorDataSet, StatusReportsReachOnStatus) {
     auto dataSet = people(folder, 1);
     std::vector<std::int32_t> seen;
     dataSet->OnStatus = [&](std::int32_t a, std::int32_t b, std::int32_t c) { seen = {a, b, c}; };
-    dataSet->Handler()->StatusUpdate(-1, 21, 5);
+    dataSet->Handler()->StatusUpdate(status_report::start, 21, 5);
     EXPECT_EQ(seen, (std::vector<std::int32_t>{-1, 21, 5}));
 }
 

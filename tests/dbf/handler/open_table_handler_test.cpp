@@ -55,7 +55,7 @@ struct Handler {
         table->ClearRange();
         table->SetReadAhead(tag == nullptr);
         table->MasterTag = tag;
-        if (tag != nullptr) tag->Reload(1);
+        if (tag != nullptr) tag->Reload(reload_mode::currentRecord);
     }
     // Record numbers from the first (last) record to the end.
     std::vector<std::int32_t> records(bool backwards = false) {
@@ -407,7 +407,7 @@ TEST(OpenTableHandler, OrdersSearchesAndKeepsUpAnotherSoftwaresIndex) {
     table.IndexFiles[0] = std::make_unique<DZobjNDXFile>(&table, indexPath, true, true, false, false);
     ASSERT_TRUE(table.IndexFiles[0]->Opened);
     table.MasterTag = table.IndexFiles[0]->TagAt(0);
-    table.MasterTag->Reload(0);
+    table.MasterTag->Reload(reload_mode::firstKey);
 
     const auto tagOrder = [&](const std::vector<Entry>& entries) {
         Records order;
@@ -441,7 +441,7 @@ TEST(OpenTableHandler, OrdersSearchesAndKeepsUpAnotherSoftwaresIndex) {
     table.BlankRecord();
     table.NumberPut(1, 1002);
     table.AppendRecord();
-    table.MasterTag->Reload(0);  // writes the changed pages for the other reader
+    table.MasterTag->Reload(reload_mode::firstKey);  // writes the changed pages for the other reader
     const std::vector<Entry> after = perlEntries(indexPath, "num");
     ASSERT_EQ(after.size(), 595u);
     EXPECT_EQ(handlerOrder(), tagOrder(after));

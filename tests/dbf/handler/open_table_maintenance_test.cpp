@@ -228,7 +228,7 @@ TEST(HandlerIndexFiles, CreateIndexBuildsEveryKindFromAllRecordsAndLeavesNoneOpe
         t.table->SwitchFilter(true);
         t.table->reports.clear();
         EXPECT_EQ(t.table->CreateIndex(c.file, c.tag, "NAME", "", 1, c.sortOrder), 0);
-        EXPECT_EQ(t.table->TableMode, 1);
+        EXPECT_EQ(t.table->TableMode, table_mode::normal);
         EXPECT_EQ(t.table->IndexFiles[0], nullptr);
         // Reading every record, then writing every key.
         ASSERT_GE(t.table->reports.size(), 14u);
@@ -332,7 +332,7 @@ TEST(HandlerIndexFiles, ARefusedIndexIsNoSuccessWhenTheErrorHookComesBack) {
         EngineErrorHook = RaiseEngineError;
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(reportedErrors, (std::vector<std::string>{c.reported}));
-        EXPECT_EQ(t.table->TableMode, 1);
+        EXPECT_EQ(t.table->TableMode, table_mode::normal);
     }
     EXPECT_FALSE(std::filesystem::exists(t.folder.file("T.CDX")));
 }
@@ -360,7 +360,7 @@ TEST(HandlerIndexFiles, ATagTheFileRefusesIsNoSuccess) {
         EngineErrorHook = RaiseEngineError;
         EXPECT_EQ(result, 2112);
         EXPECT_EQ(reportedErrors, (std::vector<std::string>{"2112/-7 " + path}));
-        EXPECT_EQ(t.table->TableMode, 1);
+        EXPECT_EQ(t.table->TableMode, table_mode::normal);
         ASSERT_EQ(t.table->OpenIndexFile(path), 0);
         EXPECT_EQ(t.table->TagByNumber(1), nullptr);
         t.table->CloseIndexes();
@@ -385,7 +385,7 @@ TEST(HandlerIndexFiles, ReindexRebuildsEveryOpenFileAndComesBackToTheMasterTag) 
     t.remove(4);
     t.table->DeletedVisible = false;
     t.table->Reindex();
-    EXPECT_EQ(t.table->TableMode, 1);
+    EXPECT_EQ(t.table->TableMode, table_mode::normal);
     EXPECT_EQ(t.table->CurrentRecNo, 1);
     EXPECT_EQ(t.name(), "AARON");
     const std::vector<Entry> rebuilt = {{"AARON", 1}, {"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 5}, {"SMITH", 3}};
@@ -794,7 +794,7 @@ TEST(HandlerPassword, ChangeKeyEnciphersRecordsMemosDescriptorsAndIndexesAndBack
     ASSERT_EQ(t.table->OpenIndexList("NAME.NDX NAME.NTX", "NAME"), 0);
     t.table->ReadRecord(4);
     t.table->ChangeKey("Secret");
-    EXPECT_EQ(t.table->TableMode, 1);
+    EXPECT_EQ(t.table->TableMode, table_mode::normal);
     EXPECT_EQ(t.table->CurrentRecNo, 4);
     EXPECT_EQ(t.name(), "BROWN");
     t.table.reset();
@@ -938,6 +938,7 @@ struct SearchTable : Table {
 }  // namespace
 
 TEST(HandlerSearch, TextMatchesFollowTheOptions) {
+    using namespace search_options;
     struct Case {
         const char* text;
         std::uint16_t options;
@@ -946,25 +947,25 @@ TEST(HandlerSearch, TextMatchesFollowTheOptions) {
         std::pair<std::int32_t, std::int32_t> found;
     };
     const std::vector<Case> cases = {
-        {"SMI", 1 + 32, 0, 0, {2, 1}},   // Smith, not Arsmith
-        {"SMI", 2 + 32, 0, 0, {0, 0}},   // neither is the whole field
-        {"*MIT*", 1 + 4, 0, 0, {1, 1}},  // both; Arsmith first
-        {"*MIT*", 1 + 4, 0, 1, {2, 1}},  // from the record after the first
-        {"*MIT*", 4, 0, 0, {0, 0}},      // mixed case in the fields
-        {"SMITH", 1 + 2, 0, 0, {2, 1}},
-        {"SMITH", 1, 0, 0, {1, 1}},     // anywhere in the field without option 32
-        {"smith", 1 + 32, 0, 0, {2, 1}},  // the search text is upper-cased too
-        {"SMITH*", 1 + 4, 0, 0, {2, 1}},  // Smith then Smithers, not Arsmith
-        {"S?ITH", 1 + 4, 0, 0, {2, 1}},
-        {"MITH", 1 + 4, 0, 0, {0, 0}},  // wildcards without a star: at the first character, to the end
-        {"12", 1, 0, 0, {2, 2}},        // the C field, before the N field of record 3
-        {"12", 1, 3, 0, {3, 3}},        // 12.00 by numeric equality
-        {"12.0", 1, 2, 0, {0, 0}},      // a C field only by its text
-        {"20260103", 1, 4, 0, {3, 4}},
-        {"T", 1, 5, 0, {3, 5}},
-        {"T", 1 + 2, 0, 0, {0, 0}},     // logical fields only when named
-        {"Smith", 1, 9, 0, {0, 0}},     // no such field
-        {"", 1, 0, 0, {0, 0}},
+        {"SMI", caseBlind | anchored, 0, 0, {2, 1}},   // Smith, not Arsmith
+        {"SMI", wholeField | anchored, 0, 0, {0, 0}},   // neither is the whole field
+        {"*MIT*", caseBlind | wildcards, 0, 0, {1, 1}},  // both; Arsmith first
+        {"*MIT*", caseBlind | wildcards, 0, 1, {2, 1}},  // from the record after the first
+        {"*MIT*", wildcards, 0, 0, {0, 0}},      // mixed case in the fields
+        {"SMITH", caseBlind | wholeField, 0, 0, {2, 1}},
+        {"SMITH", caseBlind, 0, 0, {1, 1}},     // anywhere in the field when not anchored
+        {"smith", caseBlind | anchored, 0, 0, {2, 1}},  // the search text is upper-cased too
+        {"SMITH*", caseBlind | wildcards, 0, 0, {2, 1}},  // Smith then Smithers, not Arsmith
+        {"S?ITH", caseBlind | wildcards, 0, 0, {2, 1}},
+        {"MITH", caseBlind | wildcards, 0, 0, {0, 0}},  // wildcards without a star: at the first character, to the end
+        {"12", caseBlind, 0, 0, {2, 2}},        // the C field, before the N field of record 3
+        {"12", caseBlind, 3, 0, {3, 3}},        // 12.00 by numeric equality
+        {"12.0", caseBlind, 2, 0, {0, 0}},      // a C field only by its text
+        {"20260103", caseBlind, 4, 0, {3, 4}},
+        {"T", caseBlind, 5, 0, {3, 5}},
+        {"T", caseBlind | wholeField, 0, 0, {0, 0}},     // logical fields only when named
+        {"Smith", caseBlind, 9, 0, {0, 0}},     // no such field
+        {"", caseBlind, 0, 0, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " options " + std::to_string(c.options));
@@ -974,19 +975,21 @@ TEST(HandlerSearch, TextMatchesFollowTheOptions) {
 }
 
 TEST(HandlerSearch, ReportsEachRecordItPassesAndComesBackWhenNothingIsFound) {
+    using namespace search_options;
     SearchTable t;
     t.table->ReadRecord(2);
     t.table->reports.clear();
-    EXPECT_EQ(t.search("nobody", 1), (std::pair<std::int32_t, std::int32_t>{0, 0}));
+    EXPECT_EQ(t.search("nobody", caseBlind), (std::pair<std::int32_t, std::int32_t>{0, 0}));
     EXPECT_EQ(t.table->reports, (Reports{{-1, 21, 4}, {21, 1, 0}, {21, 2, 0}, {21, 3, 0}, {21, 4, 0}, {0, 4, 0}}));
     EXPECT_EQ(t.table->CurrentRecNo, 2);
-    EXPECT_EQ(t.table->TableMode, 1);
+    EXPECT_EQ(t.table->TableMode, table_mode::normal);
     // Not past the last record asked for.
-    EXPECT_EQ(t.search("SMITHERS", 1, 1, 0, 3), (std::pair<std::int32_t, std::int32_t>{0, 0}));
-    EXPECT_EQ(t.search("SMITHERS", 1, 1, 0, 4), (std::pair<std::int32_t, std::int32_t>{4, 1}));
+    EXPECT_EQ(t.search("SMITHERS", caseBlind, 1, 0, 3), (std::pair<std::int32_t, std::int32_t>{0, 0}));
+    EXPECT_EQ(t.search("SMITHERS", caseBlind, 1, 0, 4), (std::pair<std::int32_t, std::int32_t>{4, 1}));
 }
 
 TEST(HandlerSearch, VisitsRecordsPlainlyOrTheHandlersWayInPhysicalOrTagOrder) {
+    using namespace search_options;
     // Physical order DAVIS, ADAMS, SMITH, BROWN, CLARK; names holding an S: DAVIS, ADAMS, SMITH.
     // The filter leaves SMITH, BROWN and CLARK.
     struct Case {
@@ -998,12 +1001,12 @@ TEST(HandlerSearch, VisitsRecordsPlainlyOrTheHandlersWayInPhysicalOrTagOrder) {
         std::int32_t next;  // the handler's next record in tag order, 0: the end
     };
     const std::vector<Case> cases = {
-        {"plain, past the filter", 1 + 4, true, false, 1, 3},
-        {"the handler's way, inside the filter", 1 + 4 + 8, true, false, 3, 0},
-        {"hidden deleted records stay hidden", 1 + 4, false, true, 2, 4},
-        {"tag order", 1 + 4 + 16, false, false, 2, 4},
-        {"tag order, plainly past the filter", 1 + 4 + 16, true, false, 2, 4},
-        {"tag order inside the filter", 1 + 4 + 8 + 16, true, false, 3, 0},
+        {"plain, past the filter", caseBlind | wildcards, true, false, 1, 3},
+        {"the handler's way, inside the filter", caseBlind | wildcards | usualVisit, true, false, 3, 0},
+        {"hidden deleted records stay hidden", caseBlind | wildcards, false, true, 2, 4},
+        {"tag order", caseBlind | wildcards | keepOrder, false, false, 2, 4},
+        {"tag order, plainly past the filter", caseBlind | wildcards | keepOrder, true, false, 2, 4},
+        {"tag order inside the filter", caseBlind | wildcards | usualVisit | keepOrder, true, false, 3, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1026,7 +1029,7 @@ TEST(HandlerSearch, VisitsRecordsPlainlyOrTheHandlersWayInPhysicalOrTagOrder) {
         EXPECT_EQ(record, c.found);
         EXPECT_EQ(t.table->CurrentRecNo, c.found);
         EXPECT_EQ(t.table->MasterTag, t.table->TagByNumber(1));
-        EXPECT_EQ(t.table->TableMode, 1);
+        EXPECT_EQ(t.table->TableMode, table_mode::normal);
         // Whatever the walk, the handler goes on in its own order from the record found.
         t.table->ReadRecord(positioning::next);
         if (c.next == 0) {

@@ -80,7 +80,7 @@ struct Table : RowsTable<BuilderKind::FoxPro> {
 std::vector<Entry> cdxWalk(DZobjIndexTag& tag, bool backwards = false) {
     std::vector<Entry> entries = walk(tag, backwards);
     if (tag.KeyType == 'C') return entries;
-    tag.Reload(2);
+    tag.Reload(reload_mode::noPositioning);
     std::size_t i = 0;
     for (std::int32_t record = tag.Position(backwards ? positioning::last : positioning::first); record != 0;
          record = tag.Position(backwards ? positioning::prior : positioning::next), ++i) {

@@ -41,7 +41,7 @@ struct NamesTable {
         file = std::make_unique<DZobjNDXFile>(table.get(), "IND", true, true, false, false);
         EXPECT_TRUE(file->Opened);
         table->indexes = {file.get()};
-        file->Tag()->Reload(1);
+        file->Tag()->Reload(reload_mode::currentRecord);
         return *file;
     }
 
@@ -266,7 +266,7 @@ TEST(IndexModel, ForConditionAppliesToLaterWritesOfTheSameTag) {
     ASSERT_TRUE(creating.AddTag("IND", "NAME", "AGE > 0", true, false));
     t.table->indexes = {&creating};
     DZobjIndexTag& tag = *creating.Tag();
-    tag.Reload(0);
+    tag.Reload(reload_mode::firstKey);
     // Every record at creation, the condition regardless.
     EXPECT_EQ(walk(tag).size(), 3u);
 

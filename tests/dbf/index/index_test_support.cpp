@@ -111,7 +111,7 @@ std::string keyText(const DZobjIndexTag& tag) {
 
 std::vector<Entry> walk(DZobjIndexTag& tag, bool backwards) {
     std::vector<Entry> entries;
-    tag.Reload(2);
+    tag.Reload(reload_mode::noPositioning);
     for (std::int32_t record = tag.Position(backwards ? positioning::last : positioning::first); record != 0;
          record = tag.Position(backwards ? positioning::prior : positioning::next)) {
         entries.push_back({keyText(tag), record});
@@ -158,7 +158,7 @@ std::vector<std::int32_t> walkOrder(const std::string& path) {
 
 std::vector<std::unique_ptr<DZobjIndexKeyData>> walkedKeys(DZobjIndexTag& tag) {
     std::vector<std::unique_ptr<DZobjIndexKeyData>> walked;
-    tag.Reload(2);
+    tag.Reload(reload_mode::noPositioning);
     for (std::int32_t record = tag.Position(positioning::first); record != 0;
          record = tag.Position(positioning::next)) {
         walked.push_back(tag.CurrentKey.Clone());

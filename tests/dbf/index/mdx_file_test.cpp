@@ -484,7 +484,7 @@ TEST(MdxFile, InsertsGrowTheTreeFromOneLeafInEitherOrder) {
         std::reverse(backwards.begin(), backwards.end());
         EXPECT_EQ(backwards, expected);
         EXPECT_EQ(perlEntries(t.index(), tag), expected);
-        tag.Reload(2);
+        tag.Reload(reload_mode::noPositioning);
         EXPECT_FALSE(tag.Root->IsLeaf());
         EXPECT_EQ(tag.RootPage, 6);  // the root never moves
     }
@@ -786,7 +786,7 @@ TEST(MdxFile, DescendingTagsStoreKeysDescending) {
             }
         }
         // The keyless last link of the root reads with a key below every key.
-        tag.Reload(2);
+        tag.Reload(reload_mode::noPositioning);
         ASSERT_FALSE(tag.Root->IsLeaf());
         const DZobjIndexKeyData& last = tag.Root->Entry(tag.Root->Count() - 1);
         if (tag.KeyType == 'C') {
@@ -945,7 +945,7 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
     writeFile(t.index(), bytes);
     DZobjMDXFile file(t.table.get(), "T", false, true, false, false);
     ASSERT_TRUE(file.Opened);
-    file.TagAt(0)->Reload(2);
+    file.TagAt(0)->Reload(reload_mode::noPositioning);
     EXPECT_EQ(file.TagAt(0)->Root->Count(), 62);
 }
 

@@ -503,7 +503,7 @@ TEST(NdxFile, DamagedKeyCountReadsNoFurtherThanThePage) {
     byte_order::putLe16(&bytes[512], 30000);
     writeFile(t.index(), bytes);
     DZobjNDXFile file(t.table.get(), "IND", false, true, false, false);
-    file.Tag()->Reload(2);
+    file.Tag()->Reload(reload_mode::noPositioning);
     EXPECT_EQ(file.Tag()->Root->Count(), 25);  // every entry slot of the page, no more
 }
 

@@ -70,7 +70,7 @@ std::vector<Entry> perlEntriesOfForTag(const std::string& indexPath) {
 // Every key as the file stores it (trailing blanks cut) with its record, from the first to the last.
 std::vector<Entry> storedWalk(DZobjIndexTag& tag, bool backwards = false) {
     std::vector<Entry> entries;
-    tag.Reload(2);
+    tag.Reload(reload_mode::noPositioning);
     for (std::int32_t record = tag.Position(backwards ? positioning::last : positioning::first); record != 0;
          record = tag.Position(backwards ? positioning::prior : positioning::next)) {
         std::string key(reinterpret_cast<const char*>(tag.CurrentKey.ValueBytes()),
@@ -228,7 +228,7 @@ TEST(NtxFile, NumberAndDateKeysAreOrderedText) {
     EXPECT_EQ(d.Tag()->Find(*textKey("20200101")), 4);
     auto day = std::make_unique<DZobjIndexKeyData>(256);
     day->SetJulian(GlobalDBFDate.StringToJulian("20200315"));
-    day->EntryLink = -1;
+    day->EntryLink = DZobjIndexKey::anyRecord;
     EXPECT_EQ(d.Tag()->Find(*day), 1);
     dates.rewrite(3, "BORN", "");
     appendRows(*dates.table, {"BORN"}, column({"20000101"}));
@@ -648,7 +648,7 @@ TEST(NtxFile, DamagedPageIsRefusedRatherThanReadBeyondItsEnd) {
     byte_order::putLe16(&bytes[root + 2 + 2 * 2], 1020);  // the third slot beyond the page
     writeFile(t.index(), bytes);
     DZobjNTXFile file(t.table.get(), "IND", false, true, false, false);
-    const std::string message = errorOf([&] { file.Tag()->Reload(2); });
+    const std::string message = errorOf([&] { file.Tag()->Reload(reload_mode::noPositioning); });
     EXPECT_NE(message.find("2112"), std::string::npos) << message;
 }
 

@@ -237,12 +237,12 @@ TEST(TableFile, RecordEventsInOrder) {
     table.FlushFile();
     EXPECT_EQ(table.events, (std::vector<std::string>{"4:-4", "6:2", "1:1", "5:2", "7:2", "0:0", "5:0", "7:0", "5:0",
                                                       "5:0", "7:0", "8:4"}));
-    table.TableMode = 4;
+    table.TableMode = table_mode::plainReads;
     table.ReadRecord(1);
-    EXPECT_EQ(table.TableMode, 1);
-    table.TableMode = 5;
+    EXPECT_EQ(table.TableMode, table_mode::normal);
+    table.TableMode = table_mode::passwordChange;
     table.ReadRecord(1);
-    EXPECT_EQ(table.TableMode, 5);
+    EXPECT_EQ(table.TableMode, table_mode::passwordChange);
 }
 
 TEST(TableFile, RefusesKindsItDoesNotOpen) {
