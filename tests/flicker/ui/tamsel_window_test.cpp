@@ -11,7 +11,6 @@
 #include "platform/message_box.h"
 #include "platform/terminate.h"
 #include "platform/tick.h"
-#include "platform/ui/design_scale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
@@ -36,7 +35,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -112,11 +110,9 @@ private slots:
     void theWindowKeepsItsSizeAndProportion_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QSize>("size");
-        // The designed 1010 x 682, grown with the font in use, is brought to 4:3 at once; a saved size of
-        // that proportion stays.
-        const int designedHeight = platform::ui::scaledDesign(682);
-        QTest::newRow("designed") << QString()
-                                  << QSize(int(std::nearbyint(designedHeight / 600.0 * 800)), designedHeight);
+        // The designed 1010 x 682, grown 1.234 times for the tests' font (DejaVu Sans 9 pt at 96 dpi,
+        // offscreen) to 842 high, is brought to 4:3 at once; a saved size of that proportion stays.
+        QTest::newRow("designed") << QString() << QSize(1123, 842);
         QTest::newRow("saved") << QStringLiteral("[MainT]\nState=0\nWidth=1000\nHeight=750\n") << QSize(1000, 750);
     }
 
@@ -165,7 +161,8 @@ private slots:
         });
         w.SBSetOptions->click();
         QCOMPARE(title, QStringLiteral("Параметры управления"));
-        QCOMPARE(size, platform::ui::scaledDesign(QSize(540, 335)));
+        // The designed 540 x 335 for the tests' font, as above.
+        QCOMPARE(size, QSize(666, 413));
         QCOMPARE(help, 2100);
         QVERIFY(withoutPauseAndSound);
         QCOMPARE(int(w.FAmpl), 5);

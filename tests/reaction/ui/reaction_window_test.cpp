@@ -20,7 +20,6 @@
 #include "platform/message_box.h"
 #include "platform/terminate.h"
 #include "platform/tick.h"
-#include "platform/ui/design_scale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
@@ -331,11 +330,12 @@ private slots:
         QCOMPARE(dlg.ASE->value(), 11.0);
         dlg.PSE->setValue(1);
         QCOMPARE(dlg.PSE->value(), 2.0);
-        // The designed sizes, grown with the font in use.
-        QCOMPARE(dlg.size(), platform::ui::scaledDesign(QSize(540, 371)));
+        // The designed 540 x 371 and 540 x 335, grown 1.234 times for the tests' font (DejaVu Sans 9 pt
+        // at 96 dpi, offscreen).
+        QCOMPARE(dlg.size(), QSize(666, 458));
         TReactParsDlg withoutPause(false);
         QVERIFY(!withoutPause.PSE && !withoutPause.SCB);
-        QCOMPARE(withoutPause.size(), platform::ui::scaledDesign(QSize(540, 335)));
+        QCOMPARE(withoutPause.size(), QSize(666, 413));
     }
 
     void sizeRules_data() {
