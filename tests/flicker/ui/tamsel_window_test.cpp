@@ -64,6 +64,7 @@ class TamselWindowTest : public QObject {
     std::unique_ptr<ProgramWindowFixture> fixture_;
     std::unique_ptr<TMainForm> form_;
     int instructions_ = 0;
+    QTemporaryDir shots_;  // the pictures of the windows, kept out of the working folder
 
     TMainForm& start() {
         form_ = std::make_unique<TMainForm>();
@@ -138,7 +139,7 @@ private slots:
         w.FElapsedSec = 700;
         w.ShowPatientAndParameters();
         QApplication::processEvents();
-        w.grab().save(QStringLiteral("tamsel_texts.png"));
+        w.grab().save(shots_.filePath(QStringLiteral("tamsel_texts.png")));
         const QStringList cut = testing_support::cutTexts(w);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
@@ -241,7 +242,7 @@ private slots:
             },
             [&] { return fixture_->device.receivedBlocks().size() == from + 4; },
             [&] {
-                w.grab().save(QStringLiteral("tamsel_window_flickering.png"));
+                w.grab().save(shots_.filePath(QStringLiteral("tamsel_window_flickering.png")));
                 fixture_->boxes.answers.push_back(platform::mrNo);
                 click(26, 1);  // light 213, still on
                 return true;
@@ -307,7 +308,7 @@ private slots:
         QCOMPARE(
             sent,
             (Commands{{6, 3, 63, 30}, {6, 3, 63, 31}, {6, 3, 63, 32}, {6, 3, 63, 33}, {6, 213, 63, 33}, {7}, {4, 0}}));
-        w.chart.image().save(QStringLiteral("tamsel_chart_results.png"));
+        w.chart.image().save(shots_.filePath(QStringLiteral("tamsel_chart_results.png")));
     }
 
     void stopBeforeAPointAsksNothing() {
