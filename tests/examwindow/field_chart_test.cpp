@@ -4,6 +4,7 @@
 #include "instrument/rs_block.h"
 #include "tests/support/message_box_recorder.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <map>
@@ -46,6 +47,7 @@ class FieldChartTest : public QObject {
     std::unique_ptr<TPerimeter> perimeter_;
     ChartState state_;
     std::unique_ptr<FieldChart> chart_;
+    QTemporaryDir shots_;  // the pictures of the charts, kept out of the working folder
 
     FieldChart& chart(bool scale80, bool left = true, int size = 500) {
         state_.scale80 = scale80;
@@ -176,14 +178,14 @@ private slots:
     void resultsAreDrawnWhereTheScaleHasThem() {
         state_.results = {{{1, 6}, 345}, {{1, 9}, 678}};
         FieldChart& big = chart(true);
-        big.image().save(QStringLiteral("field_chart_80.png"));
+        big.image().save(shots_.filePath(QStringLiteral("field_chart_80.png")));
         for (const QPoint at : {big.FLabelXY80[1][6], big.FLabelXY80[1][9]}) {
             const QRect box(at - QPoint(big.FMarkerRX, big.FMarkerRY), at + QPoint(big.FMarkerRX, big.FMarkerRY));
             QVERIFY(countPixels(big.image(), box, isRed) > 0);   // the outline
             QVERIFY(countPixels(big.image(), box, isDark) > 3);  // the label
         }
         FieldChart& small = chart(false);
-        small.image().save(QStringLiteral("field_chart_30.png"));
+        small.image().save(shots_.filePath(QStringLiteral("field_chart_30.png")));
         const QPoint shown = small.FPointXY30[1][6];
         QVERIFY(countPixels(small.image(), QRect(shown - QPoint(8, 8), shown + QPoint(8, 8)), isRed) > 0);
         // 50 degrees lies outside the small chart: no red anywhere beyond the disk on that side.
@@ -229,7 +231,8 @@ private slots:
         QVERIFY(leftInk > 0 && rightInk > 0);  // the eye on one side, the scale word on the other
         // The eye label is bolder than the scale word of 12 pixels.
         QVERIFY(left ? leftInk > rightInk : rightInk > leftInk);
-        c.image().save(left ? QStringLiteral("field_chart_os.png") : QStringLiteral("field_chart_od.png"));
+        c.image().save(
+            shots_.filePath(left ? QStringLiteral("field_chart_os.png") : QStringLiteral("field_chart_od.png")));
     }
 
     void withoutPointsTheChartIsEmpty() {

@@ -2,6 +2,7 @@
 #include "examwindow/protocol_page.h"
 #include "instrument/ui/prot_title.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <vector>
@@ -48,6 +49,7 @@ QImage grayChart(int side) {
 
 class ProtocolPageTest : public QObject {
     Q_OBJECT
+    QTemporaryDir shots_;  // the pictures of the pages, kept out of the working folder
 
 private slots:
     void pageSize_data() {
@@ -98,7 +100,7 @@ private slots:
         QCOMPARE(QColor(page.pixel(0, chartTop)), QColor(128, 128, 128));
         QCOMPARE(QColor(page.pixel(999, chartTop + 1000)), QColor(128, 128, 128));
         QCOMPARE(QColor(page.pixel(500, chartTop + 1001)), QColor(Qt::white));
-        page.save(QStringLiteral("protocol_page_%1.png").arg(diagnosisLines));
+        page.save(shots_.filePath(QStringLiteral("protocol_page_%1.png").arg(diagnosisLines)));
     }
 
     void framesJoinTheBlocks() {

@@ -11,9 +11,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -48,8 +50,19 @@ protected:
         return p;
     }
 
-    // A program holds its lock from the start; this is time enough to get into its event loop.
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+    // The files of the shared DBase folder, upper-cased, once all of wanted are there or 10 s have
+    // passed. A program makes its table only after it has taken its lock.
+    QStringList tablesOnceThere(const QStringList& wanted) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            QStringList tables = QDir(folder_.filePath(QStringLiteral("DBase"))).entryList(QDir::Files, QDir::Name);
+            for (QString& name : tables) name = name.toUpper();
+            const bool all =
+                std::all_of(wanted.begin(), wanted.end(), [&](const QString& t) { return tables.contains(t); });
+            if (all || std::chrono::steady_clock::now() > deadline) return tables;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
 
     QTemporaryDir folder_;
     QTemporaryDir locks_;
@@ -58,10 +71,10 @@ protected:
 };
 
 TEST_F(ProgramsInOneFolder, ASecondCopyEndsSilentlyWhileTheFirstRuns) {
-    for (const char* name : {"Reaction", "Tamsel"}) {
+    for (const auto& [name, table] : {std::pair{"Reaction", "REACT.DBF"}, std::pair{"Tamsel", "TAMSEL.DBF"}}) {
         SCOPED_TRACE(name);
         QProcess& first = start(QString::fromLatin1(name));
-        settle();
+        ASSERT_TRUE(tablesOnceThere({QString::fromLatin1(table)}).contains(QString::fromLatin1(table)));
         ASSERT_EQ(first.state(), QProcess::Running);
         QProcess& second = start(QString::fromLatin1(name));
         ASSERT_TRUE(second.waitForFinished(10000));
@@ -74,7 +87,9 @@ TEST_F(ProgramsInOneFolder, ASecondCopyEndsSilentlyWhileTheFirstRuns) {
 TEST_F(ProgramsInOneFolder, ReactionAndTamselRunAtOnce) {
     QProcess& reaction = start(QStringLiteral("Reaction"));
     QProcess& tamsel = start(QStringLiteral("Tamsel"));
-    settle();
+    const QStringList tables = tablesOnceThere({QStringLiteral("REACT.DBF"), QStringLiteral("TAMSEL.DBF")});
+    EXPECT_TRUE(tables.contains(QStringLiteral("REACT.DBF")) && tables.contains(QStringLiteral("TAMSEL.DBF")))
+        << tables.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(reaction.state(), QProcess::Running);
     EXPECT_EQ(tamsel.state(), QProcess::Running);
 }
@@ -82,12 +97,10 @@ TEST_F(ProgramsInOneFolder, ReactionAndTamselRunAtOnce) {
 TEST_F(ProgramsInOneFolder, EachKeepsItsOwnTableInTheSharedDBaseFolder) {
     start(QStringLiteral("Reaction"));
     start(QStringLiteral("Tamsel"));
-    settle();
-    QStringList tables = QDir(folder_.filePath(QStringLiteral("DBase"))).entryList(QDir::Files, QDir::Name);
-    for (QString& name : tables) name = name.toUpper();
-    EXPECT_EQ(tables, (QStringList{QStringLiteral("REACT.DBF"), QStringLiteral("REACT.DBT"),
-                                   QStringLiteral("TAMSEL.DBF"), QStringLiteral("TAMSEL.DBT")}))
-        << tables.join(QLatin1Char(' ')).toStdString();
+    const QStringList expected{QStringLiteral("REACT.DBF"), QStringLiteral("REACT.DBT"), QStringLiteral("TAMSEL.DBF"),
+                               QStringLiteral("TAMSEL.DBT")};
+    const QStringList tables = tablesOnceThere(expected);
+    EXPECT_EQ(tables, expected) << tables.join(QLatin1Char(' ')).toStdString();
 }
 
 // Each table is ordered by a program of its own while the other holds its order: ordering goes

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -604,12 +605,13 @@ TEST_P(CrashSweep, AnAppendThatFailsAtAnyWriteIsTakenBackSoThatARetryStoresTheRe
 
 // Another process splits a page of a shared index: holding the writers' lock (the default protocol's
 // byte), the header (its root at that byte) names no root from the mark until the split is whole,
-// which here takes 300 ms.
+// which here takes 300 ms. It tells when it is about to put the root back.
 class SplitInAnotherProcess {
 public:
     SplitInAnotherProcess(const std::string& indexPath, off_t rootAt) {
-        int marked[2];
+        int marked[2], restoring[2];
         EXPECT_EQ(::pipe(marked), 0);
+        EXPECT_EQ(::pipe(restoring), 0);
         child_ = ::fork();
         if (child_ == 0) {
             const int fd = ::open(indexPath.c_str(), O_RDWR);
@@ -624,9 +626,12 @@ public:
                             ::pwrite(fd, none, 4, rootAt) == 4;
             (void)!::write(marked[1], ok ? "y" : "n", 1);
             ::usleep(300000);
+            (void)!::write(restoring[1], "r", 1);
             ::_exit(::pwrite(fd, root, 4, rootAt) == 4 ? 0 : 1);
         }
         ::close(marked[1]);
+        ::close(restoring[1]);
+        restoring_ = restoring[0];
         char ok = 'n';
         EXPECT_EQ(::read(marked[0], &ok, 1), 1);
         EXPECT_EQ(ok, 'y');
@@ -636,13 +641,35 @@ public:
         int status = 0;
         ::waitpid(child_, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ::close(restoring_);
     }
     SplitInAnotherProcess(const SplitInAnotherProcess&) = delete;
     SplitInAnotherProcess& operator=(const SplitInAnotherProcess&) = delete;
 
+    // Whether the root is being put back, or is back already.
+    bool rootComingBack() const {
+        pollfd ready{restoring_, POLLIN, 0};
+        return ::poll(&ready, 1, 0) == 1;
+    }
+
 private:
     pid_t child_ = -1;
+    int restoring_ = -1;
 };
+
+// Runs lookUp while another process splits the index, and checks that it began while the root was
+// gone and ended only once the root was coming back. Where this process came to the split too late
+// (it was not run in time), another split is made.
+void lookUpDuringASplit(const std::string& index, off_t rootAt, const std::function<void()>& lookUp) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const SplitInAnotherProcess split(index, rootAt);
+        if (split.rootComingBack()) continue;
+        lookUp();
+        EXPECT_TRUE(split.rootComingBack()) << "the look-up ended before the split did";
+        return;
+    }
+    ADD_FAILURE() << "no look-up began during a split";
+}
 
 // The byte where the header of the IND tag names its root.
 off_t rootPositionOfInd(const IndexFormat& format, const std::string& folder) {
@@ -666,15 +693,11 @@ TEST_P(SharedIndexSplit, AReaderOfAnotherProcessWaitsForTheSplitInsteadOfRefusin
     const off_t rootAt = rootPositionOfInd(GetParam(), folder.path());
     auto table = std::make_unique<DZO_dBHandler>(tablePath(folder.path()), "", true, true);
     const auto tag = [&] { return table->IndexFiles[0]->FindTag("IND"); };
-    {
-        const SplitInAnotherProcess split(index, rootAt);
+    lookUpDuringASplit(index, rootAt, [&] {
         table->OpenIndexFile(indexFileOf(GetParam(), "IND"));
         EXPECT_EQ(walk(*tag()).size(), static_cast<std::size_t>(startRecords));
-    }
-    {
-        const SplitInAnotherProcess split(index, rootAt);
-        EXPECT_EQ(walk(*tag()).size(), static_cast<std::size_t>(startRecords));
-    }
+    });
+    lookUpDuringASplit(index, rootAt, [&] { EXPECT_EQ(walk(*tag()).size(), static_cast<std::size_t>(startRecords)); });
 }
 
 // A writer of another process killed at each write of an append that splits a page, while this

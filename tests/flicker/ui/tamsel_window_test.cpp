@@ -11,7 +11,6 @@
 #include "platform/message_box.h"
 #include "platform/terminate.h"
 #include "platform/tick.h"
-#include "platform/ui/design_scale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/spin_edit.h"
 #include "platform/ui/string_grid.h"
@@ -36,7 +35,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -66,6 +64,7 @@ class TamselWindowTest : public QObject {
     std::unique_ptr<ProgramWindowFixture> fixture_;
     std::unique_ptr<TMainForm> form_;
     int instructions_ = 0;
+    QTemporaryDir shots_;  // the pictures of the windows, kept out of the working folder
 
     TMainForm& start() {
         form_ = std::make_unique<TMainForm>();
@@ -112,11 +111,9 @@ private slots:
     void theWindowKeepsItsSizeAndProportion_data() {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QSize>("size");
-        // The designed 1010 x 682, grown with the font in use, is brought to 4:3 at once; a saved size of
-        // that proportion stays.
-        const int designedHeight = platform::ui::scaledDesign(682);
-        QTest::newRow("designed") << QString()
-                                  << QSize(int(std::nearbyint(designedHeight / 600.0 * 800)), designedHeight);
+        // The designed 1010 x 682, grown 1.234 times for the tests' font (DejaVu Sans 9 pt at 96 dpi,
+        // offscreen) to 842 high, is brought to 4:3 at once; a saved size of that proportion stays.
+        QTest::newRow("designed") << QString() << QSize(1123, 842);
         QTest::newRow("saved") << QStringLiteral("[MainT]\nState=0\nWidth=1000\nHeight=750\n") << QSize(1000, 750);
     }
 
@@ -142,7 +139,7 @@ private slots:
         w.FElapsedSec = 700;
         w.ShowPatientAndParameters();
         QApplication::processEvents();
-        w.grab().save(QStringLiteral("tamsel_texts.png"));
+        w.grab().save(shots_.filePath(QStringLiteral("tamsel_texts.png")));
         const QStringList cut = testing_support::cutTexts(w);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
@@ -165,7 +162,8 @@ private slots:
         });
         w.SBSetOptions->click();
         QCOMPARE(title, QStringLiteral("Параметры управления"));
-        QCOMPARE(size, platform::ui::scaledDesign(QSize(540, 335)));
+        // The designed 540 x 335 for the tests' font, as above.
+        QCOMPARE(size, QSize(666, 413));
         QCOMPARE(help, 2100);
         QVERIFY(withoutPauseAndSound);
         QCOMPARE(int(w.FAmpl), 5);
@@ -244,7 +242,7 @@ private slots:
             },
             [&] { return fixture_->device.receivedBlocks().size() == from + 4; },
             [&] {
-                w.grab().save(QStringLiteral("tamsel_window_flickering.png"));
+                w.grab().save(shots_.filePath(QStringLiteral("tamsel_window_flickering.png")));
                 fixture_->boxes.answers.push_back(platform::mrNo);
                 click(26, 1);  // light 213, still on
                 return true;
@@ -310,7 +308,7 @@ private slots:
         QCOMPARE(
             sent,
             (Commands{{6, 3, 63, 30}, {6, 3, 63, 31}, {6, 3, 63, 32}, {6, 3, 63, 33}, {6, 213, 63, 33}, {7}, {4, 0}}));
-        w.chart.image().save(QStringLiteral("tamsel_chart_results.png"));
+        w.chart.image().save(shots_.filePath(QStringLiteral("tamsel_chart_results.png")));
     }
 
     void stopBeforeAPointAsksNothing() {

@@ -1,6 +1,7 @@
 // Waiting for a reply with the programs' Qt hooks installed: the wait sleeps until the line, a window
 // event or its deadline wakes it, and meanwhile clicks and repaints are served. The pump is counted,
-// as the wait loop pumps once each time it wakes.
+// as the wait loop pumps once each time it wakes; events of a test come from its first pump inside
+// the wait, so they reach the wait however late the test's process is run.
 #include "emulator/emulator.h"
 #include "instrument/message_texts.h"
 #include "instrument/rs_block.h"
@@ -13,10 +14,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,7 @@ class LineWaitTest : public QObject {
     std::unique_ptr<emulator::Emulator> device_;
     std::unique_ptr<testing_support::ComPortVariable> com1_;
     int pumped_ = 0;
+    std::function<void()> postInWait_;
 
 private slots:
     void initTestCase() {
@@ -51,6 +53,8 @@ private slots:
         platform::setPumpHook([this] {
             ++pumped_;
             QCoreApplication::processEvents();
+            // After the pass, so that the wait's own sleep is what serves them.
+            if (postInWait_) std::exchange(postInWait_, nullptr)();
         });
     }
 
@@ -67,7 +71,7 @@ private slots:
         device_.reset();
     }
 
-    // A click and a repaint that come from outside during a wait on a silent line are served in
+    // A click and a repaint that come during a wait on a silent line are served in
     // the wait, which still lasts to its deadline and wakes only for what comes.
     void aSilentLineIsWaitedOnAsleepWhileTheWindowLives() {
         device_->setBehaviour({emulator::Fault::Silent});
@@ -81,15 +85,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&chart));
         QCoreApplication::processEvents();
         chart.painted = 0;
-        std::thread outside([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        sendStimulusOff();
+        postInWait_ = [&] {
             QMetaObject::invokeMethod(
                 &stop, [&] { stop.click(); }, Qt::QueuedConnection);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            QMetaObject::invokeMethod(
-                &chart, [&] { chart.update(); }, Qt::QueuedConnection);
-        });
-        sendStimulusOff();
+            chart.update();
+        };
         waiting = true;
         QString failure;
         try {
@@ -99,7 +100,6 @@ private slots:
             paintedInWait = chart.painted > 0;
         }
         waiting = false;
-        outside.join();
         QCOMPARE(failure, QString::fromUtf8(instrument_text::firstByteTimeout.data(),
                                             qsizetype(instrument_text::firstByteTimeout.size())));
         QVERIFY(clickedInWait);

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class DataControlsTest : public QObject {
@@ -22,6 +23,7 @@ class DataControlsTest : public QObject {
     std::unique_ptr<MemoryDataSet> people_;
     std::unique_ptr<TDataSource> source_;
     std::unique_ptr<testing_support::MessageBoxRecorder> boxes_;
+    QTemporaryDir shots_;  // the pictures of the controls, kept out of the working folder
 
     TField& fieldNamed(const char* name) { return people_->FieldByName(name); }
     QString currentName() { return QString::fromStdString(fieldNamed("NAME").AsString()); }
@@ -80,7 +82,7 @@ private slots:
         QCOMPARE(grid->columnCount(), 6);
         QCOMPARE(grid->columnTitle(2), QStringLiteral("SEX"));
         QCOMPARE(grid->cellText(0, 5), QStringLiteral("(memo)"));
-        grid->grab().save(QStringLiteral("db_grid.png"));
+        grid->grab().save(shots_.filePath(QStringLiteral("db_grid.png")));
     }
 
     void currentRowFollowsTheDataSet() {
@@ -327,7 +329,7 @@ private slots:
         QCOMPARE(people_->State(), dsInsert);
         QCOMPARE(clicks.count(), 1);
         QCOMPARE(clicks[0][0].value<TDozidorNavigateBtn>(), nbInsert);
-        navigator.grab().save(QStringLiteral("dozidor_navigator.png"));
+        navigator.grab().save(shots_.filePath(QStringLiteral("dozidor_navigator.png")));
     }
 };
 

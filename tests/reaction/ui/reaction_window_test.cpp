@@ -20,7 +20,6 @@
 #include "platform/message_box.h"
 #include "platform/terminate.h"
 #include "platform/tick.h"
-#include "platform/ui/design_scale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/spin_edit.h"
@@ -80,6 +79,7 @@ class ReactionWindowTest : public QObject {
     // Answers for the modal dialogs in the order they come; a dialog without an answer is cancelled.
     std::deque<std::function<int(QDialog&)>> answers_;
     QStringList dialogs_;  // the titles of the dialogs shown
+    QTemporaryDir shots_;  // the pictures of the windows, kept out of the working folder
 
     TMainForm& start() {
         form_ = std::make_unique<TMainForm>();
@@ -139,7 +139,7 @@ private slots:
         w.show();
         w.resize(1000, 750);
         QTRY_VERIFY(w.PB->width() > 300);
-        w.grab().save(QStringLiteral("reaction_window.png"));
+        w.grab().save(shots_.filePath(QStringLiteral("reaction_window.png")));
     }
 
     void aMissingPortLeadsToThePortDialog() {
@@ -314,7 +314,8 @@ private slots:
         const std::unique_ptr<QDialog> dialog = make();
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        dialog->grab().save(QStringLiteral("dialog_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        dialog->grab().save(
+            shots_.filePath(QStringLiteral("dialog_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         const QStringList faults = testing_support::dialogLayoutFaults(*dialog) + testing_support::cutTexts(*dialog);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
@@ -331,11 +332,12 @@ private slots:
         QCOMPARE(dlg.ASE->value(), 11.0);
         dlg.PSE->setValue(1);
         QCOMPARE(dlg.PSE->value(), 2.0);
-        // The designed sizes, grown with the font in use.
-        QCOMPARE(dlg.size(), platform::ui::scaledDesign(QSize(540, 371)));
+        // The designed 540 x 371 and 540 x 335, grown 1.234 times for the tests' font (DejaVu Sans 9 pt
+        // at 96 dpi, offscreen).
+        QCOMPARE(dlg.size(), QSize(666, 458));
         TReactParsDlg withoutPause(false);
         QVERIFY(!withoutPause.PSE && !withoutPause.SCB);
-        QCOMPARE(withoutPause.size(), platform::ui::scaledDesign(QSize(540, 335)));
+        QCOMPARE(withoutPause.size(), QSize(666, 413));
     }
 
     void sizeRules_data() {
@@ -389,7 +391,8 @@ private slots:
         w.ShowPatientAndParameters();
         w.ResSG->show();  // as during a run
         QApplication::processEvents();
-        w.grab().save(QStringLiteral("reaction_texts_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        w.grab().save(
+            shots_.filePath(QStringLiteral("reaction_texts_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         const QStringList cut = testing_support::cutTexts(w);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
@@ -582,7 +585,7 @@ private slots:
         QVERIFY(red > 10);
         QCOMPARE(page.width(), std::min(w.PB->width(), 1000));
         QCOMPARE(page.height(), page.width() * 16 / 10);
-        page.save(QStringLiteral("reaction_protocol.png"));
+        page.save(shots_.filePath(QStringLiteral("reaction_protocol.png")));
     }
 
     void helpWithoutAHelpFileSaysSo() {
@@ -676,7 +679,7 @@ private slots:
             },
             [&] { return w.ResSG->cell(1, 4) == QStringLiteral("400"); },  // 300, 400, (1200), 500
             [&] {
-                w.grab().save(QStringLiteral("reaction_window_running.png"));
+                w.grab().save(shots_.filePath(QStringLiteral("reaction_window_running.png")));
                 closeRefusals += !w.close();
                 QTest::mouseClick(w.PB, Qt::LeftButton, {}, b());
                 return true;
@@ -726,7 +729,7 @@ private slots:
 
         // The results are drawn: red outlines where the two points lie.
         const QImage chart = w.chart.image();
-        chart.save(QStringLiteral("reaction_chart_results.png"));
+        chart.save(shots_.filePath(QStringLiteral("reaction_chart_results.png")));
         auto redNear = [&](QPoint p) {
             int n = 0;
             for (int dy = -12; dy <= 12; ++dy)
@@ -963,7 +966,8 @@ private slots:
         w.chart.setSize(QSize(side, side));
         w.repaintChart();
         const QImage& image = w.chart.image();
-        image.save(QStringLiteral("chart_texts_%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
+        image.save(
+            shots_.filePath(QStringLiteral("chart_texts_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()))));
         const auto& labels = w.chart.labels();
         QVERIFY(labels.size() > 24);
         QStringList faults;
