@@ -5,7 +5,7 @@
 # corpus, what it finds, and its temporary folder (TMPDIR), so a crashed run leaves nothing in /tmp.
 
 # One line a target: name, longest input, inputs run in CI (seeds included), seeds of other targets.
-# The counts fill about two minutes with all of them side by side on eight cores.
+# The counts fill about two minutes with all of them side by side; the slow targets get fewer.
 fuzz_targets=(
   "expression 512 500000"
   "table 8192 80000"
