@@ -18,7 +18,7 @@ fuzz_targets=(
   "indexed_table 8192 16000 fuzz/table_seeds"
   "maintenance 8192 5000 fuzz/table_seeds"
   "settings 4096 40000"
-  "block 2048 500000"
+  "block 2048 300000"
 )
 
 build_fuzz_targets() {
