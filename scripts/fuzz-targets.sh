@@ -47,24 +47,22 @@ run_fuzz_target() {
 }
 
 # for_each_fuzz_target <command>: runs `<command> <name> <max_len> <runs> <seed folders...>` for every
-# target side by side, at most nproc at once; fails if any of them failed.
+# target side by side, at most nproc at once; fails if any of them failed. The names of those that
+# failed are collected in a file: a background job's own status can be gone by the time it is waited for.
 for_each_fuzz_target() {
-  local command=$1 line name fields seeds failed=0 pid
-  local -A running=()
+  local command=$1 line name fields seeds failed=build-fuzz/failed-targets
+  mkdir -p build-fuzz
+  rm -f "$failed"
   for line in "${fuzz_targets[@]}"; do
     read -ra fields <<<"$line"
     name=${fields[0]}
     seeds=()
     [ -d "fuzz/${name}_seeds" ] && seeds=("fuzz/${name}_seeds")
-    while [ "${#running[@]}" -ge "$(nproc)" ]; do
-      wait -n -p pid "${!running[@]}" || failed=1
-      unset "running[$pid]"
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+      wait -n || true
     done
-    "$command" "$name" "${fields[1]}" "${fields[2]}" "${seeds[@]}" "${fields[@]:3}" &
-    running[$!]=1
+    { "$command" "$name" "${fields[1]}" "${fields[2]}" "${seeds[@]}" "${fields[@]:3}" || echo "$name" >>"$failed"; } &
   done
-  for pid in "${!running[@]}"; do
-    wait "$pid" || failed=1
-  done
-  return "$failed"
+  wait
+  [ ! -e "$failed" ]
 }
