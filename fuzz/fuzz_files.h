@@ -11,15 +11,23 @@
 
 #include <unistd.h>
 
-// Made at the first call; named after the target ("table" gives varnex-table-fuzz-XXXXXX).
+// Made at the first call; named after the target ("table" gives varnex-table-fuzz-XXXXXX) and
+// removed when the process exits normally. After a crash it stays, with the inputs of that run.
 inline const std::string& fuzzFolder(const char* target) {
-    static const std::string path = [target] {
+    struct Folder {
+        std::string path;
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder{[target] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("varnex-" + std::string(target) + "-fuzz-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         return pattern;
-    }();
-    return path;
+    }()};
+    return folder.path;
 }
 
 inline void writeFuzzFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
