@@ -53,7 +53,8 @@ private:
 
 std::vector<Record> makeRecords() {
     std::mt19937 random(20261221);
-    const std::string letters = platform::utf8ToCp1251("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyzАБВГДИВАНОВпетровиванов");
+    const std::string letters =
+        platform::utf8ToCp1251("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyzАБВГДИВАНОВпетровиванов");
     std::uniform_int_distribution<std::size_t> letter(0, letters.size() - 1);
     std::uniform_int_distribution<std::int32_t> day(2415021, 2460000);
     std::uniform_int_distribution<int> age(1, 99);
@@ -113,9 +114,8 @@ int main() {
         filter.EvaluateRaw(result);
         selected += result.boolean;
     });
-    const double handFilterRate = perSecond(records, current, [&] {
-        selected += current->age > 30 && current->name.find("IV") != std::string::npos;
-    });
+    const double handFilterRate = perSecond(
+        records, current, [&] { selected += current->age > 30 && current->name.find("IV") != std::string::npos; });
 
     std::printf("records: %zu (key bytes %zu, selected %zu)\n", records.size(), keyBytes, selected);
     std::printf("key    UPPER(NAME)+DTOS(BIRTH):          %12.0f evaluations/s  hand-written %12.0f/s  ratio %.2f\n",

@@ -37,7 +37,8 @@ int main() {
     const std::string& folder = temporary.path();
     {
         std::ofstream in(folder + "/in", std::ios::binary);
-        for (std::size_t i = 0; i < keyCount; ++i) in << std::string_view(keys).substr(i * keyLength, keyLength) << '\n';
+        for (std::size_t i = 0; i < keyCount; ++i)
+            in << std::string_view(keys).substr(i * keyLength, keyLength) << '\n';
     }
 
     const long before = peakKilobytes();
@@ -72,8 +73,8 @@ int main() {
     std::printf("TdzSort:   %10.0f keys/s  %6.3f s  peak memory growth %7.1f MB\n", keyCount / ours, ours,
                 oursKilobytes / 1e3);
     std::printf("           adding %.3f s, retrieving %.3f s\n", adding, ours - adding);
-    std::printf("GNU sort:  %10.0f keys/s  %6.3f s  peak resident size %7.1f MB\n", keyCount / gnu.seconds,
-                gnu.seconds, gnu.peakKilobytes / 1e3);
+    std::printf("GNU sort:  %10.0f keys/s  %6.3f s  peak resident size %7.1f MB\n", keyCount / gnu.seconds, gnu.seconds,
+                gnu.peakKilobytes / 1e3);
     std::printf("speed ratio TdzSort / GNU sort: %.2f\n", gnu.seconds / ours);
     const double recNosMb = double(keyCount * 4) / 1e6;
     std::printf("memory ratio TdzSort / (keys + node pages): %.2f, / (keys + record numbers + node pages): %.2f\n",

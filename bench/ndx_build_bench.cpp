@@ -108,8 +108,7 @@ int main() {
 
     const ProgramRun gnu =
         runProgram({"sort", "--parallel=1", "-o", folder + "/sorted", folder + "/keys"}, {"LC_ALL=C"});
-    const ProgramRun perl =
-        runProgram({"sh", "-c", "index_dump '" + folder + "/IND.NDX' TAG > '" + folder + "/dump'"});
+    const ProgramRun perl = runProgram({"sh", "-c", "index_dump '" + folder + "/IND.NDX' TAG > '" + folder + "/dump'"});
     const auto indexBytes = std::filesystem::file_size(folder + "/IND.NDX");
     const bool sameFile =
         testing_support::fileContents(folder + "/IND.NDX") == testing_support::fileContents(folder + "/BYHANDLER.NDX");
@@ -120,10 +119,10 @@ int main() {
     }
 
     std::printf("records: %d, key %d bytes, index file %.1f MB\n", recordCount, keyLength, indexBytes / 1e6);
-    std::printf("NDX build:        %10.0f records/s  %6.3f s  peak memory growth %7.1f MB\n", recordCount / build, build,
-                buildKilobytes / 1e3);
-    std::printf("GNU sort (keys):  %10.0f keys/s     %6.3f s  peak resident size %7.1f MB\n",
-                recordCount / gnu.seconds, gnu.seconds, gnu.peakKilobytes / 1e3);
+    std::printf("NDX build:        %10.0f records/s  %6.3f s  peak memory growth %7.1f MB\n", recordCount / build,
+                build, buildKilobytes / 1e3);
+    std::printf("GNU sort (keys):  %10.0f keys/s     %6.3f s  peak resident size %7.1f MB\n", recordCount / gnu.seconds,
+                gnu.seconds, gnu.peakKilobytes / 1e3);
     std::printf("speed ratio build / GNU sort: %.2f\n", gnu.seconds / build);
     std::printf("NDX build, handler: %8.0f records/s  %6.3f s  (reads ahead, as the programs build)\n",
                 recordCount / handlerBuild, handlerBuild);

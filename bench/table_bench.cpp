@@ -74,9 +74,10 @@ double dataSetWrite(const DataSetFolder& folder, const std::string& tableName, i
     table->SetLockProtocol(TdzLokProtocol::Default);
     table->SetUseDeleted(false);
     table->Open();
-    const std::vector<Variant> fields = {"42"s, true, false, "diagnosis"s, "2026.03.15"s, "10:20:30"s, false, false,
-                                         std::int32_t(5), std::int32_t(1), std::int32_t(3), std::int32_t(7), true,
-                                         std::int32_t(0)};
+    const std::vector<Variant> fields = {
+        "42"s, true,           false,           "diagnosis"s,    "2026.03.15"s,   "10:20:30"s,
+        false, false,          std::int32_t(5), std::int32_t(1), std::int32_t(3), std::int32_t(7),
+        true,  std::int32_t(0)};
     for (int i = 0; i < records; ++i) {
         table->Append();
         table->Fields(0).SetValue("Patient " + std::to_string(i));
@@ -101,11 +102,11 @@ double durableWrite(const DataSetFolder& folder, const std::string& tableName, i
     table->WriteThrough = true;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < records; ++i) {
-        examination_table::storeExamination(*table,
-                                            {"Patient " + std::to_string(i), "42"s, true, false, "diagnosis"s,
-                                             "2026.03.15"s, "10:20:30"s, false, false, std::int32_t(5),
-                                             std::int32_t(1), std::int32_t(3), std::int32_t(7), true, std::int32_t(0)},
-                                            results);
+        examination_table::storeExamination(
+            *table,
+            {"Patient " + std::to_string(i), "42"s, true, false, "diagnosis"s, "2026.03.15"s, "10:20:30"s, false, false,
+             std::int32_t(5), std::int32_t(1), std::int32_t(3), std::int32_t(7), true, std::int32_t(0)},
+            results);
     }
     return seconds(start);
 }
@@ -369,7 +370,8 @@ int main(int argc, char** argv) {
     const double floorRate = floor.records / floor.seconds;
     std::printf("bare read      %8ld records  read %10.0f rec/s (engine read x%.2f of it)\n", floor.records, floorRate,
                 readRate / floorRate);
-    line("Perl XBase", records, bench::peerLoopSeconds({"/usr/bin/perl", perlScript, "read", perlTable, count}), readRate);
+    line("Perl XBase", records, bench::peerLoopSeconds({"/usr/bin/perl", perlScript, "read", perlTable, count}),
+         readRate);
     line("python3-dbf", records, bench::peerLoopSeconds({"/usr/bin/python3", pythonScript, "read", pythonTable, count}),
          readRate);
     return 0;

@@ -118,42 +118,36 @@ void Emulator::sendReply(const std::vector<std::uint8_t>& payload, const Behavio
     std::vector<std::uint8_t> block = encodeBlock(payload);
     const std::size_t cut = std::min(behaviour.cutAfter, block.size() - 1);
     switch (behaviour.fault) {
-    case Fault::None:
-        writeToLine(block);
-        break;
-    case Fault::Silent:
-        break;
-    case Fault::LateFirstByte:
-        if (pause(behaviour.delayMs)) writeToLine(block);
-        break;
-    case Fault::StopInsideBlock:
-        writeToLine(block.data(), cut);
-        break;
-    case Fault::PauseInsideBlock:
-        if (writeToLine(block.data(), cut) && pause(behaviour.delayMs)) writeToLine(block.data() + cut, block.size() - cut);
-        break;
-    case Fault::CorruptChecksum:
-        block.back() = static_cast<std::uint8_t>(block.back() + 1);
-        writeToLine(block);
-        break;
-    case Fault::LengthByteOne:
-        writeToLine(std::vector<std::uint8_t>{0x01});
-        break;
-    case Fault::LengthByteZero: {
-        std::vector<std::uint8_t> filled = payload;
-        while (filled.size() < maxBlockPayload) filled.push_back(static_cast<std::uint8_t>(filled.size()));
-        writeToLine(encodeBlock(filled));
-        break;
-    }
-    case Fault::SlowBytes:
-        for (std::size_t i = 0; i < block.size(); ++i) {
-            if (i > 0 && !pause(behaviour.delayMs)) break;
-            if (!writeToLine(&block[i], 1)) break;
+        case Fault::None: writeToLine(block); break;
+        case Fault::Silent: break;
+        case Fault::LateFirstByte:
+            if (pause(behaviour.delayMs)) writeToLine(block);
+            break;
+        case Fault::StopInsideBlock: writeToLine(block.data(), cut); break;
+        case Fault::PauseInsideBlock:
+            if (writeToLine(block.data(), cut) && pause(behaviour.delayMs))
+                writeToLine(block.data() + cut, block.size() - cut);
+            break;
+        case Fault::CorruptChecksum:
+            block.back() = static_cast<std::uint8_t>(block.back() + 1);
+            writeToLine(block);
+            break;
+        case Fault::LengthByteOne: writeToLine(std::vector<std::uint8_t>{0x01}); break;
+        case Fault::LengthByteZero: {
+            std::vector<std::uint8_t> filled = payload;
+            while (filled.size() < maxBlockPayload) filled.push_back(static_cast<std::uint8_t>(filled.size()));
+            writeToLine(encodeBlock(filled));
+            break;
         }
-        break;
-    case Fault::StrayBytesBeforeReply:
-        if (writeToLine(behaviour.strayBytes)) writeToLine(block);
-        break;
+        case Fault::SlowBytes:
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                if (i > 0 && !pause(behaviour.delayMs)) break;
+                if (!writeToLine(&block[i], 1)) break;
+            }
+            break;
+        case Fault::StrayBytesBeforeReply:
+            if (writeToLine(behaviour.strayBytes)) writeToLine(block);
+            break;
     }
 }
 

@@ -20,9 +20,9 @@ namespace {
 
 const char* statusText(emulator::BlockStatus status) {
     switch (status) {
-    case emulator::BlockStatus::Good: return "";
-    case emulator::BlockStatus::BadChecksum: return "  (bad checksum, not answered)";
-    case emulator::BlockStatus::Cut: return "  (line fell silent inside the block, given up)";
+        case emulator::BlockStatus::Good: return "";
+        case emulator::BlockStatus::BadChecksum: return "  (bad checksum, not answered)";
+        case emulator::BlockStatus::Cut: return "  (line fell silent inside the block, given up)";
     }
     return "";
 }

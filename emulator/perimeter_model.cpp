@@ -62,7 +62,8 @@ void PerimeterModel::spoilReplies(unsigned faults, std::optional<std::size_t> tr
 unsigned PerimeterModel::nextReactionTime() {
     if (patient_) {
         if (std::bernoulli_distribution(std::clamp(patient_->missShare, 0.0, 1.0))(random_)) return missMs;
-        return std::uniform_int_distribution<unsigned>(patient_->minMs, std::max(patient_->minMs, patient_->maxMs))(random_);
+        return std::uniform_int_distribution<unsigned>(patient_->minMs,
+                                                       std::max(patient_->minMs, patient_->maxMs))(random_);
     }
     const unsigned time = reactionTimes_[nextTime_];
     nextTime_ = (nextTime_ + 1) % reactionTimes_.size();

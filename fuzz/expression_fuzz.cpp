@@ -13,11 +13,14 @@
 namespace {
 
 constexpr std::string_view tokens[] = {
-    "NAME", "AGE", "BIRTH", "P", "Q", "NOTES", "A", "X", "T", "LEN", "UPPER(", "DTOS(", "STR(", "SUBSTR(", "PADL(",
-    "AT(", "IIF(", "DESCEND(", "SOUNDEX(", "MOD(", "CTOD(", "SPACE(", "CHR(", "DATE()", "EMPTY(", "VAL(", "PROPER(",
-    "STRZERO(", "DTOC(", "INT(", "CEILING(", "(", ")", ",", " ", "+", "-", "*", "/", "^", "**", "=", "==", "#", "<>",
-    "<", ">", "<=", ">=", "!", ".AND.", ".OR.", ".NOT.", "AND", "NOT", ".T.", ".F.", "TRUE", "'SM*'", "'abc  '",
-    "\"x\"", "[y]", "{19991231}", "{", "'", "0", "1", "-5", "2.50", "1E300", "4095", "-1", "0.5", "->", "ИМЯ",
+    "NAME",     "AGE",    "BIRTH",      "P",       "Q",      "NOTES", "A",       "X",        "T",        "LEN",
+    "UPPER(",   "DTOS(",  "STR(",       "SUBSTR(", "PADL(",  "AT(",   "IIF(",    "DESCEND(", "SOUNDEX(", "MOD(",
+    "CTOD(",    "SPACE(", "CHR(",       "DATE()",  "EMPTY(", "VAL(",  "PROPER(", "STRZERO(", "DTOC(",    "INT(",
+    "CEILING(", "(",      ")",          ",",       " ",      "+",     "-",       "*",        "/",        "^",
+    "**",       "=",      "==",         "#",       "<>",     "<",     ">",       "<=",       ">=",       "!",
+    ".AND.",    ".OR.",   ".NOT.",      "AND",     "NOT",    ".T.",   ".F.",     "TRUE",     "'SM*'",    "'abc  '",
+    "\"x\"",    "[y]",    "{19991231}", "{",       "'",      "0",     "1",       "-5",       "2.50",     "1E300",
+    "4095",     "-1",     "0.5",        "->",      "ИМЯ",
 };
 
 std::string tokenSoup(const std::uint8_t* data, std::size_t size) {

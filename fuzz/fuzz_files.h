@@ -2,14 +2,14 @@
 // The files of the fuzz targets: one temporary folder per target for its run, and the input
 // written as a file there.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 // Made at the first call; named after the target ("table" gives varnex-table-fuzz-XXXXXX) and
 // removed when the process exits normally. After a crash it stays, with the inputs of that run.

@@ -9,7 +9,9 @@
 void WrapText(const std::string& utf8, int width, std::vector<std::string>& lines) {
     lines.clear();
     std::u32string text = platform::utf8ToUtf32(utf8);
-    const auto fits = [width](size_t length) { return static_cast<long long>(width) >= static_cast<long long>(length); };
+    const auto fits = [width](size_t length) {
+        return static_cast<long long>(width) >= static_cast<long long>(length);
+    };
     if (fits(text.size()) || text.find(U' ') == std::u32string::npos) {
         lines.push_back(utf8);
         return;

@@ -45,7 +45,7 @@ public:
     std::int32_t BaudRate = 9600;  // the working speed, restored after identification
     std::string DevName;
     std::uint16_t SerialNum = 1;
-    std::uint8_t LogicNum = 0;       // kept in the settings only
+    std::uint8_t LogicNum = 0;  // kept in the settings only
     std::uint8_t DevType = 0;
     std::uint8_t DevLogTypeNum = 0;  // kept in the settings only
 

@@ -39,17 +39,17 @@ public:
     TPerimeter();
 
     std::uint8_t Mode = idle;
-    bool Sound = false;            // bit 7 of the fixation byte
-    std::uint8_t NumPoint = 0;     // fixation-point kind
-    std::uint8_t Fon = 0;          // background brightness 0..10
-    std::uint8_t PointAmpl = 0;    // fixation brightness 0..10
-    std::uint8_t Led = 0;          // light number of the next stimulus (a LedMap value)
-    std::uint8_t Ampl = 0;         // stimulus level
-    std::uint8_t Freq = 30;        // flicker frequency in Hz
-    std::uint16_t Duration = 0;    // exposure time in ms (mode 1)
-    std::uint16_t Response = 0;    // reaction time in ms of the last stimulus in mode 3; noResponse until it came
-    PointTable Points;             // indexed as LedMap
-    bool StatusBit1 = false;       // bit 1 of the last status byte: no stimulus while it is set
+    bool Sound = false;          // bit 7 of the fixation byte
+    std::uint8_t NumPoint = 0;   // fixation-point kind
+    std::uint8_t Fon = 0;        // background brightness 0..10
+    std::uint8_t PointAmpl = 0;  // fixation brightness 0..10
+    std::uint8_t Led = 0;        // light number of the next stimulus (a LedMap value)
+    std::uint8_t Ampl = 0;       // stimulus level
+    std::uint8_t Freq = 30;      // flicker frequency in Hz
+    std::uint16_t Duration = 0;  // exposure time in ms (mode 1)
+    std::uint16_t Response = 0;  // reaction time in ms of the last stimulus in mode 3; noResponse until it came
+    PointTable Points;           // indexed as LedMap
+    bool StatusBit1 = false;     // bit 1 of the last status byte: no stimulus while it is set
     bool StatusBit2 = false;
 
     // Returns bit 0 of the status byte.

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct ProgramBehaviour {
-    std::uint32_t retryPauseMs;     // between the tries of a device command
-    std::uint32_t statusPauseMs;    // after every status query, without handling window events
+    std::uint32_t retryPauseMs;    // between the tries of a device command
+    std::uint32_t statusPauseMs;   // after every status query, without handling window events
     bool rememberServicePassword;  // a correct service password is not asked again in this run
 };
 

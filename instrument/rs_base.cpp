@@ -17,7 +17,8 @@ constexpr int lastPort = 9;
 
 // The field takes the new value whether or not the port accepted it.
 template <typename Value>
-bool setKeepingTheValue(platform::SerialPort& port, bool (platform::SerialPort::*set)(Value), Value& field, Value value) {
+bool setKeepingTheValue(platform::SerialPort& port, bool (platform::SerialPort::*set)(Value), Value& field,
+                        Value value) {
     const bool accepted = (port.*set)(value);
     field = value;
     return accepted;

@@ -52,8 +52,9 @@ bool nextField(std::string_view& rest, std::string_view& field) {
 
 SaltedPassword::Hash SaltedPassword::derive(std::string_view password, std::uint32_t iterations, const Salt& salt) {
     Hash hash{};
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
-                          static_cast<int>(iterations), EVP_sha256(), static_cast<int>(hash.size()), hash.data()) != 1)
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                          static_cast<int>(salt.size()), static_cast<int>(iterations), EVP_sha256(),
+                          static_cast<int>(hash.size()), hash.data()) != 1)
         throw std::runtime_error("SaltedPassword: the password hash could not be computed");
     return hash;
 }
@@ -68,7 +69,8 @@ SaltedPassword SaltedPassword::fromPassword(std::string_view password) {
 SaltedPassword SaltedPassword::matchingNothing() {
     Salt salt{};
     Hash hash{};
-    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 || RAND_bytes(hash.data(), static_cast<int>(hash.size())) != 1)
+    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
+        RAND_bytes(hash.data(), static_cast<int>(hash.size())) != 1)
         throw std::runtime_error("SaltedPassword: no random salt could be had");
     return SaltedPassword(newHashIterations, salt, hash);
 }

@@ -33,8 +33,7 @@ std::int32_t ByteRangeLocks::lock(int fd, bool writable, const void* holder, std
     std::lock_guard<std::mutex> guard(mutex_);
     // An empty region has no byte to share with another.
     for (const Region& held : regions_) {
-        if (held.start < held.end && region.start < region.end && held.start < region.end &&
-            region.start < held.end) {
+        if (held.start < held.end && region.start < region.end && held.start < region.end && region.start < held.end) {
             return file_error::lockViolation;
         }
     }

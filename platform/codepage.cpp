@@ -169,46 +169,28 @@ std::string mapBytes(std::string_view bytes, unsigned char (*map)(unsigned char)
 
 }  // namespace
 
-char16_t cp1251ToUnicode(unsigned char byte) {
-    return toUnicode(cp1251High, byte);
-}
-char16_t cp866ToUnicode(unsigned char byte) {
-    return toUnicode(cp866High, byte);
-}
+char16_t cp1251ToUnicode(unsigned char byte) { return toUnicode(cp1251High, byte); }
+char16_t cp866ToUnicode(unsigned char byte) { return toUnicode(cp866High, byte); }
 
-std::string cp1251ToUtf8(std::string_view bytes) {
-    return fromBytes(cp1251High, bytes);
-}
-std::string utf8ToCp1251(std::string_view utf8) {
-    return toBytes(cp1251High, utf8);
-}
-std::string cp866ToUtf8(std::string_view bytes) {
-    return fromBytes(cp866High, bytes);
-}
-std::string utf8ToCp866(std::string_view utf8) {
-    return toBytes(cp866High, utf8);
-}
+std::string cp1251ToUtf8(std::string_view bytes) { return fromBytes(cp1251High, bytes); }
+std::string utf8ToCp1251(std::string_view utf8) { return toBytes(cp1251High, utf8); }
+std::string cp866ToUtf8(std::string_view bytes) { return fromBytes(cp866High, bytes); }
+std::string utf8ToCp866(std::string_view utf8) { return toBytes(cp866High, utf8); }
 
 std::string oemToAnsi(std::string_view cp866) {
     std::string out(cp866);
-    for (char& c : out)
-        c = char(encodeOne(cp1251High, cp866ToUnicode(static_cast<unsigned char>(c))));
+    for (char& c : out) c = char(encodeOne(cp1251High, cp866ToUnicode(static_cast<unsigned char>(c))));
     return out;
 }
 
 std::string ansiToOem(std::string_view cp1251) {
     std::string out(cp1251);
-    for (char& c : out)
-        c = char(encodeOne(cp866High, cp1251ToUnicode(static_cast<unsigned char>(c))));
+    for (char& c : out) c = char(encodeOne(cp866High, cp1251ToUnicode(static_cast<unsigned char>(c))));
     return out;
 }
 
-unsigned char cp1251Upper(unsigned char byte) {
-    return cp1251UpperTable[byte];
-}
-unsigned char cp1251Lower(unsigned char byte) {
-    return cp1251LowerTable[byte];
-}
+unsigned char cp1251Upper(unsigned char byte) { return cp1251UpperTable[byte]; }
+unsigned char cp1251Lower(unsigned char byte) { return cp1251LowerTable[byte]; }
 std::string cp1251UpperText(std::string_view bytes) { return mapBytes(bytes, cp1251Upper); }
 std::string cp1251LowerText(std::string_view bytes) { return mapBytes(bytes, cp1251Lower); }
 

@@ -24,8 +24,7 @@ int flockNoWait(int fd, int operation) {
 
 }  // namespace
 
-std::int32_t DiskFile::open(const std::string& path, bool readWrite, bool shared,
-                            std::unique_ptr<DiskFile>& file) {
+std::int32_t DiskFile::open(const std::string& path, bool readWrite, bool shared, std::unique_ptr<DiskFile>& file) {
     const int fd = ::open(path.c_str(), (readWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) return pathErrorCode(errno, path);
     struct stat st;
@@ -58,8 +57,7 @@ std::int32_t DiskFile::readAt(std::uint64_t position, void* buffer, std::size_t 
     return file_error::none;
 }
 
-std::int32_t DiskFile::writeAt(std::uint64_t position, const void* buffer, std::size_t count,
-                               std::size_t& done) {
+std::int32_t DiskFile::writeAt(std::uint64_t position, const void* buffer, std::size_t count, std::size_t& done) {
     done = 0;
     if (write_fault::armed()) {
         if (const int err = write_fault::beforeWrite(fd_, writable_, position, count); err != 0) {

@@ -17,8 +17,7 @@ public:
     // Opens an existing file for reading, or for reading and writing. A shared opener admits other
     // shared openers; an exclusive one admits nobody else, in this process or another (flock), and
     // a refusal either way is shareViolation.
-    static std::int32_t open(const std::string& path, bool readWrite, bool shared,
-                             std::unique_ptr<DiskFile>& file);
+    static std::int32_t open(const std::string& path, bool readWrite, bool shared, std::unique_ptr<DiskFile>& file);
 
     ~DiskFile();
     DiskFile(const DiskFile&) = delete;

@@ -137,7 +137,8 @@ Place find(const std::vector<std::string>& lines, const std::string& section, co
 std::string quoteIfNeeded(const std::string& value) {
     if (value.empty()) return value;
     const bool blankAtEdge = std::strchr(blanks, value.front()) || std::strchr(blanks, value.back());
-    const bool quoted = value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'');
+    const bool quoted =
+        value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'');
     return blankAtEdge || quoted ? '"' + value + '"' : value;
 }
 
@@ -169,7 +170,8 @@ std::optional<std::int32_t> parseInteger(const std::string& text) {
     std::int64_t magnitude = 0;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), magnitude, base);
     if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    if (base == 16 && magnitude <= 0xFFFFFFFFLL) magnitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+    if (base == 16 && magnitude <= 0xFFFFFFFFLL)
+        magnitude = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(value);
@@ -179,7 +181,8 @@ std::optional<std::int32_t> parseInteger(const std::string& text) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)), lines_(withoutCarriageReturns(load(path_))) {}
 
-std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& defaultValue) const {
+std::string IniFile::readString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const {
     const Place place = find(lines_, section, key);
     if (!place.keyLine) return defaultValue;
     const std::string& line = lines_[*place.keyLine];
@@ -199,7 +202,8 @@ std::vector<std::pair<std::string, std::string>> IniFile::readSection(const std:
     const Place place = find(lines_, section, "");
     if (!place.header) return entries;
     for (size_t i = *place.header + 1; i < lines_.size() && !sectionName(lines_[i]); ++i)
-        if (const auto name = keyName(lines_[i])) entries.emplace_back(*name, unquote(lines_[i].substr(lines_[i].find('=') + 1)));
+        if (const auto name = keyName(lines_[i]))
+            entries.emplace_back(*name, unquote(lines_[i].substr(lines_[i].find('=') + 1)));
     return entries;
 }
 

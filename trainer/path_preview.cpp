@@ -26,7 +26,8 @@ void drawCircle(QPainter& painter, int centre, double radius) {
 void drawDiameter(QPainter& painter, int centre, double radius, double degrees) {
     const double x = std::cos(radians(degrees)) * radius;
     const double y = std::sin(radians(degrees)) * radius;
-    painter.drawLine(QPoint(nearest(centre + x), nearest(centre - y)), QPoint(nearest(centre - x), nearest(centre + y)));
+    painter.drawLine(QPoint(nearest(centre + x), nearest(centre - y)),
+                     QPoint(nearest(centre - x), nearest(centre + y)));
 }
 
 }  // namespace
@@ -43,20 +44,20 @@ void drawPathPreview(QPainter& painter, int side, std::uint8_t program, std::uin
     const double r = ringDegrees[size - 1] * field / 80;
     const double angle = position * 30;
     switch (program) {
-    case 0: drawDiameter(painter, c, r, angle); break;
-    case 1:
-    case 2: {
-        const double x = std::cos(radians(angle)) * r;
-        const double y = std::sin(radians(angle)) * r;
-        painter.drawLine(QPoint(nearest(c + x), nearest(c - y)), QPoint(c, c));
-        break;
-    }
-    case 3:
-    case 4:
-    case 5: drawCircle(painter, c, r); break;
-    default:
-        for (int d = 0; d < diameters; ++d) drawDiameter(painter, c, r, d * 30);
-        break;
+        case 0: drawDiameter(painter, c, r, angle); break;
+        case 1:
+        case 2: {
+            const double x = std::cos(radians(angle)) * r;
+            const double y = std::sin(radians(angle)) * r;
+            painter.drawLine(QPoint(nearest(c + x), nearest(c - y)), QPoint(c, c));
+            break;
+        }
+        case 3:
+        case 4:
+        case 5: drawCircle(painter, c, r); break;
+        default:
+            for (int d = 0; d < diameters; ++d) drawDiameter(painter, c, r, d * 30);
+            break;
     }
 }
 

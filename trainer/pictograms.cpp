@@ -63,29 +63,29 @@ QPixmap programPictogram(std::uint8_t program, int side) {
     const QPointF right = centre + QPointF(radius, 0);
     const QPointF left = centre - QPointF(radius, 0);
     switch (program) {
-    case 0:  // out and back on both sides of the centre
-        painter.drawLine(left, right);
-        arrowhead(painter, right, 0, head);
-        arrowhead(painter, left, std::numbers::pi, head);
-        break;
-    case 1:  // outward from the centre
-        painter.drawLine(centre, right);
-        arrowhead(painter, right, 0, head);
-        break;
-    case 2:  // inward to the centre
-        painter.drawLine(right, centre);
-        arrowhead(painter, centre, std::numbers::pi, head);
-        break;
-    case 3: circlePath(painter, centre, radius, true, false, head); break;
-    case 4: circlePath(painter, centre, radius, false, true, head); break;
-    case 5: circlePath(painter, centre, radius, true, true, head); break;
-    default:  // a star of all directions
-        for (int d = 0; d < 6; ++d) {
-            const double a = d * std::numbers::pi / 6;
-            const QPointF end = radius * QPointF(std::cos(a), std::sin(a));
-            painter.drawLine(centre - end, centre + end);
-        }
-        break;
+        case 0:  // out and back on both sides of the centre
+            painter.drawLine(left, right);
+            arrowhead(painter, right, 0, head);
+            arrowhead(painter, left, std::numbers::pi, head);
+            break;
+        case 1:  // outward from the centre
+            painter.drawLine(centre, right);
+            arrowhead(painter, right, 0, head);
+            break;
+        case 2:  // inward to the centre
+            painter.drawLine(right, centre);
+            arrowhead(painter, centre, std::numbers::pi, head);
+            break;
+        case 3: circlePath(painter, centre, radius, true, false, head); break;
+        case 4: circlePath(painter, centre, radius, false, true, head); break;
+        case 5: circlePath(painter, centre, radius, true, true, head); break;
+        default:  // a star of all directions
+            for (int d = 0; d < 6; ++d) {
+                const double a = d * std::numbers::pi / 6;
+                const QPointF end = radius * QPointF(std::cos(a), std::sin(a));
+                painter.drawLine(centre - end, centre + end);
+            }
+            break;
     }
     return pixmap;
 }

@@ -24,7 +24,9 @@ void TrainerState::CalcTrainingTime() {
     FEstimatedSec = trainingSeconds(FSpeed, FTotalSteps);
 }
 
-std::uint16_t TrainerState::PointCodeForStep(std::uint32_t a) const { return pointCodeForStep(FProg, FSize, FPosition, a); }
+std::uint16_t TrainerState::PointCodeForStep(std::uint32_t a) const {
+    return pointCodeForStep(FProg, FSize, FPosition, a);
+}
 
 void TrainerState::ReadSettings(const platform::IniFile& ini) {
     FProg = readSetting(ini, "Prog", FProg, programRange);

@@ -29,9 +29,9 @@ public:
     std::uint8_t FSize = 5;      // ring index
     std::uint8_t FPosition = 0;  // direction index, times 30 degrees
     std::uint8_t FSpeed = 5;
-    std::uint8_t FQuant = 10;    // cycles
-    std::uint8_t FAmpl = 7;      // stimulus level
-    std::uint8_t FFon = 0;       // background brightness
+    std::uint8_t FQuant = 10;  // cycles
+    std::uint8_t FAmpl = 7;    // stimulus level
+    std::uint8_t FFon = 0;     // background brightness
     std::uint32_t FStepsPerCycle = 0;
     std::uint32_t FTotalSteps = 0;
     std::uint32_t FEstimatedSec = 0;

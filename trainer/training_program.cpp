@@ -25,37 +25,37 @@ std::uint16_t diameterStep(std::uint32_t d, std::uint32_t size, std::uint32_t i)
 
 std::uint32_t stepsPerCycle(std::uint8_t program, std::uint8_t size) {
     switch (program) {
-    case 0: return 4u * size;
-    case 1:
-    case 2: return size + 1u;
-    case 3:
-    case 4: return meridianRows;
-    case 5: return 2 * meridianRows;
-    default: return 2u * meridianRows * size;
+        case 0: return 4u * size;
+        case 1:
+        case 2: return size + 1u;
+        case 3:
+        case 4: return meridianRows;
+        case 5: return 2 * meridianRows;
+        default: return 2u * meridianRows * size;
     }
 }
 
 std::uint16_t pointCodeForStep(std::uint8_t program, std::uint8_t size, std::uint8_t position, std::uint32_t step) {
     const std::uint32_t row = 2u * position + 1;
     switch (program) {
-    case 0: return diameterStep(position, size, step);
-    case 1: return step == 0 ? centreStep : light(row, step);
-    case 2: return step == size ? centreStep : light(row, size - step);
-    case 3: return light(step + 1, size);
-    case 4: return light(meridianRows - step, size);
-    case 5: return step < meridianRows ? light(step + 1, size) : light(2 * meridianRows - step, size);
-    default: return diameterStep(step / (4u * size), size, step % (4u * size));
+        case 0: return diameterStep(position, size, step);
+        case 1: return step == 0 ? centreStep : light(row, step);
+        case 2: return step == size ? centreStep : light(row, size - step);
+        case 3: return light(step + 1, size);
+        case 4: return light(meridianRows - step, size);
+        case 5: return step < meridianRows ? light(step + 1, size) : light(2 * meridianRows - step, size);
+        default: return diameterStep(step / (4u * size), size, step % (4u * size));
     }
 }
 
 ProgramLimits programLimits(std::uint8_t program) {
     switch (program) {
-    case 0: return {11, 5};
-    case 1:
-    case 2: return {11, 11};
-    case 3:
-    case 4:
-    case 5: return {9, std::nullopt};  // the outer rings of a circle lack lights
-    default: return {11, std::nullopt};
+        case 0: return {11, 5};
+        case 1:
+        case 2: return {11, 11};
+        case 3:
+        case 4:
+        case 5: return {9, std::nullopt};  // the outer rings of a circle lack lights
+        default: return {11, std::nullopt};
     }
 }

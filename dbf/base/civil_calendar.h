@@ -13,9 +13,7 @@ struct CivilDate {
 inline constexpr std::int32_t firstCivilJulianDay = 1721426;  // 0001-01-01
 inline constexpr std::int32_t lastCivilJulianDay = 5373484;   // 9999-12-31
 
-constexpr bool isLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+constexpr bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 constexpr int daysInMonth(int year, int month) {
     constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -23,8 +21,7 @@ constexpr int daysInMonth(int year, int month) {
 }
 
 constexpr bool isValidCivilDate(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= daysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
 }
 
 // The date must be valid.

@@ -62,12 +62,8 @@ std::string formatDate(const std::string& format, const CivilDate& date) {
             ++run;
         }
         switch (c) {
-            case 'D':
-                appendDigits(text, date.day, run == 1 ? 1 : 2);
-                break;
-            case 'M':
-                appendDigits(text, date.month, run == 1 ? 1 : 2);
-                break;
+            case 'D': appendDigits(text, date.day, run == 1 ? 1 : 2); break;
+            case 'M': appendDigits(text, date.month, run == 1 ? 1 : 2); break;
             case 'Y':
                 if (run <= 2) {
                     appendDigits(text, date.year % 100, 2);
@@ -75,12 +71,8 @@ std::string formatDate(const std::string& format, const CivilDate& date) {
                     appendDigits(text, date.year, 4);
                 }
                 break;
-            case '/':
-                text.append(run, engineSettings().dateSeparator);
-                break;
-            default:
-                text.append(run, c);
-                break;
+            case '/': text.append(run, engineSettings().dateSeparator); break;
+            default: text.append(run, c); break;
         }
         i += run;
     }
@@ -92,14 +84,10 @@ enum class DateOrder { MonthDayYear, DayMonthYear, YearMonthDay };
 DateOrder dateOrderOf(const std::string& format) {
     for (char c : format) {
         switch (platform::cp1251Upper(static_cast<unsigned char>(c))) {
-            case 'D':
-                return DateOrder::DayMonthYear;
-            case 'Y':
-                return DateOrder::YearMonthDay;
-            case 'M':
-                return DateOrder::MonthDayYear;
-            default:
-                break;
+            case 'D': return DateOrder::DayMonthYear;
+            case 'Y': return DateOrder::YearMonthDay;
+            case 'M': return DateOrder::MonthDayYear;
+            default: break;
         }
     }
     return DateOrder::MonthDayYear;
@@ -126,12 +114,8 @@ public:
             }
             Number year = n3;
             switch (order) {
-                case DateOrder::MonthDayYear:
-                    date = {0, n1.value, n2.value};
-                    break;
-                case DateOrder::DayMonthYear:
-                    date = {0, n2.value, n1.value};
-                    break;
+                case DateOrder::MonthDayYear: date = {0, n1.value, n2.value}; break;
+                case DateOrder::DayMonthYear: date = {0, n2.value, n1.value}; break;
                 case DateOrder::YearMonthDay:
                     year = n1;
                     date = {0, n2.value, n3.value};

@@ -48,8 +48,8 @@ std::string ExpandFilePath(std::string_view name) {
     if (name.find("\\\\") != std::string_view::npos || (colon != std::string_view::npos && colon > 1)) {
         return std::string(name);
     }
-    const std::string full = !name.empty() && name.front() == '/' ? std::string(name)
-                                                                   : currentFolder() + "/" + std::string(name);
+    const std::string full =
+        !name.empty() && name.front() == '/' ? std::string(name) : currentFolder() + "/" + std::string(name);
     std::vector<std::string_view> parts;
     std::string_view rest = full;
     while (!rest.empty()) {

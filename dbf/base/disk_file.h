@@ -65,8 +65,8 @@ public:
     // Not shared, or holding the whole-file region.
     bool HasSoleAccess() const;
 
-    std::shared_ptr<std::mutex> FileLock;          // shared by the objects of one path
-    std::shared_ptr<platform::DiskFile> Handle;    // none when not open
+    std::shared_ptr<std::mutex> FileLock;        // shared by the objects of one path
+    std::shared_ptr<platform::DiskFile> Handle;  // none when not open
     std::int32_t LastError = 0;
     bool ExistedAtCreate = false;
     std::string FileName;

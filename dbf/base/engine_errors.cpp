@@ -75,8 +75,8 @@ std::string formatEngineText(std::string_view pattern, std::initializer_list<std
     std::string text;
     auto next = arguments.begin();
     for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const bool placeholder = pattern[i] == '%' && i + 1 < pattern.size() &&
-                                 (pattern[i + 1] == 's' || pattern[i + 1] == 'd');
+        const bool placeholder =
+            pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd');
         if (!placeholder) {
             text += pattern[i];
             continue;

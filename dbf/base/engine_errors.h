@@ -40,8 +40,7 @@ extern EngineErrorProc EngineErrorHook;
 
 // Passes a numbered error to EngineErrorHook. The default hook does not come back; when a replaced
 // hook returns, the code is handed back so the caller keeps it and returns its failure result.
-[[nodiscard]] std::int32_t reportEngineError(std::int32_t code, std::int32_t subcode,
-                                             const std::string& information);
+[[nodiscard]] std::int32_t reportEngineError(std::int32_t code, std::int32_t subcode, const std::string& information);
 
 // The engine's own error codes; those of the file services are platform::file_error.
 namespace engine_error {

@@ -10,9 +10,7 @@
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void notAFloat(std::string_view text) {
     throw platform::ConvertError("'" + std::string(text) + "' is not a valid floating point value");

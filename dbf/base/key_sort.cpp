@@ -49,26 +49,26 @@ void TdzSort::AddKey(const TdzVariant& key, std::int32_t recNo) {
     std::uint8_t kind;
     int length;
     switch (key.ValueType()) {
-    case VariantType::Text:
-        kind = sort_entry::textKind;
-        length = sort_entry::encodeText(
-            std::string_view(reinterpret_cast<const char*>(key.ValueBytes()), key.IsEmpty() ? 0 : key.DataLength()),
-            EncodedKey.data());
-        break;
-    case VariantType::Number:
-        kind = sort_entry::numberKind;
-        length = sort_entry::encodeNumber(key.AsFloat(), EncodedKey.data());
-        break;
-    case VariantType::Date:
-        kind = sort_entry::dateKind;
-        length = sort_entry::encodeDate(key.AsJulian(), EncodedKey.data());
-        break;
-    case VariantType::Binary:
-        kind = sort_entry::binaryKind;
-        length = key.IsEmpty() ? 0 : key.DataLength();
-        if (length > 0) std::memcpy(EncodedKey.data(), key.ValueBytes(), static_cast<std::size_t>(length));
-        break;
-    default: raiseSortError(engine_text::variantCannotBeSorted);
+        case VariantType::Text:
+            kind = sort_entry::textKind;
+            length = sort_entry::encodeText(
+                std::string_view(reinterpret_cast<const char*>(key.ValueBytes()), key.IsEmpty() ? 0 : key.DataLength()),
+                EncodedKey.data());
+            break;
+        case VariantType::Number:
+            kind = sort_entry::numberKind;
+            length = sort_entry::encodeNumber(key.AsFloat(), EncodedKey.data());
+            break;
+        case VariantType::Date:
+            kind = sort_entry::dateKind;
+            length = sort_entry::encodeDate(key.AsJulian(), EncodedKey.data());
+            break;
+        case VariantType::Binary:
+            kind = sort_entry::binaryKind;
+            length = key.IsEmpty() ? 0 : key.DataLength();
+            if (length > 0) std::memcpy(EncodedKey.data(), key.ValueBytes(), static_cast<std::size_t>(length));
+            break;
+        default: raiseSortError(engine_text::variantCannotBeSorted);
     }
     sort_entry::putRecordNumber(recNo, EncodedKey.data() + length);
     insert(kind, length);
@@ -214,7 +214,7 @@ void TdzSort::flushTree() {
     TdzPageCollection& run = *Runs.back();
     WalkStack.clear();
     int depth = 0;
-    int shared = 0;  // bytes the next entry has in common with the one written before
+    int shared = 0;   // bytes the next entry has in common with the one written before
     int keyEnd = -1;  // entry bytes of the key above the current node, -1 above the end of a key
     std::uint32_t at = Root.child;
     for (;;) {
@@ -307,12 +307,12 @@ bool TdzSort::NextKey(TdzVariant& key, std::int32_t& recNo) {
         if (!repeat) {
             recNo = sort_entry::recordNumber(entry + keyLength);
             switch (kind) {
-            case sort_entry::textKind:
-                key.SetString(std::string_view(reinterpret_cast<const char*>(entry), keyLength));
-                break;
-            case sort_entry::numberKind: key.SetFloat(sort_entry::decodeNumber(entry)); break;
-            case sort_entry::dateKind: key.SetJulian(sort_entry::decodeDate(entry)); break;
-            default: key.SetBinary(entry, keyLength); break;
+                case sort_entry::textKind:
+                    key.SetString(std::string_view(reinterpret_cast<const char*>(entry), keyLength));
+                    break;
+                case sort_entry::numberKind: key.SetFloat(sort_entry::decodeNumber(entry)); break;
+                case sort_entry::dateKind: key.SetJulian(sort_entry::decodeDate(entry)); break;
+                default: key.SetBinary(entry, keyLength); break;
             }
             if (Unique) {
                 std::memcpy(LastKey.data(), entry, static_cast<std::size_t>(keyLength));

@@ -11,9 +11,7 @@ std::string_view fileNamePart(std::string_view path) {
     return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-unsigned char asciiUpper(unsigned char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
+unsigned char asciiUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
 
 template <typename Fold>
 int compareZeroTerminated(const char* a, const char* b, Fold fold) {
@@ -64,9 +62,7 @@ int ComparePChar(const char* a, const char* b) {
     return compareZeroTerminated(a, b, [](unsigned char c) { return c; });
 }
 
-int ComparePCharNoCase(const char* a, const char* b) {
-    return compareZeroTerminated(a, b, asciiUpper);
-}
+int ComparePCharNoCase(const char* a, const char* b) { return compareZeroTerminated(a, b, asciiUpper); }
 
 std::string_view FileNameWithoutFolder(std::string_view path) {
     const std::size_t cut = path.find_last_of("\\:/");

@@ -85,22 +85,16 @@ void TdzVariant::SetPChar(const char* text) {
     SetString(text != nullptr ? std::string_view(text) : std::string_view());
 }
 
-void TdzVariant::SetFloat(double value) {
-    setBytes(&value, sizeof value, VariantType::Number);
-}
+void TdzVariant::SetFloat(double value) { setBytes(&value, sizeof value, VariantType::Number); }
 
-void TdzVariant::SetJulian(std::int32_t julian) {
-    setBytes(&julian, sizeof julian, VariantType::Date);
-}
+void TdzVariant::SetJulian(std::int32_t julian) { setBytes(&julian, sizeof julian, VariantType::Date); }
 
 void TdzVariant::SetBoolean(bool flag) {
     const std::uint8_t byte = flag ? 1 : 0;
     setBytes(&byte, 1, VariantType::Boolean);
 }
 
-void TdzVariant::SetBinary(const void* bytes, std::int32_t n) {
-    setBytes(bytes, n, VariantType::Binary);
-}
+void TdzVariant::SetBinary(const void* bytes, std::int32_t n) { setBytes(bytes, n, VariantType::Binary); }
 
 void TdzVariant::AppendBinary(const void* bytes, std::int32_t n) {
     if (bytes == nullptr || n == 0) {
@@ -123,13 +117,11 @@ bool TdzVariant::AsBoolean() const {
     }
     switch (valueType_) {
         case VariantType::Text: return TrueChars.find(static_cast<char>(valueBytes_[0])) != std::string::npos;
-        case VariantType::Number:
-            return std::trunc(AsFloat()) != 0;
+        case VariantType::Number: return std::trunc(AsFloat()) != 0;
         case VariantType::Boolean:
         case VariantType::Binary: return valueBytes_[0] != 0;
         case VariantType::None:
-        case VariantType::Date:
-            break;
+        case VariantType::Date: break;
     }
     return false;
 }
@@ -139,19 +131,16 @@ double TdzVariant::AsFloat() const {
         return 0;
     }
     switch (valueType_) {
-        case VariantType::Text:
-            return textToFloat(AsString());
+        case VariantType::Text: return textToFloat(AsString());
         case VariantType::Number:
         case VariantType::Binary: {
             double value = 0;
             readPadded(&value, sizeof value);
             return value;
         }
-        case VariantType::Date:
-            return AsJulian();
+        case VariantType::Date: return AsJulian();
         case VariantType::Boolean: return valueBytes_[0] != 0 ? 1.0 : 0.0;
-        case VariantType::None:
-            break;
+        case VariantType::None: break;
     }
     return 0;
 }
@@ -161,8 +150,7 @@ std::int32_t TdzVariant::AsJulian() const {
         return 0;
     }
     switch (valueType_) {
-        case VariantType::Text:
-            return GlobalDBFDate.StringToJulian(AsString());
+        case VariantType::Text: return GlobalDBFDate.StringToJulian(AsString());
         case VariantType::Number: {
             // Through the record text, so days outside the calendar become no date.
             const std::optional<std::int32_t> day = truncToInt32(AsFloat());
@@ -175,8 +163,7 @@ std::int32_t TdzVariant::AsJulian() const {
             return julian;
         }
         case VariantType::None:
-        case VariantType::Boolean:
-            break;
+        case VariantType::Boolean: break;
     }
     return 0;
 }
@@ -188,13 +175,10 @@ std::string TdzVariant::AsString() const {
     switch (valueType_) {
         case VariantType::Text:
         case VariantType::Binary: return std::string(reinterpret_cast<const char*>(valueBytes_.get()), dataLength_);
-        case VariantType::Number:
-            return floatToText(AsFloat());
-        case VariantType::Date:
-            return GlobalDBFDate.JulianToDTOC(AsJulian());
+        case VariantType::Number: return floatToText(AsFloat());
+        case VariantType::Date: return GlobalDBFDate.JulianToDTOC(AsJulian());
         case VariantType::Boolean: return (valueBytes_[0] != 0 ? TrueChars : FalseChars).substr(0, 1);
-        case VariantType::None:
-            break;
+        case VariantType::None: break;
     }
     return {};
 }
@@ -271,8 +255,7 @@ int TdzVariant::Compare(const TdzVariant* other, std::int32_t& position, int pre
             return valueBytes_[0] != 0 ? 1 : -1;
         case VariantType::Text:
         case VariantType::Binary:
-        case VariantType::None:
-            break;
+        case VariantType::None: break;
     }
     const CollationTable* table = type == VariantType::Text ? collation : nullptr;
     const std::int32_t common = std::min(dataLength_, other->dataLength_);

@@ -36,8 +36,10 @@ THCBlobStream::THCBlobStream(TField& field, TBlobStreamMode mode)
         if (field.ReadOnly) DatabaseErrorFmt(data_error::fieldReadOnly, field.DisplayName());
         if (!isEditing(dataSet_)) DatabaseError(data_error::notEditing);
     }
-    if (mode == bmWrite) DiscardData();
-    else LoadMemo();
+    if (mode == bmWrite)
+        DiscardData();
+    else
+        LoadMemo();
 }
 
 THCBlobStream::~THCBlobStream() {

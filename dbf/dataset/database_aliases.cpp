@@ -48,8 +48,10 @@ void LoadAliases() {
     for (const auto& [key, value] : config.readSection("Alias")) {
         if (value.empty()) continue;
         const std::string entry = Capitals(key + "=" + value);
-        if (const std::size_t at = find(key)) aliases[at] = entry;
-        else aliases.push_back(entry);
+        if (const std::size_t at = find(key))
+            aliases[at] = entry;
+        else
+            aliases.push_back(entry);
     }
 }
 

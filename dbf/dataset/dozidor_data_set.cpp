@@ -123,9 +123,7 @@ void TDozidorDataSet::RestoreRecordBuffer() {
     if (handler_ && State() != dsFilter) handler_->RecordBuffer = handler_->OwnRecordBuffer;
 }
 
-TRecordBuffer TDozidorDataSet::AllocRecordBuffer() {
-    return static_cast<TRecordBuffer>(std::calloc(bufferSize_, 1));
-}
+TRecordBuffer TDozidorDataSet::AllocRecordBuffer() { return static_cast<TRecordBuffer>(std::calloc(bufferSize_, 1)); }
 
 void TDozidorDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
     std::free(buffer);
@@ -154,7 +152,9 @@ TBookmarkFlag TDozidorDataSet::GetBookmarkFlag(TRecordBuffer buffer) {
     return static_cast<TBookmarkFlag>(buffer[infoOffset_ + infoFlag]);
 }
 
-void TDozidorDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) { buffer[infoOffset_ + infoFlag] = flag; }
+void TDozidorDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) {
+    buffer[infoOffset_ + infoFlag] = flag;
+}
 
 void TDozidorDataSet::ClearCalcFields(TRecordBuffer buffer) {
     std::memset(buffer + recordSize_, 0, std::size_t(CalcFieldsSize()));
@@ -175,7 +175,8 @@ TRecordBuffer TDozidorDataSet::ActiveRecordBuffer() {
         case dsCalcFields: return CalcBuffer();
         case dsFilter: return handler_ ? handler_->RecordBuffer : nullptr;
         case dsOldValue:
-            return editing_ && handler_ && !handler_->SavedRecord.empty() ? handler_->SavedRecord.data() : ActiveBuffer();
+            return editing_ && handler_ && !handler_->SavedRecord.empty() ? handler_->SavedRecord.data()
+                                                                          : ActiveBuffer();
         default: return nullptr;
     }
 }
@@ -417,8 +418,10 @@ void TDozidorDataSet::InternalPost() {
     {
         RecordBufferLoan loan(*this, buffer);
         // The record the buffer holds, even if a read moved the handler since the edit began.
-        if (State() == dsEdit) handler_->WriteRecord(RecordNumberOf(buffer));
-        else handler_->AppendRecord();
+        if (State() == dsEdit)
+            handler_->WriteRecord(RecordNumberOf(buffer));
+        else
+            handler_->AppendRecord();
     }
     handler_->UnlockRegion();
     editing_ = beforeFirst_ = afterLast_ = false;
@@ -665,7 +668,9 @@ void TDozidorDataSet::SetFiltered(bool value) {
 
 // ---- key ranges ----
 
-void TDozidorDataSet::SetKeyRange(const std::string& low, const std::string& high) { SetKeyRangeEx(low, high, 1, 1, 0); }
+void TDozidorDataSet::SetKeyRange(const std::string& low, const std::string& high) {
+    SetKeyRangeEx(low, high, 1, 1, 0);
+}
 
 void TDozidorDataSet::SetKeyRangeEx(const std::string& low, const std::string& high, std::uint8_t a, std::uint8_t b,
                                     std::uint8_t c) {

@@ -131,8 +131,7 @@ public:
     std::int32_t WriteMemo(const std::string& fieldName, const void* buffer, std::int32_t& size);
     // A key range on the master tag; empty keys remove it.
     void SetKeyRange(const std::string& low, const std::string& high);
-    void SetKeyRangeEx(const std::string& low, const std::string& high, std::uint8_t a, std::uint8_t b,
-                       std::uint8_t c);
+    void SetKeyRangeEx(const std::string& low, const std::string& high, std::uint8_t a, std::uint8_t b, std::uint8_t c);
 
 protected:
     TRecordBuffer AllocRecordBuffer() override;

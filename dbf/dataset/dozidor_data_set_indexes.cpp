@@ -329,9 +329,8 @@ std::string TDozidorDataSet::BuildMasterKey() {
     for (std::size_t i = 0; i < masterNames.size(); ++i) detailList += (i ? ";" : "") + detailNames[i];
     std::vector<std::uint8_t> scratch(recordSize_ + 1u, ' ');
     handler_->FillFromVariant(scratch.data(), detailList, values);
-    const std::string expression = detailNames.size() > masterNames.size()
-                                       ? leadingKeyPart(tag->KeyExpr, masterNames.size())
-                                       : tag->KeyExpr;
+    const std::string expression =
+        detailNames.size() > masterNames.size() ? leadingKeyPart(tag->KeyExpr, masterNames.size()) : tag->KeyExpr;
     handler_->RecordBuffer = scratch.data();
     std::string key;
     try {
@@ -398,7 +397,8 @@ bool TDozidorDataSet::Locate(const std::string& keyFields, const Variant& keyVal
     return found;
 }
 
-Variant TDozidorDataSet::Lookup(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields) {
+Variant TDozidorDataSet::Lookup(const std::string& keyFields, const Variant& keyValues,
+                                const std::string& resultFields) {
     if (!handler_ || handler_->RecordCount == 0 || RecNo() == 0) return {};
     RestoreRecordBuffer();
     const std::int32_t remembered = handler_->CurrentRecNo;

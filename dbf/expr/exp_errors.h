@@ -12,7 +12,8 @@ inline constexpr std::string_view cannotBeEvaluated = "Expression cannot be eval
 }  // namespace exp_text
 
 // Raises EDozidorExpression with the text, its placeholders filled in order.
-[[noreturn]] void raiseExpressionError(std::string_view pattern, std::initializer_list<std::string_view> arguments = {});
+[[noreturn]] void raiseExpressionError(std::string_view pattern,
+                                       std::initializer_list<std::string_view> arguments = {});
 
 // "A %s value is required but invalid" with the filler.
 [[noreturn]] void raiseValueInvalid(std::string_view filler);

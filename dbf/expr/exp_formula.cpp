@@ -56,8 +56,7 @@ bool TdzFormulaFunction::Execute(TdzExpFunction& call, TdzExpValue& result, std:
             result.boolean = area[0] != '\0' && TrueChars.find(area[0]) != std::string::npos;
             type = exp_type::boolean;
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -54,9 +54,7 @@ TdzVariant* TdzExpHandler::EvaluateVariant(TdzVariant& variant) {
             variant.SetJulian(scratch_.number == expEmptyDate ? 0 : julianOfDateValue(scratch_.number));
             break;
         case exp_type::boolean: variant.SetBoolean(scratch_.boolean); break;
-        default:
-            LastResultType = exp_type::none;
-            return nullptr;
+        default: LastResultType = exp_type::none; return nullptr;
     }
     return &variant;
 }

@@ -91,8 +91,8 @@ int TdzExpOperator::CompareText(std::string& left, std::string& right) const {
             return 0;
         }
         const std::size_t at = subject.find(pattern);
-        const bool qualifies = at != std::string_view::npos && (leading || at == 0) &&
-                               (trailing || at + pattern.size() == subject.size());
+        const bool qualifies =
+            at != std::string_view::npos && (leading || at == 0) && (trailing || at + pattern.size() == subject.size());
         return qualifies ? 0 : order;
     }
     if (CaseInsensitive)

@@ -71,9 +71,7 @@ public:
 
     std::int32_t Count() const { return static_cast<std::int32_t>(items_.size()); }
     // None, or the empty name, for an index outside the list.
-    Item* ItemAt(std::int32_t index) const {
-        return index >= 0 && index < Count() ? items_[index].get() : nullptr;
-    }
+    Item* ItemAt(std::int32_t index) const { return index >= 0 && index < Count() ? items_[index].get() : nullptr; }
     std::string NameAt(std::int32_t index) const {
         const Item* item = ItemAt(index);
         return item ? std::string(nameOf(*item)) : std::string();

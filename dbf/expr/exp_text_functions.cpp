@@ -162,7 +162,8 @@ bool TdzUDFProper::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8
 
 bool TdzUDFRight::Execute(TdzExpFunction& call, TdzExpValue& result, std::uint8_t& type) {
     std::string& text = textArgument(call, 0, result);
-    const auto n = static_cast<std::size_t>(clampedWhole(scratchNumber(call, 1, 0), 0, static_cast<std::int64_t>(text.size())));
+    const auto n =
+        static_cast<std::size_t>(clampedWhole(scratchNumber(call, 1, 0), 0, static_cast<std::int64_t>(text.size())));
     text.erase(0, text.size() - n);
     return finishText(type);
 }

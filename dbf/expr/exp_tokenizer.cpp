@@ -8,22 +8,15 @@ namespace exp_op {
 
 std::uint8_t precedenceOf(std::uint8_t code) {
     switch (code) {
-        case power:
-            return 2;
+        case power: return 2;
         case times:
-        case divide:
-            return 3;
+        case divide: return 3;
         case plus:
-        case minus:
-            return 4;
-        case logicalNot:
-            return 6;
-        case logicalAnd:
-            return 7;
-        case logicalOr:
-            return 8;
-        default:
-            return 5;
+        case minus: return 4;
+        case logicalNot: return 6;
+        case logicalAnd: return 7;
+        case logicalOr: return 8;
+        default: return 5;
     }
 }
 
@@ -73,8 +66,7 @@ std::uint8_t singleCharOperator(char c) {
 // "=>", "<>", "==", ...); 0 when the two form none.
 std::uint8_t twoCharOperator(char previous, char c) {
     switch (c) {
-        case '*':
-            return previous == '*' ? exp_op::power : 0;
+        case '*': return previous == '*' ? exp_op::power : 0;
         case '=':
             switch (previous) {
                 case '!': return exp_op::notEqual;
@@ -83,16 +75,14 @@ std::uint8_t twoCharOperator(char previous, char c) {
                 case '>': return exp_op::greaterEqual;
                 default: return 0;
             }
-        case '<':
-            return previous == '=' ? exp_op::lessEqual : 0;
+        case '<': return previous == '=' ? exp_op::lessEqual : 0;
         case '>':
             switch (previous) {
                 case '<': return exp_op::notEqual;
                 case '=': return exp_op::greaterEqual;
                 default: return 0;
             }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

@@ -21,17 +21,10 @@ void TdzHugeSet::ChangeBit(std::int32_t n, int operation) {
     std::uint8_t& byte = (*pages_[pageIndex])[(n / 8) % pageBytes];
     const std::uint8_t mask = static_cast<std::uint8_t>(1u << (n % 8));
     switch (operation) {
-        case Clear:
-            byte &= static_cast<std::uint8_t>(~mask);
-            break;
-        case Set:
-            byte |= mask;
-            break;
-        case Toggle:
-            byte ^= mask;
-            break;
-        default:
-            break;
+        case Clear: byte &= static_cast<std::uint8_t>(~mask); break;
+        case Set: byte |= mask; break;
+        case Toggle: byte ^= mask; break;
+        default: break;
     }
     if (maxBit_ < n) {
         maxBit_ = n;

@@ -44,8 +44,7 @@ void makeSearchKey(const std::string& text, DZobjIndexKeyData& key) {
 
 }  // namespace
 
-DZO_dBHandler::DZO_dBHandler(const std::string& fileName, const std::string& password, bool readWrite,
-                             bool shared)
+DZO_dBHandler::DZO_dBHandler(const std::string& fileName, const std::string& password, bool readWrite, bool shared)
     : DZO_dBaseFld(fileName, password, readWrite, shared) {
     // The table reported its opening while it was being built, before this class could hear it.
     RecordEvent(record_event::opened, 0);
@@ -222,8 +221,10 @@ void DZO_dBHandler::skipDirect(std::int32_t count) {
         ReadRecord(static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, 1, RecordCount)));
     }
     if (ranOut) {
-        if (forward) AtEOF = true;
-        else AtBOF = true;
+        if (forward)
+            AtEOF = true;
+        else
+            AtBOF = true;
     }
 }
 
@@ -300,9 +301,7 @@ void DZO_dBHandler::ClearRange() {
 
 // ---- Filter
 
-bool DZO_dBHandler::filterExists() const {
-    return FilterBits && FilterExpression && FilterExpression->RootNode;
-}
+bool DZO_dBHandler::filterExists() const { return FilterBits && FilterExpression && FilterExpression->RootNode; }
 
 bool DZO_dBHandler::filterAccepts() {
     TdzExpValue scratch;

@@ -184,8 +184,8 @@ std::int32_t DZO_dBHandler::SetMasterTag(const std::string& tagName, bool keepPo
 }
 
 std::int32_t DZO_dBHandler::CreateIndex(const std::string& fileName, const std::string& tagName,
-                                        const std::string& keyExpr, const std::string& forExpr,
-                                        std::uint8_t uniqueness, std::uint8_t sortOrder) {
+                                        const std::string& keyExpr, const std::string& forExpr, std::uint8_t uniqueness,
+                                        std::uint8_t sortOrder) {
     CloseIndexes();
     const ReadAheadScope readAhead(*this, true);
     // IndexFileName upper-cases the file's own name; folders keep their spelling.

@@ -159,7 +159,8 @@ void DZobjSortCDX::Finish() {
         const bool higher = level + 1 < LevelNodes.size() && LevelNodes[level + 1];
         if (!higher) {
             BuildTag.RootPage = own;
-            byte_order::putLe16(node + nAttributes, static_cast<std::uint16_t>(byte_order::getLe16(node + nAttributes) | attributeRoot));
+            byte_order::putLe16(node + nAttributes,
+                                static_cast<std::uint16_t>(byte_order::getLe16(node + nAttributes) | attributeRoot));
         }
         BuildTag.IndexFile->WritePage(own, node, pageSize);
         if (higher) Place(static_cast<int>(level) + 1, own, PreviousKey, LastRecord);

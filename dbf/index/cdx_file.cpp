@@ -33,9 +33,7 @@ void putNodeHead(Node& node, std::uint16_t attributes, std::int32_t left, std::i
     byte_order::putLe32(&node[nRight], static_cast<std::uint32_t>(right));
 }
 
-void trimTrailing(std::string& text, char filler) {
-    text.erase(text.find_last_not_of(filler) + 1);
-}
+void trimTrailing(std::string& text, char filler) { text.erase(text.find_last_not_of(filler) + 1); }
 
 const CollationTable* upperCaseOf(const DZO_dBaseFld* table) {
     return table != nullptr ? reinterpret_cast<const CollationTable*>(table->UpperCaseTable) : nullptr;
@@ -62,9 +60,7 @@ DZobjCDXTag::~DZobjCDXTag() { ReleaseQuietly(); }
 
 bool DZobjCDXTag::IsDirectory() const { return Options >= optionDirectory; }
 
-bool DZobjCDXTag::HasGeneralKeys() const {
-    return Collation == collationGeneral && KeyType == 'C' && !IsDirectory();
-}
+bool DZobjCDXTag::HasGeneralKeys() const { return Collation == collationGeneral && KeyType == 'C' && !IsDirectory(); }
 
 void DZobjCDXTag::setGeometry() {
     EntrySize = static_cast<std::uint16_t>(KeyLength + 8);
@@ -82,8 +78,8 @@ void DZobjCDXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
         return;
     }
     if (key.ValueType() == VariantType::Binary) {
-        const std::string stored =
-            canonicalNumericKey({reinterpret_cast<const char*>(key.ValueBytes()), static_cast<std::size_t>(key.DataLength())});
+        const std::string stored = canonicalNumericKey(
+            {reinterpret_cast<const char*>(key.ValueBytes()), static_cast<std::size_t>(key.DataLength())});
         key.SetBinary(stored.data(), static_cast<std::int32_t>(stored.size()));
         return;
     }
@@ -162,7 +158,7 @@ bool DZobjCDXTag::ReadHeader() {
     const std::string collation(name, strnlen(name, collationNameSize));
     Collation = ComparePCharNoCase(collation.c_str(), generalName) == 0   ? collationGeneral
                 : ComparePCharNoCase(collation.c_str(), machineName) == 0 ? collationMachine
-                                                                         : collationNone;
+                                                                          : collationNone;
     const auto* expressions = reinterpret_cast<const char*>(&header[hExpressions]);
     const std::size_t keyEnd = strnlen(expressions, pageSize);
     KeyExpr.assign(expressions, keyEnd);
@@ -384,8 +380,8 @@ bool DZobjCDXTag::WritePage(DZobjIndexKey& page) {
     return true;
 }
 
-DZobjCDXFile::DZobjCDXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
-                           bool create, bool overwrite)
+DZobjCDXFile::DZobjCDXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared, bool create,
+                           bool overwrite)
     : DZobjIndexFile(owner) {
     Disk = OpenDisk(owner, fileName, ".CDX", readWrite, shared, create, overwrite);
     if (!Disk) return;

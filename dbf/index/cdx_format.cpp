@@ -19,15 +19,16 @@ using ByteTable = std::array<std::uint8_t, 256>;
 
 // Characters from..to get weights from weight on, one up per character.
 constexpr void weights(ByteTable& table, int from, int to, int weight, bool sameWeight = false) {
-    for (int c = from; c <= to; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(sameWeight ? weight : weight + c - from);
+    for (int c = from; c <= to; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(sameWeight ? weight : weight + c - from);
 }
 
 // The GENERAL order is laid out for the Western code page 1252: letters with accents weigh as their
 // base letter and differ in the secondary code; four characters expand into two letters.
 constexpr ByteTable primaryWeights() {
     ByteTable t{};
-    for (const auto& [from, to] : {std::pair{0x00, 0x08}, std::pair{0x0A, 0x1F}, std::pair{0x7F, 0x81}, std::pair{0x8D, 0x90},
-                                    std::pair{0x9D, 0x9E}}) {
+    for (const auto& [from, to] : {std::pair{0x00, 0x08}, std::pair{0x0A, 0x1F}, std::pair{0x7F, 0x81},
+                                   std::pair{0x8D, 0x90}, std::pair{0x9D, 0x9E}}) {
         weights(t, from, to, 0x10, true);
     }
     t[0x09] = 0x11;
@@ -55,12 +56,12 @@ constexpr ByteTable primaryWeights() {
     t[0xB9] = 0x57;
     weights(t, 0xB2, 0xB3, 0x58);
     for (int base : {0x41, 0x61}) {
-        weights(t, base, base + 2, 0x60);        // A-C
+        weights(t, base, base + 2, 0x60);              // A-C
         t[static_cast<std::size_t>(base + 3)] = 0x64;  // D
-        weights(t, base + 4, base + 11, 0x66);   // E-L
-        weights(t, base + 12, base + 13, 0x6F);  // M-N
-        weights(t, base + 14, base + 20, 0x72);  // O-U
-        weights(t, base + 21, base + 25, 0x7A);  // V-Z
+        weights(t, base + 4, base + 11, 0x66);         // E-L
+        weights(t, base + 12, base + 13, 0x6F);        // M-N
+        weights(t, base + 14, base + 20, 0x72);        // O-U
+        weights(t, base + 21, base + 25, 0x7A);        // V-Z
     }
     for (int base : {0xC0, 0xE0}) {
         weights(t, base, base + 5, 0x60, true);
@@ -90,8 +91,8 @@ constexpr ByteTable secondaryCodes() {
     const auto set = [&t](std::uint8_t code, std::initializer_list<int> characters) {
         for (int c : characters) t[static_cast<std::size_t>(c)] = code;
     };
-    set(0x20, {0x41, 0x43, 0x45, 0x49, 0x4E, 0x4F, 0x53, 0x55, 0x59, 0x61, 0x63, 0x65, 0x69, 0x6E, 0x6F, 0x73, 0x75,
-               0x79});
+    set(0x20,
+        {0x41, 0x43, 0x45, 0x49, 0x4E, 0x4F, 0x53, 0x55, 0x59, 0x61, 0x63, 0x65, 0x69, 0x6E, 0x6F, 0x73, 0x75, 0x79});
     set(0x21, {0xA0, 0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD});
     set(0x22, {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9});
     set(0x23, {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB});
@@ -221,7 +222,8 @@ void LeafPacker::Add(std::string_view key, std::uint32_t record, bool lowerColla
     keyStart_ -= stored;
     std::memcpy(node_ + keyStart_, key.data() + dup, static_cast<std::size_t>(stored));
     if (lowerCollationTail) {
-        for (std::int32_t i = keyStart_ + stored - 1; i >= keyStart_ && node_[i] >= secondaryMark; --i) node_[i] &= 0x0F;
+        for (std::int32_t i = keyStart_ + stored - 1; i >= keyStart_ && node_[i] >= secondaryMark; --i)
+            node_[i] &= 0x0F;
     }
     ++count_;
     free_ -= cost;
@@ -266,14 +268,16 @@ std::vector<LeafEntry> unpackLeaf(const std::uint8_t* node, std::int32_t keyLeng
 void putInteriorEntry(std::uint8_t* node, std::int32_t index, std::int32_t keyLength, std::string_view key,
                       bool blankPadded, bool lowerCollationTail, std::uint32_t record, std::uint32_t child) {
     const std::int32_t at = interiorEntries + index * (keyLength + 8);
-    if (index < 0 || at + keyLength + 8 > interiorEntries + interiorArea || static_cast<std::int32_t>(key.size()) > keyLength) {
+    if (index < 0 || at + keyLength + 8 > interiorEntries + interiorArea ||
+        static_cast<std::int32_t>(key.size()) > keyLength) {
         throw std::out_of_range("CDX interior entry beyond its node");
     }
     std::uint8_t* entry = node + at;
     std::memset(entry, blankPadded ? ' ' : 0, static_cast<std::size_t>(keyLength));
     std::memcpy(entry, key.data(), key.size());
     if (lowerCollationTail) {
-        for (auto i = static_cast<std::int32_t>(key.size()) - 1; i >= 0 && entry[i] >= secondaryMark; --i) entry[i] &= 0x0F;
+        for (auto i = static_cast<std::int32_t>(key.size()) - 1; i >= 0 && entry[i] >= secondaryMark; --i)
+            entry[i] &= 0x0F;
     }
     byte_order::putBe32(entry + keyLength, record);
     byte_order::putBe32(entry + keyLength + 4, child);
@@ -334,7 +338,8 @@ std::string generalKey(std::string_view text) {
             secondaryPart += static_cast<char>(s | secondaryMark);
         }
     }
-    while (!secondaryPart.empty() && static_cast<std::uint8_t>(secondaryPart.back()) == secondaryMark) secondaryPart.pop_back();
+    while (!secondaryPart.empty() && static_cast<std::uint8_t>(secondaryPart.back()) == secondaryMark)
+        secondaryPart.pop_back();
     return primaryPart + secondaryPart;
 }
 

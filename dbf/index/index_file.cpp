@@ -182,8 +182,8 @@ void DZobjIndexFile::ReEncrypt() {
 }
 
 std::unique_ptr<DZO_DiskFile> DZobjIndexFile::OpenDisk(DZO_dBaseFld* owner, const std::string& fileName,
-                                                       std::string_view defaultExtension, bool readWrite,
-                                                       bool shared, bool create, bool overwrite) {
+                                                       std::string_view defaultExtension, bool readWrite, bool shared,
+                                                       bool create, bool overwrite) {
     std::string name = fileName;
     TrimPChar(name);
     name.erase(0, name.find_first_not_of(' '));

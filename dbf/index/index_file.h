@@ -70,8 +70,8 @@ public:
     // shared) when overwrite is asked or none exists; otherwise an existing file is opened with the
     // given modes, and a missing one gives none.
     std::unique_ptr<DZO_DiskFile> OpenDisk(DZO_dBaseFld* owner, const std::string& fileName,
-                                           std::string_view defaultExtension, bool readWrite, bool shared,
-                                           bool create, bool overwrite);
+                                           std::string_view defaultExtension, bool readWrite, bool shared, bool create,
+                                           bool overwrite);
     // The writers' lock, waited for as WaitForIndexLock does; then a tag whose header names no root
     // (a split mark nobody else can hold now, so a dead writer's) refuses the file with 2112, and the
     // lock is let go. The holder releases it with the disk file's UnlockRegion.

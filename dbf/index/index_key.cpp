@@ -114,16 +114,20 @@ int DZobjIndexKey::FindKey(std::int32_t recNo, const DZobjIndexKeyData& key, int
         result = Owner->CompareKeys(key, entry, prefixResult);
         if (result == 0 && recNo == afterEqualKeys) result = 1;
         if (result == 0 && recNo != anyRecord && tieBreak) {
-            if (recNo > entry.AuxRecNo) result = 1;
-            else if (recNo < entry.AuxRecNo) result = -1;
+            if (recNo > entry.AuxRecNo)
+                result = 1;
+            else if (recNo < entry.AuxRecNo)
+                result = -1;
         }
         if (result <= 0 || Current == Count() - 1) {
             if (!IsLeaf()) {
                 result = LoadChild(entry.EntryLink) ? Child->FindKey(recNo, key, prefixResult) : 1;
             } else if (result == 0 && recNo != anyRecord) {
                 if (tieBreak) {
-                    if (recNo > entry.EntryLink) result = 1;
-                    else if (recNo < entry.EntryLink) result = -1;
+                    if (recNo > entry.EntryLink)
+                        result = 1;
+                    else if (recNo < entry.EntryLink)
+                        result = -1;
                 } else if (recNo != entry.EntryLink) {
                     result = 1;
                 }

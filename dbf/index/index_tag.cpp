@@ -31,9 +31,7 @@ private:
     std::uint8_t* kept_;
 };
 
-bool textIsBlank(const TdzVariant& value) {
-    return value.AsString().find_first_not_of(' ') == std::string::npos;
-}
+bool textIsBlank(const TdzVariant& value) { return value.AsString().find_first_not_of(' ') == std::string::npos; }
 
 }  // namespace
 
@@ -88,16 +86,15 @@ int DZobjIndexTag::CompareKeys(const DZobjIndexKeyData& a, const DZobjIndexKeyDa
     }
     std::int32_t position = 0;
     const DZO_dBaseFld* table = Table();
-    const auto* collation =
-        table != nullptr ? reinterpret_cast<const CollationTable*>(table->CollationTable) : nullptr;
+    const auto* collation = table != nullptr ? reinterpret_cast<const CollationTable*>(table->CollationTable) : nullptr;
     const int result = a.Compare(&b, position, prefixResult, collation);
     return Descending ? -result : result;
 }
 
 void DZobjIndexTag::AdjustKey(DZobjIndexKeyData&, bool) {}
 
-bool DZobjIndexTag::InitTag(const std::string&, const std::string& keyText, const std::string& forText,
-                            bool ascending, bool unique) {
+bool DZobjIndexTag::InitTag(const std::string&, const std::string& keyText, const std::string& forText, bool ascending,
+                            bool unique) {
     KeyExpr = keyText;
     ForExpr = forText;
     Ascending = ascending;
@@ -516,8 +513,7 @@ std::int32_t DZobjIndexTag::Position(std::int32_t code) {
                 AtBottom = !Root->Next();
             markOutOfRange();
             break;
-        default:
-            return 0;
+        default: return 0;
     }
     if (AtTop || AtBottom) {
         CurrentKey.EntryLink = 0;

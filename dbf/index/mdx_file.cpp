@@ -213,8 +213,8 @@ bool DZobjMDXTag::HeaderFits() const {
 
 void DZobjMDXTag::PutHeader(std::uint8_t* header, std::int32_t root) {
     byte_order::putLe32(&header[thRoot], static_cast<std::uint32_t>(root));
-    header[thOptions] = static_cast<std::uint8_t>(optionAlways | (Unique ? optionUnique : 0) |
-                                                  (Ascending ? 0 : optionDescending));
+    header[thOptions] =
+        static_cast<std::uint8_t>(optionAlways | (Unique ? optionUnique : 0) | (Ascending ? 0 : optionDescending));
     header[thKeyType] = static_cast<std::uint8_t>(KeyType);
     byte_order::putLe16(&header[thKeyLength], static_cast<std::uint16_t>(KeyLength));
     byte_order::putLe16(&header[thMaxKeys], MaxKeys);
@@ -239,8 +239,10 @@ void DZobjMDXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
     }
     std::memset(out, 0, length);
     if (KeyType == 'D') {
-        if (key.ValueType() == VariantType::Binary) key.CopyTo(out, dateKeyLength);
-        else byte_order::putLeDouble(out, key.AsFloat());
+        if (key.ValueType() == VariantType::Binary)
+            key.CopyTo(out, dateKeyLength);
+        else
+            byte_order::putLeDouble(out, key.AsFloat());
         return;
     }
     std::uint8_t memory[numberKeyLength] = {};
@@ -340,8 +342,8 @@ void DZobjMDXTag::writePieces(DZobjIndexKey& page) {
 
 // ---- DZobjMDXFile ----
 
-DZobjMDXFile::DZobjMDXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
-                           bool create, bool overwrite)
+DZobjMDXFile::DZobjMDXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared, bool create,
+                           bool overwrite)
     : DZobjIndexFile(owner) {
     Disk = OpenDisk(owner, fileName, ".MDX", readWrite, shared, create, overwrite);
     if (!Disk) return;
@@ -432,9 +434,7 @@ std::vector<std::uint8_t> DZobjMDXFile::readHeaderArea() {
     return area;
 }
 
-void DZobjMDXFile::writeHeaderArea(const std::vector<std::uint8_t>& area) {
-    WritePage(0, area.data(), HeaderBytes);
-}
+void DZobjMDXFile::writeHeaderArea(const std::vector<std::uint8_t>& area) { WritePage(0, area.data(), HeaderBytes); }
 
 void DZobjMDXFile::rewriteTagTable() {
     std::vector<std::uint8_t> area = readHeaderArea();

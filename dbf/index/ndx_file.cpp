@@ -38,9 +38,7 @@ void DZobjNDXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
             key.SetFloat(day < 0.1 ? emptyDateKey : day);
             break;
         }
-        case 'N':
-            key.SetFloat(key.AsFloat());
-            break;
+        case 'N': key.SetFloat(key.AsFloat()); break;
         default: {
             std::string text = key.AsString();
             if (trim) TrimPChar(text);
@@ -67,7 +65,9 @@ bool DZobjNDXTag::SettleKeyType(bool creating) {
         if (creating) KeyLength = numberKeyLength;
     } else {
         KeyType = 'C';
-        if (creating) KeyLength = static_cast<std::int16_t>(std::min<std::int32_t>(value.DataLength(), pageEntryBytes - entryHead));
+        if (creating)
+            KeyLength =
+                static_cast<std::int16_t>(std::min<std::int32_t>(value.DataLength(), pageEntryBytes - entryHead));
     }
     if (creating) setGeometry();
     return true;
@@ -205,7 +205,8 @@ void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
             promoted.EntryLink = piece;
             page.PromoteKey(promoted);
             page.Kind = kind;
-            if (page.Parent != nullptr && page.Parent->Kind == page_kind::newRoot) page.Parent->Kind = page_kind::interior;
+            if (page.Parent != nullptr && page.Parent->Kind == page_kind::newRoot)
+                page.Parent->Kind = page_kind::interior;
             IndexFile->WritePage(piece, block.data(), blockSize);
             block.fill(0);
             pieceStart = i + 1;
@@ -224,8 +225,8 @@ void DZobjNDXTag::writePieces(DZobjIndexKey& page) {
     IndexFile->WritePage(page.PageNo, block.data(), blockSize);
 }
 
-DZobjNDXFile::DZobjNDXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
-                           bool create, bool overwrite)
+DZobjNDXFile::DZobjNDXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared, bool create,
+                           bool overwrite)
     : DZobjSingleTagFile(owner) {
     OpenSingleTag(owner, fileName, ".NDX", readWrite, shared, create, overwrite);
 }

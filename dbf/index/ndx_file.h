@@ -16,8 +16,8 @@ public:
     ~DZobjNDXTag() override;
 
     void AdjustKey(DZobjIndexKeyData& key, bool trim) override;
-    bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
-                 bool ascending, bool unique) override;
+    bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText, bool ascending,
+                 bool unique) override;
     // Leaves the entries in the page's image; ReadEntry reads them from there.
     bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page) override;
     void ReadEntry(const DZobjIndexKey& page, std::int32_t index, DZobjIndexKeyData& entry) const override;

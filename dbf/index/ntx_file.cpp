@@ -42,7 +42,8 @@ std::string numberKeyText(double value, std::int32_t width, std::int32_t decimal
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), std::fabs(value),
                                       std::chars_format::fixed, std::max(decimals, 0));
     std::string text(digits.data(), result.ptr);
-    if (static_cast<std::int32_t>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
+    if (static_cast<std::int32_t>(text.size()) < width)
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
     if (value < 0) {
         for (char& c : text) {
             if (c >= '0' && c <= '9') c = static_cast<char>(44 - (c - '0'));
@@ -88,7 +89,8 @@ void DZobjNTXTag::AdjustKey(DZobjIndexKeyData& key, bool trim) {
             key.SetString(text);
             if (IndexFile->GeneralCollation) {
                 const DZO_dBaseFld* table = Table();
-                key.UpperText(table != nullptr ? reinterpret_cast<const CollationTable*>(table->UpperCaseTable) : nullptr);
+                key.UpperText(table != nullptr ? reinterpret_cast<const CollationTable*>(table->UpperCaseTable)
+                                               : nullptr);
             }
         }
     }
@@ -173,8 +175,10 @@ bool DZobjNTXTag::ReadHeader() {
         bool done = false;
         if (EvaluateKey(value, done)) {
             const std::uint8_t type = KeyHandler->ResultType();
-            if (type == exp_type::date) KeyType = 'D';
-            else if (exp_type::isNumeric(type)) KeyType = 'N';
+            if (type == exp_type::date)
+                KeyType = 'D';
+            else if (exp_type::isNumeric(type))
+                KeyType = 'N';
         }
     } catch (const EDozidorExpression&) {
         // A file opened for reading whose key this engine cannot evaluate (another program's alias
@@ -211,7 +215,8 @@ void DZobjNTXTag::PutHeader(std::uint8_t* header, std::int32_t root) {
 void DZobjNTXTag::StoredKey(const TdzVariant& key, std::uint8_t* out) const {
     const auto length = static_cast<std::size_t>(KeyLength);
     std::memset(out, ' ', length);
-    if (!key.IsEmpty()) std::memcpy(out, key.ValueBytes(), std::min(static_cast<std::size_t>(key.DataLength()), length));
+    if (!key.IsEmpty())
+        std::memcpy(out, key.ValueBytes(), std::min(static_cast<std::size_t>(key.DataLength()), length));
 }
 
 namespace {
@@ -221,8 +226,7 @@ namespace {
 class PageItems {
 public:
     PageItems(const Page& page, std::int32_t maxKeys, std::int32_t entrySize)
-        : page_(page), entrySize_(entrySize),
-          count_(std::clamp<std::int32_t>(signed16(&page[pCount]), 0, maxKeys)) {}
+        : page_(page), entrySize_(entrySize), count_(std::clamp<std::int32_t>(signed16(&page[pCount]), 0, maxKeys)) {}
 
     std::int32_t Count() const { return count_; }
     const std::uint8_t* Item(std::int32_t i) const {
@@ -241,7 +245,9 @@ private:
 };
 
 std::uint32_t childOf(const std::uint8_t* item) { return byte_order::getLe32(item + iChild); }
-std::int32_t recordOf(const std::uint8_t* item) { return static_cast<std::int32_t>(byte_order::getLe32(item + iRecord)); }
+std::int32_t recordOf(const std::uint8_t* item) {
+    return static_cast<std::int32_t>(byte_order::getLe32(item + iRecord));
+}
 
 }  // namespace
 
@@ -286,9 +292,9 @@ bool DZobjNTXTag::ReadPage(std::int32_t pageNo, DZobjIndexKey& page) {
         page.Add(data.release());
     }
     const DZobjIndexKey* parent = page.Parent;
-    const DZobjIndexKeyData* bound =
-        parent != nullptr && parent->Current >= 0 && parent->Current < parent->Count() ? &parent->Entry(parent->Current)
-                                                                                       : nullptr;
+    const DZobjIndexKeyData* bound = parent != nullptr && parent->Current >= 0 && parent->Current < parent->Count()
+                                         ? &parent->Entry(parent->Current)
+                                         : nullptr;
     if (interior) {
         // The rightmost child: on the root under a key above every key; elsewhere under the key
         // that bounds this page from above, so its last leaf ends with that key.
@@ -344,7 +350,9 @@ void DZobjNTXTag::writePieces(DZobjIndexKey& page) {
     const std::int32_t n = page.Count();
     Page block{};
     layOutPage(block.data(), MaxKeys, EntrySize);
-    const auto slot = [&](std::int32_t i) { return &block[static_cast<std::size_t>(slotOffset(MaxKeys, EntrySize, i))]; };
+    const auto slot = [&](std::int32_t i) {
+        return &block[static_cast<std::size_t>(slotOffset(MaxKeys, EntrySize, i))];
+    };
     // Items beyond the count hold no record; in an interior page the one behind the last key is
     // the rightmost child only (other readers take a record there for a key).
     const auto storeCount = [&](std::int32_t items) {
@@ -370,7 +378,8 @@ void DZobjNTXTag::writePieces(DZobjIndexKey& page) {
             promoted.EntryLink = piece;
             page.PromoteKey(promoted);
             page.Kind = kind;
-            if (page.Parent != nullptr && page.Parent->Kind == page_kind::newRoot) page.Parent->Kind = page_kind::interior;
+            if (page.Parent != nullptr && page.Parent->Kind == page_kind::newRoot)
+                page.Parent->Kind = page_kind::interior;
             IndexFile->WritePage(piece, block.data(), pageSize);
             layOutPage(block.data(), MaxKeys, EntrySize);
             pieceStart = i + 1;
@@ -406,8 +415,8 @@ void DZobjNTXTag::writePieces(DZobjIndexKey& page) {
     IndexFile->WritePage(page.PageNo, block.data(), pageSize);
 }
 
-DZobjNTXFile::DZobjNTXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared,
-                           bool create, bool overwrite)
+DZobjNTXFile::DZobjNTXFile(DZO_dBaseFld* owner, const std::string& fileName, bool readWrite, bool shared, bool create,
+                           bool overwrite)
     : DZobjSingleTagFile(owner) {
     OpenSingleTag(owner, fileName, ".NTX", readWrite, shared, create, overwrite);
 }

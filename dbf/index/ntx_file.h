@@ -22,8 +22,8 @@ public:
     ~DZobjNTXTag() override;
 
     void AdjustKey(DZobjIndexKeyData& key, bool trim) override;
-    bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText,
-                 bool ascending, bool unique) override;
+    bool InitTag(const std::string& tagName, const std::string& keyText, const std::string& forText, bool ascending,
+                 bool unique) override;
     bool ReadPage(std::int32_t pageNo, DZobjIndexKey& page) override;
     bool WritePage(DZobjIndexKey& page) override;
     bool ReadHeader() override;

@@ -47,7 +47,7 @@ inline constexpr int hUnique = 278;
 inline constexpr int hDescending = 279;
 inline constexpr int hFor = 282;
 inline constexpr std::int32_t maxExpressionLength = hUnique - hExpression - 1;  // 255
-inline constexpr std::int32_t maxForLength = pageSize - hFor - 1;              // 741
+inline constexpr std::int32_t maxForLength = pageSize - hFor - 1;               // 741
 
 inline constexpr int pCount = 0;
 inline constexpr int pOffsets = 2;

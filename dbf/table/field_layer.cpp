@@ -73,18 +73,14 @@ void DZO_dBaseFld::ReadRecord(std::int32_t code) {
     ClearFieldChanged();
 }
 
-void DZO_dBaseFld::ClearFieldChanged() {
-    std::fill(FieldChanged.begin(), FieldChanged.end(), 0);
-}
+void DZO_dBaseFld::ClearFieldChanged() { std::fill(FieldChanged.begin(), FieldChanged.end(), 0); }
 
 const FieldDescriptor* DZO_dBaseFld::Field(std::int32_t field) const {
     if (field < 1 || field > FieldCount) return nullptr;
     return &FieldTable[static_cast<std::size_t>(field - 1)];
 }
 
-std::uint8_t* DZO_dBaseFld::FieldBytes(const FieldDescriptor& field) const {
-    return RecordBuffer + field.offset();
-}
+std::uint8_t* DZO_dBaseFld::FieldBytes(const FieldDescriptor& field) const { return RecordBuffer + field.offset(); }
 
 bool DZO_dBaseFld::BinaryForm(const FieldDescriptor& field) const {
     return VersionByte == versionVisualFox && std::strchr("BGIMTY", field.type()) != nullptr && field.type() != 0;
@@ -121,7 +117,8 @@ const FieldDescriptor* DZO_dBaseFld::LocateField(const std::string& name) {
 
 const FieldDescriptor* DZO_dBaseFld::FindField(const std::string& name) {
     CurrentField = LocateField(name);
-    if (CurrentField == nullptr) RaiseError(engine_error::fieldNameInvalid, subcode::fieldNameLookup, FileName + "->" + name);
+    if (CurrentField == nullptr)
+        RaiseError(engine_error::fieldNameInvalid, subcode::fieldNameLookup, FileName + "->" + name);
     return CurrentField;
 }
 
@@ -206,7 +203,8 @@ std::int32_t DZO_dBaseFld::FormulaCallback(std::string_view, std::string_view, T
     return -1;
 }
 
-std::string DZO_dBaseFld::ValueErrorText(const char* what, const FieldDescriptor& field, const std::string& text) const {
+std::string DZO_dBaseFld::ValueErrorText(const char* what, const FieldDescriptor& field,
+                                         const std::string& text) const {
     return std::string(what) + FileBaseName(FileName) + "->" + field.name() + " (" + text + ")";
 }
 
@@ -229,7 +227,8 @@ double DZO_dBaseFld::NumberGet(std::int32_t field) {
                 }
                 break;
             case 'Y':
-                if (descriptor->length() >= 8) return static_cast<double>(static_cast<std::int64_t>(byte_order::getLe64(bytes))) / 10000.0;
+                if (descriptor->length() >= 8)
+                    return static_cast<double>(static_cast<std::int64_t>(byte_order::getLe64(bytes))) / 10000.0;
                 break;
             default: return static_cast<std::int32_t>(byte_order::getLe32(bytes));
         }
@@ -286,7 +285,8 @@ bool DZO_dBaseFld::NumberPut(std::int32_t field, double value) {
             }
             default: {
                 const double whole = std::trunc(value);
-                if (!(whole >= std::numeric_limits<std::int32_t>::min() && whole <= std::numeric_limits<std::int32_t>::max())) {
+                if (!(whole >= std::numeric_limits<std::int32_t>::min() &&
+                      whole <= std::numeric_limits<std::int32_t>::max())) {
                     return tooLarge();
                 }
                 byte_order::putLe32(bytes, static_cast<std::uint32_t>(static_cast<std::int32_t>(whole)));
@@ -319,7 +319,8 @@ std::int32_t DZO_dBaseFld::DateGet(std::int32_t field) {
     try {
         return GlobalDBFDate.StringToJulian(text);
     } catch (const platform::ConvertError&) {
-        RaiseError(engine_error::fieldTypeIncorrect, subcode::none, ValueErrorText("Invalid date in field ", *descriptor, text));
+        RaiseError(engine_error::fieldTypeIncorrect, subcode::none,
+                   ValueErrorText("Invalid date in field ", *descriptor, text));
         return 0;
     }
 }
@@ -356,9 +357,7 @@ std::string DZO_dBaseFld::DisplayText(std::int32_t field) {
     const FieldDescriptor* descriptor = Field(field);
     if (descriptor == nullptr) return std::string();
     std::string text = trimRight(FieldText(*descriptor, RecordBuffer));
-    const auto label = [&](const char* upper, const char* lower) {
-        return std::string(text > "0" ? upper : lower);
-    };
+    const auto label = [&](const char* upper, const char* lower) { return std::string(text > "0" ? upper : lower); };
     switch (descriptor->type()) {
         case 'B': text = trimLeft(text); return label("--BINARY--", "--binary--");
         case 'G': text = trimLeft(text); return label("-GENERAL--", "-general--");
@@ -430,13 +429,9 @@ void DZO_dBaseFld::StoreDeletionMark(std::uint8_t mark) {
     WriteRecord(CurrentRecNo);
 }
 
-void DZO_dBaseFld::DeleteRecord() {
-    StoreDeletionMark(deletedMark);
-}
+void DZO_dBaseFld::DeleteRecord() { StoreDeletionMark(deletedMark); }
 
-void DZO_dBaseFld::UndeleteRecord() {
-    StoreDeletionMark(liveMark);
-}
+void DZO_dBaseFld::UndeleteRecord() { StoreDeletionMark(liveMark); }
 
 std::int32_t DZO_dBaseFld::DateGetByName(const std::string& name) {
     return CheckFieldType(name, 'D') ? DateGet(CurrentField->number()) : 0;
@@ -485,7 +480,8 @@ bool DZO_dBaseFld::PutTextByName(const std::string& name, const std::string& tex
 
 DZobjMemo* DZO_dBaseFld::MemoObject(std::int32_t field) {
     const FieldDescriptor* descriptor = Field(field);
-    if (descriptor == nullptr || std::strchr("BGM", descriptor->type()) == nullptr || descriptor->type() == 0) return nullptr;
+    if (descriptor == nullptr || std::strchr("BGM", descriptor->type()) == nullptr || descriptor->type() == 0)
+        return nullptr;
     return OpenMemo();
 }
 

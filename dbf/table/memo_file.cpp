@@ -34,8 +34,8 @@ std::string memoFileName(const std::string& tableFileName, std::uint8_t version)
     return name + (fox ? ".FPT" : ".DBT");
 }
 
-DZobjMemo::DZobjMemo(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password,
-                     bool readWrite, bool shared, std::uint8_t version)
+DZobjMemo::DZobjMemo(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password, bool readWrite,
+                     bool shared, std::uint8_t version)
     : DZO_DiskFile(memoFileName(tableFileName, version), readWrite, shared),
       OwnerTable(owner),
       MemoKind(version),
@@ -60,9 +60,7 @@ void DZobjMemo::RaiseError(std::int32_t code, std::int32_t subcode, const std::s
     }
 }
 
-void DZobjMemo::MemoFormatError(std::int32_t subcode) {
-    RaiseError(engine_error::memoFormatError, subcode, FileName);
-}
+void DZobjMemo::MemoFormatError(std::int32_t subcode) { RaiseError(engine_error::memoFormatError, subcode, FileName); }
 
 bool DZobjMemo::PasswordPrefix(bool writing) const {
     return HeadLength == 0 && !(writing ? WriteKey : ReadKey).empty();
@@ -94,9 +92,7 @@ void DZobjMemo::ReadHeader() {
     ReadAt(0, BlockHead.data(), headImageSize);
 }
 
-void DZobjMemo::WriteHeader(std::int32_t count) {
-    WriteAt(0, BlockHead.data(), count);
-}
+void DZobjMemo::WriteHeader(std::int32_t count) { WriteAt(0, BlockHead.data(), count); }
 
 void DZobjMemo::UseBlockSize(std::uint32_t size) {
     if (size < static_cast<std::uint32_t>(minBlockSize) || size > static_cast<std::uint32_t>(maxBlockSize)) {
@@ -108,7 +104,8 @@ void DZobjMemo::UseBlockSize(std::uint32_t size) {
 
 std::int32_t DZobjMemo::NextFreeFromHeader(bool bigEndian) {
     ReadHeader();
-    const std::uint32_t next = bigEndian ? byte_order::getBe32(BlockHead.data()) : byte_order::getLe32(BlockHead.data());
+    const std::uint32_t next =
+        bigEndian ? byte_order::getBe32(BlockHead.data()) : byte_order::getLe32(BlockHead.data());
     // The next memo goes at the end of the file; a header that points into the header block, or
     // beyond any file, would overwrite it or grow the file by that much.
     if (next < 1) MemoFormatError(subcode::memoBlockInvalid);
@@ -119,9 +116,7 @@ std::int32_t DZobjMemo::NextFreeFromHeader(bool bigEndian) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(next, endBlock));
 }
 
-std::int64_t DZobjMemo::BlockDataLength() {
-    return 0;
-}
+std::int64_t DZobjMemo::BlockDataLength() { return 0; }
 
 std::int32_t DZobjMemo::MemoSpan(std::int32_t block) {
     std::int32_t got = 0;
@@ -180,9 +175,7 @@ std::int32_t DZobjMemo::ReadMemoStart(std::int32_t block, std::int32_t wanted, s
     return static_cast<std::int32_t>(span);
 }
 
-std::int32_t DZobjMemo::MemoLength(std::int32_t block) {
-    return MemoSpan(block) - HeadLength;
-}
+std::int32_t DZobjMemo::MemoLength(std::int32_t block) { return MemoSpan(block) - HeadLength; }
 
 void DZobjMemo::ReadMemo(std::uint8_t* buffer, std::int32_t block, std::int32_t& size) {
     if (size == 0) return;
@@ -281,7 +274,8 @@ void DZobjMemo::ReserveBlocks(std::int32_t length) {
     const bool fox = HeadLength > 0;
     // A stored record's memo stays as it is until the record pointing at its successor is stored;
     // an abandoned edit finds it unchanged.
-    const bool unstored = std::find(unstoredBlocks_.begin(), unstoredBlocks_.end(), CurrentBlock) != unstoredBlocks_.end();
+    const bool unstored =
+        std::find(unstoredBlocks_.begin(), unstoredBlocks_.end(), CurrentBlock) != unstoredBlocks_.end();
     if (CurrentBlock == 0 || !(unstored || RewriteInPlace) || BlocksFor(MemoLength(CurrentBlock), false) < needed) {
         CurrentBlock = NextFreeFromHeader(fox);
         const auto next = static_cast<std::uint32_t>(CurrentBlock + needed);

@@ -14,8 +14,8 @@ class DZO_dBaseDBF;
 class DZobjMemo : public DZO_DiskFile {
 public:
     // Opens the memo file beside the table file; a missing file is error 2 with subcode 6101.
-    DZobjMemo(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password,
-              bool readWrite, bool shared, std::uint8_t version);
+    DZobjMemo(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password, bool readWrite,
+              bool shared, std::uint8_t version);
     ~DZobjMemo() override;
 
     void RaiseError(std::int32_t code, std::int32_t subcode, const std::string& information) override;

@@ -42,7 +42,8 @@ void DZobjMemo4::LinkRun(std::int64_t run, std::uint32_t next) {
 }
 
 void DZobjMemo4::ReserveBlocks(std::int32_t length) {
-    const auto needed = static_cast<std::int32_t>((memoHeadLength + static_cast<std::int64_t>(length) + BlockSize - 1) / BlockSize);
+    const auto needed =
+        static_cast<std::int32_t>((memoHeadLength + static_cast<std::int64_t>(length) + BlockSize - 1) / BlockSize);
     if (RewriteInPlace && CurrentBlock > 0 && (MemoSpan(CurrentBlock) + BlockSize - 1) / BlockSize >= needed) {
         SetBlockHead(length, needed);
         return;

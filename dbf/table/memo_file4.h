@@ -6,8 +6,8 @@
 
 class DZobjMemo4 : public DZobjMemo {
 public:
-    DZobjMemo4(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password,
-               bool readWrite, bool shared, std::uint8_t version);
+    DZobjMemo4(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password, bool readWrite,
+               bool shared, std::uint8_t version);
 
     // Pushes the memo's blocks onto the free chain; refuses (1005) a block that holds no memo head.
     void ReleaseBlocks(std::int32_t block) override;

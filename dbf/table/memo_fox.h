@@ -6,8 +6,8 @@
 
 class DZobjFXMemo20 : public DZobjMemo {
 public:
-    DZobjFXMemo20(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password,
-                  bool readWrite, bool shared, std::uint8_t version);
+    DZobjFXMemo20(DZO_dBaseDBF* owner, const std::string& tableFileName, const std::string& password, bool readWrite,
+                  bool shared, std::uint8_t version);
 
     bool RenameMemo(const std::string& newTableName) override;
 

@@ -36,9 +36,7 @@ std::string buildFileName(const std::string& name) {
 DZO_DBFBuild::DZO_DBFBuild(const std::string& fileName)
     : BuildFileName(buildFileName(fileName)), BuildBaseName(FileBaseName(BuildFileName).substr(0, 8)) {}
 
-DZO_DBFBuild::~DZO_DBFBuild() noexcept(false) {
-    CreateIfNotCreated();
-}
+DZO_DBFBuild::~DZO_DBFBuild() noexcept(false) { CreateIfNotCreated(); }
 
 void DZO_DBFBuild::CreateIfNotCreated() {
     // Raising while another exception unwinds would end the program.
@@ -53,11 +51,20 @@ void DZO_DBFBuild::AddField(const std::string& name, char type, std::int32_t len
     const char letter = (type >= 'a' && type <= 'z') ? static_cast<char>(type - 'a' + 'A') : type;
     field.bytes[dType] = static_cast<std::uint8_t>(letter);
     switch (letter) {
-        case 'D': length = 8; decimals = 0; break;
-        case 'L': length = 1; decimals = 0; break;
+        case 'D':
+            length = 8;
+            decimals = 0;
+            break;
+        case 'L':
+            length = 1;
+            decimals = 0;
+            break;
         case 'B':
         case 'G':
-        case 'M': length = 10; decimals = 0; break;
+        case 'M':
+            length = 10;
+            decimals = 0;
+            break;
         case 'C':
             if (length >= 0) {
                 decimals = length / 256;
@@ -66,7 +73,8 @@ void DZO_DBFBuild::AddField(const std::string& name, char type, std::int32_t len
             break;
         default: break;
     }
-    const std::int64_t recordLength = BuildRecordLength + static_cast<std::int64_t>(length) + (letter == 'C' ? 256LL * decimals : 0);
+    const std::int64_t recordLength =
+        BuildRecordLength + static_cast<std::int64_t>(length) + (letter == 'C' ? 256LL * decimals : 0);
     const std::int64_t headerLength = static_cast<std::int64_t>(descriptorSize) * (Count() + 1) + headerSize + 1;
     if (length < 0 || length > 255 || decimals < 0 || decimals > 255 || recordLength > maxLength16 ||
         headerLength > maxLength16) {
@@ -97,7 +105,8 @@ void DZO_DBFBuild::WriteTableHeader() {
     BuildHeader[hDate + 1] = static_cast<std::uint8_t>(local.tm_mon + 1);
     BuildHeader[hDate + 2] = static_cast<std::uint8_t>(local.tm_mday);
     const std::int32_t fields = Count();
-    byte_order::putLe16(&BuildHeader[hHeaderLength], static_cast<std::uint16_t>(descriptorSize * fields + headerSize + 1));
+    byte_order::putLe16(&BuildHeader[hHeaderLength],
+                        static_cast<std::uint16_t>(descriptorSize * fields + headerSize + 1));
     byte_order::putLe16(&BuildHeader[hRecordLength], static_cast<std::uint16_t>(BuildRecordLength));
 
     std::vector<std::uint8_t> image(static_cast<std::size_t>(headerSize + descriptorSize * fields + 2), 0);
@@ -127,13 +136,9 @@ void DZO_DBFBuild::CreateMemoFile() {
     WriteMemoImage(image.data(), static_cast<std::int32_t>(image.size()));
 }
 
-DZO_DB4Build::DZO_DB4Build(const std::string& fileName) : DZO_DBFBuild(fileName) {
-    MemoVersion = versionDb4Memo;
-}
+DZO_DB4Build::DZO_DB4Build(const std::string& fileName) : DZO_DBFBuild(fileName) { MemoVersion = versionDb4Memo; }
 
-DZO_DB4Build::~DZO_DB4Build() noexcept(false) {
-    CreateIfNotCreated();
-}
+DZO_DB4Build::~DZO_DB4Build() noexcept(false) { CreateIfNotCreated(); }
 
 void DZO_DB4Build::CreateMemoFile() {
     std::uint8_t image[24] = {};
@@ -145,13 +150,9 @@ void DZO_DB4Build::CreateMemoFile() {
     WriteMemoImage(image, sizeof image);
 }
 
-DZO_DBFoxBuild::DZO_DBFoxBuild(const std::string& fileName) : DZO_DBFBuild(fileName) {
-    MemoVersion = versionFoxMemo;
-}
+DZO_DBFoxBuild::DZO_DBFoxBuild(const std::string& fileName) : DZO_DBFBuild(fileName) { MemoVersion = versionFoxMemo; }
 
-DZO_DBFoxBuild::~DZO_DBFoxBuild() noexcept(false) {
-    CreateIfNotCreated();
-}
+DZO_DBFoxBuild::~DZO_DBFoxBuild() noexcept(false) { CreateIfNotCreated(); }
 
 void DZO_DBFoxBuild::CreateMemoFile() {
     std::vector<std::uint8_t> image(512, 0);

@@ -114,7 +114,8 @@ void DZO_dBaseDBF::ReadDescriptors() {
     if (Encrypted) CryptBuffer(ReadKey, bytes.data(), bytes.data(), false, area);
     // Some writers leave room behind the terminator; the list ends there, as other readers have it.
     FieldTable.clear();
-    for (std::int32_t at = 0; at + descriptorSize <= area && bytes[static_cast<std::size_t>(at)] != descriptorTerminator;
+    for (std::int32_t at = 0;
+         at + descriptorSize <= area && bytes[static_cast<std::size_t>(at)] != descriptorTerminator;
          at += descriptorSize) {
         FieldDescriptor field;
         std::copy_n(bytes.begin() + at, descriptorSize, field.bytes.begin());
@@ -209,13 +210,9 @@ void DZO_dBaseDBF::UpdateHeaderImage() {
     byte_order::putLe32(&HeaderImage[hUserId], UserID);
 }
 
-void DZO_dBaseDBF::SetUserID(std::uint32_t number) {
-    UserID = number;
-}
+void DZO_dBaseDBF::SetUserID(std::uint32_t number) { UserID = number; }
 
-bool DZO_dBaseDBF::IsDeleted() const {
-    return RecordBuffer != nullptr && RecordBuffer[0] == deletedMark;
-}
+bool DZO_dBaseDBF::IsDeleted() const { return RecordBuffer != nullptr && RecordBuffer[0] == deletedMark; }
 
 bool DZO_dBaseDBF::RecordEvent(std::uint8_t event, std::int32_t) {
     const bool afterAccess = event == record_event::afterRead || event == record_event::afterWrite;
@@ -299,7 +296,8 @@ void DZO_dBaseDBF::PutRecord(std::int64_t position, bool withEndOfFile) {
         return;
     }
     // The image is built aside: a lent record buffer may hold the lender's own data behind the record.
-    CryptBuffer(Encrypted ? std::string_view(WriteKey) : std::string_view(), RecordBuffer, EncodeBuffer.data(), true, RecordLength);
+    CryptBuffer(Encrypted ? std::string_view(WriteKey) : std::string_view(), RecordBuffer, EncodeBuffer.data(), true,
+                RecordLength);
     EncodeBuffer[static_cast<std::size_t>(RecordLength)] = endOfFile;
     WriteAt(static_cast<std::int32_t>(position), EncodeBuffer.data(), count);
 }
@@ -400,9 +398,7 @@ bool DZO_dBaseDBF::LockRange(std::uint32_t offset, std::uint32_t length) {
     return LockRegion(offset, length);
 }
 
-bool DZO_dBaseDBF::LockAppend() {
-    return LockRange(AppendLockOffset, 1);
-}
+bool DZO_dBaseDBF::LockAppend() { return LockRange(AppendLockOffset, 1); }
 
 bool DZO_dBaseDBF::LockTable() {
     if (TableLocked) return true;
@@ -427,9 +423,7 @@ bool DZO_dBaseDBF::Unlock() {
     return released;
 }
 
-bool DZO_dBaseDBF::RecnoLockForm() {
-    return false;
-}
+bool DZO_dBaseDBF::RecnoLockForm() { return false; }
 
 bool DZO_dBaseDBF::LockRecord() {
     const auto recordNumber = static_cast<std::uint32_t>(CurrentRecNo);

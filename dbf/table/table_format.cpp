@@ -17,7 +17,9 @@ std::int32_t headerOverhead(std::uint8_t version) {
 
 std::uint32_t changeStamp(int hour, int minute, int second, int millisecond) {
     return ((static_cast<std::uint32_t>(hour) * 64 + static_cast<std::uint32_t>(minute)) * 64 +
-            static_cast<std::uint32_t>(second)) * 1024 + static_cast<std::uint32_t>(millisecond);
+            static_cast<std::uint32_t>(second)) *
+               1024 +
+           static_cast<std::uint32_t>(millisecond);
 }
 
 }  // namespace table_format
@@ -30,21 +32,13 @@ std::string FieldDescriptor::name() const {
     return text;
 }
 
-std::int32_t FieldDescriptor::length() const {
-    return bytes[dLength] + (type() == 'C' ? 256 * bytes[dDecimals] : 0);
-}
+std::int32_t FieldDescriptor::length() const { return bytes[dLength] + (type() == 'C' ? 256 * bytes[dDecimals] : 0); }
 
-std::int32_t FieldDescriptor::decimals() const {
-    return type() == 'C' ? 0 : bytes[dDecimals];
-}
+std::int32_t FieldDescriptor::decimals() const { return type() == 'C' ? 0 : bytes[dDecimals]; }
 
-std::int32_t FieldDescriptor::offset() const {
-    return static_cast<std::int32_t>(byte_order::getLe32(&bytes[dOffset]));
-}
+std::int32_t FieldDescriptor::offset() const { return static_cast<std::int32_t>(byte_order::getLe32(&bytes[dOffset])); }
 
-std::int32_t FieldDescriptor::number() const {
-    return byte_order::getLe16(&bytes[dNumber]);
-}
+std::int32_t FieldDescriptor::number() const { return byte_order::getLe16(&bytes[dNumber]); }
 
 void FieldDescriptor::setPlace(std::int32_t fieldNumber, std::int32_t fieldOffset) {
     byte_order::putLe16(&bytes[dNumber], static_cast<std::uint16_t>(fieldNumber));

@@ -19,9 +19,7 @@ int pixelHeight(const QFont& face) {
     return static_cast<int>(std::lround(face.pointSizeF() * dpi / 72.0));
 }
 
-QColor fromColorValue(std::int32_t value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
+QColor fromColorValue(std::int32_t value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 std::int32_t toColorValue(const QColor& color) { return color.red() | color.green() << 8 | color.blue() << 16; }
 
@@ -64,7 +62,9 @@ void WriteFont(platform::IniFile& ini, const std::string& section, const platfor
 void ReadFormState(const platform::IniFile& ini, const std::string& section, QWidget& form) {
     const int state = ini.readInteger(section, "State", stateCode(form));
     const Qt::WindowStates others = form.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-    form.setWindowState(others | (state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized : Qt::WindowNoState));
+    form.setWindowState(others | (state == 1   ? Qt::WindowMinimized
+                                  : state == 2 ? Qt::WindowMaximized
+                                               : Qt::WindowNoState));
     if (state == 2) return;
 
     const int left = ini.readInteger(section, "Left", form.x());

@@ -16,7 +16,8 @@ constexpr int helpContext = 10305;
 
 QDialogButtonBox* buildPortDialogFrame(QDialog& dialog, const QString& caption, QLabel* label, QWidget* field) {
     dialog.setWindowTitle(caption);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dialog);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, &dialog);
     buttons->setObjectName("Buttons");
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(label);

@@ -54,16 +54,16 @@ bool parseFloat(const std::string& text, double& value) {
 TField* TFieldDef::CreateField(TDataSet& dataSet) const {
     std::unique_ptr<TField> field;
     switch (DataType) {
-    case ftString: field = std::make_unique<TStringField>(Name, Size); break;
-    case ftSmallint: field = std::make_unique<TSmallintField>(Name); break;
-    case ftInteger: field = std::make_unique<TIntegerField>(Name); break;
-    case ftBoolean: field = std::make_unique<TBooleanField>(Name); break;
-    case ftFloat: field = std::make_unique<TFloatField>(Name); break;
-    case ftDate: field = std::make_unique<TDateField>(Name); break;
-    case ftDateTime: field = std::make_unique<TDateTimeField>(Name); break;
-    case ftMemo: field = std::make_unique<TMemoField>(Name); break;
-    case ftBlob: field = std::make_unique<TBlobField>(Name); break;
-    case ftUnknown: return nullptr;
+        case ftString: field = std::make_unique<TStringField>(Name, Size); break;
+        case ftSmallint: field = std::make_unique<TSmallintField>(Name); break;
+        case ftInteger: field = std::make_unique<TIntegerField>(Name); break;
+        case ftBoolean: field = std::make_unique<TBooleanField>(Name); break;
+        case ftFloat: field = std::make_unique<TFloatField>(Name); break;
+        case ftDate: field = std::make_unique<TDateField>(Name); break;
+        case ftDateTime: field = std::make_unique<TDateTimeField>(Name); break;
+        case ftMemo: field = std::make_unique<TMemoField>(Name); break;
+        case ftBlob: field = std::make_unique<TBlobField>(Name); break;
+        case ftUnknown: return nullptr;
     }
     field->Required = Required;
     return &dataSet.AddField(std::move(field));
@@ -157,8 +157,10 @@ void TField::SetValue(const Variant& value) {
         void operator()(bool b) const { field.SetAsBoolean(b); }
         void operator()(std::int32_t i) const { field.SetAsInteger(i); }
         void operator()(double d) const {
-            if (field.DataType() == ftDate || field.DataType() == ftDateTime) field.SetAsDateTime(d);
-            else field.SetAsFloat(d);
+            if (field.DataType() == ftDate || field.DataType() == ftDateTime)
+                field.SetAsDateTime(d);
+            else
+                field.SetAsFloat(d);
         }
         void operator()(const std::string& s) const { field.SetAsString(s); }
     };
@@ -188,8 +190,10 @@ std::string TField::GetText(bool displayText) {
 }
 
 void TField::SetText(const std::string& text) {
-    if (OnSetText) OnSetText(*this, text);
-    else SetAsString(text);
+    if (OnSetText)
+        OnSetText(*this, text);
+    else
+        SetAsString(text);
 }
 
 // ---- TStringField ----
@@ -328,9 +332,12 @@ void TBooleanField::SetAsString(const std::string& value) {
         return;
     }
     const auto beginsWord = [&](const char* word) { return strncasecmp(word, text.c_str(), text.size()) == 0; };
-    if (text.size() <= 4 && beginsWord("True")) SetAsBoolean(true);
-    else if (text.size() <= 5 && beginsWord("False")) SetAsBoolean(false);
-    else DatabaseErrorFmt(data_error::invalidBooleanValue, text);
+    if (text.size() <= 4 && beginsWord("True"))
+        SetAsBoolean(true);
+    else if (text.size() <= 5 && beginsWord("False"))
+        SetAsBoolean(false);
+    else
+        DatabaseErrorFmt(data_error::invalidBooleanValue, text);
 }
 
 bool TBooleanField::AsBoolean() {
@@ -427,10 +434,10 @@ void TDateTimeField::SetAsString(const std::string& value) {
     }
     int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
     TDateTime date = 0;
-    const int parts = std::sscanf(text.c_str(), "%d.%d.%d%n %d:%d:%d%n", &day, &month, &year, &used, &hour, &minute,
-                                  &second, &used);
-    const bool timeOk = parts == 3 || (parts == 6 && DataType() == ftDateTime && hour < 24 && minute < 60 && second < 60 &&
-                                       hour >= 0 && minute >= 0 && second >= 0);
+    const int parts =
+        std::sscanf(text.c_str(), "%d.%d.%d%n %d:%d:%d%n", &day, &month, &year, &used, &hour, &minute, &second, &used);
+    const bool timeOk = parts == 3 || (parts == 6 && DataType() == ftDateTime && hour < 24 && minute < 60 &&
+                                       second < 60 && hour >= 0 && minute >= 0 && second >= 0);
     if (!timeOk || used != int(text.size()) || !TryEncodeDate(year, month, day, date))
         DatabaseErrorFmt(data_error::invalidDateValue, text);
     SetAsDateTime(date + (hour * 3600 + minute * 60 + second) / 86400.0);

@@ -143,7 +143,10 @@ protected:
     TField(TFieldType dataType, std::string fieldName, int size);
     std::string GetText(bool displayText);
     // The type's own text, without OnGetText.
-    virtual std::string FormatText(bool displayText) { (void)displayText; return AsString(); }
+    virtual std::string FormatText(bool displayText) {
+        (void)displayText;
+        return AsString();
+    }
     // Raises the framework's error that the value cannot be had in the asked type.
     [[noreturn]] void ConversionError(const char* typeName) const;
 

@@ -174,8 +174,10 @@ void TDataSet::ActivateBuffers() {
 
 void TDataSet::MoveBuffer(int from, int to) {
     const auto at = [this](int i) { return buffers_.begin() + i; };
-    if (from < to) std::rotate(at(from), at(from + 1), at(to + 1));
-    else if (from > to) std::rotate(at(to), at(from), at(from + 1));
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+    else if (from > to)
+        std::rotate(at(to), at(from), at(from + 1));
 }
 
 void TDataSet::SetCurrentRecord(int index) {
@@ -183,10 +185,10 @@ void TDataSet::SetCurrentRecord(int index) {
     TRecordBuffer buffer = buffers_[std::size_t(index)];
     CursorPosChanged();  // until the derived data set has got there
     switch (GetBookmarkFlag(buffer)) {
-    case bfCurrent:
-    case bfInserted: InternalSetToRecord(buffer); break;
-    case bfBOF: InternalFirst(); break;
-    case bfEOF: InternalLast(); break;
+        case bfCurrent:
+        case bfInserted: InternalSetToRecord(buffer); break;
+        case bfBOF: InternalFirst(); break;
+        case bfEOF: InternalLast(); break;
     }
     currentRecord_ = index;
 }
@@ -201,9 +203,12 @@ bool TDataSet::GetNextRecord() {
         CursorPosChanged();
         return false;
     }
-    if (recordCount_ == 0) ActivateBuffers();
-    else if (recordCount_ < bufferCount_) ++recordCount_;
-    else MoveBuffer(0, recordCount_);  // the window scrolls: the first row goes
+    if (recordCount_ == 0)
+        ActivateBuffers();
+    else if (recordCount_ < bufferCount_)
+        ++recordCount_;
+    else
+        MoveBuffer(0, recordCount_);  // the window scrolls: the first row goes
     currentRecord_ = recordCount_ - 1;
     return true;
 }
@@ -304,8 +309,10 @@ int TDataSet::MoveBy(int distance) {
         const int oldRecordCount = recordCount_;
         int scrolled = 0;
         const auto tell = [&] {
-            if (recordCount_ != oldRecordCount) DataEvent(deDataSetChange);
-            else DataEvent(deDataSetScroll, nullptr, scrolled);
+            if (recordCount_ != oldRecordCount)
+                DataEvent(deDataSetChange);
+            else
+                DataEvent(deDataSetScroll, nullptr, scrolled);
         };
         try {
             for (; distance > 0; --distance, ++moved) {
@@ -318,8 +325,10 @@ int TDataSet::MoveBy(int distance) {
                     eof_ = true;
                     break;
                 }
-                if (full) --scrolled;
-                else ++activeRecord_;
+                if (full)
+                    --scrolled;
+                else
+                    ++activeRecord_;
             }
             for (; distance < 0; ++distance, --moved) {
                 if (activeRecord_ > 0) {
@@ -331,8 +340,10 @@ int TDataSet::MoveBy(int distance) {
                     bof_ = true;
                     break;
                 }
-                if (full) ++scrolled;
-                else --activeRecord_;
+                if (full)
+                    ++scrolled;
+                else
+                    --activeRecord_;
             }
         } catch (...) {
             tell();
@@ -351,8 +362,10 @@ void TDataSet::CheckBrowseMode() {
     DataEvent(deCheckBrowseMode);
     if (state_ == dsEdit || state_ == dsInsert) {
         UpdateRecord();
-        if (modified_) Post();
-        else Cancel();
+        if (modified_)
+            Post();
+        else
+            Cancel();
     }
 }
 
@@ -419,8 +432,10 @@ void TDataSet::Insert() {
     TRecordBuffer buffer = buffers_[std::size_t(activeRecord_)];
     InitRecord(buffer);
     // The new record stands before the one that was active; the cursor goes back there on Cancel.
-    if (recordCount_ == 0) SetBookmarkFlag(buffer, bfBOF);
-    else if (!current.empty()) SetBookmarkData(buffer, current.data());
+    if (recordCount_ == 0)
+        SetBookmarkFlag(buffer, bfBOF);
+    else if (!current.empty())
+        SetBookmarkData(buffer, current.data());
     if (recordCount_ < bufferCount_) ++recordCount_;
     currentRecord_ = -1;
     EndInsertAppend();
@@ -447,8 +462,10 @@ void TDataSet::Post() {
 }
 
 void TDataSet::AddRecord(const std::vector<Variant>& values, bool append) {
-    if (append) Append();
-    else Insert();
+    if (append)
+        Append();
+    else
+        Insert();
     // All or nothing: a record the values or the add refused is not left in insert for a later post.
     try {
         for (std::size_t i = 0; i < values.size() && i < fields_.size(); ++i)
@@ -676,8 +693,10 @@ bool TDataSet::GetCalcFieldData(const std::uint8_t* area, const TField& field, v
 void TDataSet::SetCalcFieldData(std::uint8_t* area, const TField& field, const void* buffer) {
     std::uint8_t* at = area + field.Offset();
     at[0] = buffer ? 1 : 0;
-    if (buffer) std::memcpy(at + 1, buffer, std::size_t(field.DataSize()));
-    else std::memset(at + 1, 0, std::size_t(field.DataSize()));
+    if (buffer)
+        std::memcpy(at + 1, buffer, std::size_t(field.DataSize()));
+    else
+        std::memset(at + 1, 0, std::size_t(field.DataSize()));
 }
 
 void TDataSet::GetCalcFields(TRecordBuffer buffer) {
@@ -691,7 +710,8 @@ void TDataSet::GetCalcFields(TRecordBuffer buffer) {
             if (field->FieldKind != fkLookup || !field->LookupDataSet || !field->LookupDataSet->Active()) continue;
             const std::vector<TField*> keys = GetFieldList(field->KeyFields);
             if (keys.size() != 1) continue;
-            field->SetValue(field->LookupDataSet->Lookup(field->LookupKeyFields, keys[0]->Value(), field->LookupResultField));
+            field->SetValue(
+                field->LookupDataSet->Lookup(field->LookupKeyFields, keys[0]->Value(), field->LookupResultField));
         }
         Run(OnCalcFields);
     } catch (...) {

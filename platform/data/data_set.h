@@ -132,7 +132,10 @@ public:
     // The buffer of the active record; nullptr while closed or with no rows.
     TRecordBuffer ActiveBuffer() const;
     // The current record image into buffer; false when there is none.
-    virtual bool GetCurrentRecord(TRecordBuffer buffer) { (void)buffer; return false; }
+    virtual bool GetCurrentRecord(TRecordBuffer buffer) {
+        (void)buffer;
+        return false;
+    }
 
     // ---- filters, searches ----
     bool Filtered() const { return filtered_; }

@@ -57,19 +57,19 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int distance) {
     if (state_ == dsInactive) return;
     NotifyLinks(event, field, distance);
     switch (event) {
-    case deFieldChange:
-    case deRecordChange:
-        if (OnDataChange) OnDataChange(*this, field);
-        break;
-    case deDataSetChange:
-    case deDataSetScroll:
-    case deLayoutChange:
-        if (OnDataChange) OnDataChange(*this, nullptr);
-        break;
-    case deUpdateRecord:
-        if (OnUpdateData) OnUpdateData(*this);
-        break;
-    default: break;
+        case deFieldChange:
+        case deRecordChange:
+            if (OnDataChange) OnDataChange(*this, field);
+            break;
+        case deDataSetChange:
+        case deDataSetScroll:
+        case deLayoutChange:
+            if (OnDataChange) OnDataChange(*this, nullptr);
+            break;
+        case deUpdateRecord:
+            if (OnUpdateData) OnUpdateData(*this);
+            break;
+        default: break;
     }
 }
 
@@ -175,24 +175,27 @@ void TDataLink::DataEvent(TDataEvent event, TField* field, int distance) {
     }
     if (!active_) return;
     switch (event) {
-    case deFieldChange:
-    case deRecordChange:
-        if (!updating_) RecordChanged(field);
-        break;
-    case deDataSetChange:
-    case deDataSetScroll:
-    case deLayoutChange: {
-        firstRecord_ += distance;  // the buffers moved under the window
-        const int kept = firstRecord_;
-        UpdateRange();
-        if (event == deDataSetChange) DataSetChanged();
-        else if (event == deDataSetScroll) DataSetScrolled(firstRecord_ - kept);
-        else LayoutChanged();
-        break;
-    }
-    case deUpdateRecord: UpdateRecord(); break;
-    case deCheckBrowseMode: CheckBrowseMode(); break;
-    default: break;
+        case deFieldChange:
+        case deRecordChange:
+            if (!updating_) RecordChanged(field);
+            break;
+        case deDataSetChange:
+        case deDataSetScroll:
+        case deLayoutChange: {
+            firstRecord_ += distance;  // the buffers moved under the window
+            const int kept = firstRecord_;
+            UpdateRange();
+            if (event == deDataSetChange)
+                DataSetChanged();
+            else if (event == deDataSetScroll)
+                DataSetScrolled(firstRecord_ - kept);
+            else
+                LayoutChanged();
+            break;
+        }
+        case deUpdateRecord: UpdateRecord(); break;
+        case deCheckBrowseMode: CheckBrowseMode(); break;
+        default: break;
     }
 }
 

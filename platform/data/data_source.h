@@ -86,7 +86,10 @@ protected:
     virtual void CheckBrowseMode() {}
     virtual void DataSetChanged() { RecordChanged(nullptr); }
     // The link's window moved by distance rows.
-    virtual void DataSetScrolled(int distance) { (void)distance; DataSetChanged(); }
+    virtual void DataSetScrolled(int distance) {
+        (void)distance;
+        DataSetChanged();
+    }
     virtual void EditingChanged() {}
     virtual void LayoutChanged() { DataSetChanged(); }
     virtual void RecordChanged(TField* field) { (void)field; }

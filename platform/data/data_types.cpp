@@ -37,7 +37,8 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
     using namespace std::chrono;
     // The chrono types keep only a byte of the month and the day: check them before they are cut.
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
-    const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
+    const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                              std::chrono::day(unsigned(day))};
     if (!date.ok()) return false;
     value = double(sys_days(date).time_since_epoch().count() - dateTimeEpochInSysDays);
     return true;

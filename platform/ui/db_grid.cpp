@@ -93,7 +93,8 @@ class TDBGrid::Delegate : public QStyledItemDelegate {
 public:
     explicit Delegate(TDBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         bool editing = false;
         grid_.guarded([&] {
             grid_.moveTo(index.row());
@@ -112,8 +113,11 @@ void TDBGrid::Link::RecordChanged(TField*) {
 }
 
 TDBGrid::TDBGrid(QWidget* parent)
-    : QFrame(parent), link_(std::make_unique<Link>(*this)), model_(std::make_unique<Model>(*this)),
-      view_(new QTableView(this)), scrollBar_(new QScrollBar(Qt::Vertical, this)) {
+    : QFrame(parent),
+      link_(std::make_unique<Link>(*this)),
+      model_(std::make_unique<Model>(*this)),
+      view_(new QTableView(this)),
+      scrollBar_(new QScrollBar(Qt::Vertical, this)) {
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -154,9 +158,12 @@ TDBGrid::TDBGrid(QWidget* parent)
         guarded([&] {
             TDataSet& dataSet = *link_->DataSet();
             const int position = scrollBar_->sliderPosition();
-            if (dataSet.IsSequenced()) dataSet.SetRecNo(position + 1);
-            else if (position == scrollBar_->minimum()) dataSet.First();
-            else if (position == scrollBar_->maximum()) dataSet.Last();
+            if (dataSet.IsSequenced())
+                dataSet.SetRecNo(position + 1);
+            else if (position == scrollBar_->minimum())
+                dataSet.First();
+            else if (position == scrollBar_->maximum())
+                dataSet.Last();
         });
         syncScrollBar();
     });
@@ -192,7 +199,8 @@ TField* TDBGrid::fieldOf(int column) const {
     const TDataSet* dataSet = link_->Active() ? link_->DataSet() : nullptr;
     if (!dataSet || column < 0) return nullptr;
     if (!columns_.empty())
-        return std::size_t(column) < columns_.size() ? dataSet->FindField(columns_[std::size_t(column)].FieldName) : nullptr;
+        return std::size_t(column) < columns_.size() ? dataSet->FindField(columns_[std::size_t(column)].FieldName)
+                                                     : nullptr;
     for (int i = 0, visible = 0; i < dataSet->FieldCount(); ++i)
         if (dataSet->Fields(i).Visible && visible++ == column) return &dataSet->Fields(i);
     return nullptr;
@@ -293,7 +301,8 @@ void TDBGrid::applyColumnWidths() {
             const TField* field = fieldOf(column);
             const int characters = field ? field->DisplayWidth : 10;
             width = std::max(metrics.horizontalAdvance(columnTitle(column)),
-                             characters * metrics.horizontalAdvance(QLatin1Char('0'))) + 12;
+                             characters * metrics.horizontalAdvance(QLatin1Char('0'))) +
+                    12;
         }
         view_->setColumnWidth(column, width);
     }
@@ -344,13 +353,13 @@ void TDBGrid::syncScrollBar() {
 
 void TDBGrid::scrollAction(int action) {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: moveBy(1); break;
-    case QAbstractSlider::SliderSingleStepSub: moveBy(-1); break;
-    case QAbstractSlider::SliderPageStepAdd: moveBy(link_->BufferCount()); break;
-    case QAbstractSlider::SliderPageStepSub: moveBy(-link_->BufferCount()); break;
-    case QAbstractSlider::SliderToMinimum: guarded([&] { link_->DataSet()->First(); }); break;
-    case QAbstractSlider::SliderToMaximum: guarded([&] { link_->DataSet()->Last(); }); break;
-    default: return;  // a dragged slider moves the data set when it is released
+        case QAbstractSlider::SliderSingleStepAdd: moveBy(1); break;
+        case QAbstractSlider::SliderSingleStepSub: moveBy(-1); break;
+        case QAbstractSlider::SliderPageStepAdd: moveBy(link_->BufferCount()); break;
+        case QAbstractSlider::SliderPageStepSub: moveBy(-link_->BufferCount()); break;
+        case QAbstractSlider::SliderToMinimum: guarded([&] { link_->DataSet()->First(); }); break;
+        case QAbstractSlider::SliderToMaximum: guarded([&] { link_->DataSet()->Last(); }); break;
+        default: return;  // a dragged slider moves the data set when it is released
     }
     // The slider shows where the data set went, not where the step would have put it.
     syncScrollBar();
@@ -377,23 +386,23 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event) {
         const bool control = key->modifiers() & Qt::ControlModifier;
         TDataSet& dataSet = *link_->DataSet();
         switch (key->key()) {
-        case Qt::Key_Up: moveBy(-1); return true;
-        case Qt::Key_Down: moveBy(1); return true;
-        case Qt::Key_PageUp: moveBy(-link_->BufferCount()); return true;
-        case Qt::Key_PageDown: moveBy(link_->BufferCount()); return true;
-        case Qt::Key_Home:
-            if (!control) break;
-            guarded([&] { dataSet.First(); });
-            return true;
-        case Qt::Key_End:
-            if (!control) break;
-            guarded([&] { dataSet.Last(); });
-            return true;
-        case Qt::Key_Escape:
-            if (dataSet.State() != dsEdit && dataSet.State() != dsInsert) break;
-            guarded([&] { dataSet.Cancel(); });
-            return true;
-        default: break;
+            case Qt::Key_Up: moveBy(-1); return true;
+            case Qt::Key_Down: moveBy(1); return true;
+            case Qt::Key_PageUp: moveBy(-link_->BufferCount()); return true;
+            case Qt::Key_PageDown: moveBy(link_->BufferCount()); return true;
+            case Qt::Key_Home:
+                if (!control) break;
+                guarded([&] { dataSet.First(); });
+                return true;
+            case Qt::Key_End:
+                if (!control) break;
+                guarded([&] { dataSet.Last(); });
+                return true;
+            case Qt::Key_Escape:
+                if (dataSet.State() != dsEdit && dataSet.State() != dsInsert) break;
+                guarded([&] { dataSet.Cancel(); });
+                return true;
+            default: break;
         }
     }
     return QFrame::eventFilter(watched, event);

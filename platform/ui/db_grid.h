@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QString>
+
 #include <functional>
 #include <memory>
 #include <string>

@@ -56,7 +56,8 @@ void TDozidorNavigator::setVisibleButtons(TDozidorButtonSet buttons) {
 }
 
 void TDozidorNavigator::setHints(const QStringList& hints) {
-    for (int i = 0; i < dozidorNavigateBtnCount && i < hints.size(); ++i) buttons_[std::size_t(i)]->setToolTip(hints[i]);
+    for (int i = 0; i < dozidorNavigateBtnCount && i < hints.size(); ++i)
+        buttons_[std::size_t(i)]->setToolTip(hints[i]);
 }
 
 void TDozidorNavigator::BtnClick(TDozidorNavigateBtn which) {
@@ -64,22 +65,22 @@ void TDozidorNavigator::BtnClick(TDozidorNavigateBtn which) {
         TDataSet& dataSet = *link_->DataSet();
         try {
             switch (which) {
-            case nbTop: dataSet.First(); break;
-            case nbPrev: dataSet.Prior(); break;
-            case nbNext: dataSet.Next(); break;
-            case nbBttm: dataSet.Last(); break;
-            case nbInsert: dataSet.Insert(); break;
-            case nbEdit: dataSet.Edit(); break;
-            case nbDelete:
-                if (!ConfirmDelete || platform::messageBox(platform::MessageKind::Confirmation, "Delete record?",
-                                                           platform::MessageButtons::YesNo) == platform::mrYes)
-                    dataSet.Delete();
-                break;
-            case nbPost: dataSet.Post(); break;
-            case nbCancel: dataSet.Cancel(); break;
-            case nbRefresh: dataSet.Refresh(); break;
-            case nbCopy:
-            case nbFind: break;
+                case nbTop: dataSet.First(); break;
+                case nbPrev: dataSet.Prior(); break;
+                case nbNext: dataSet.Next(); break;
+                case nbBttm: dataSet.Last(); break;
+                case nbInsert: dataSet.Insert(); break;
+                case nbEdit: dataSet.Edit(); break;
+                case nbDelete:
+                    if (!ConfirmDelete || platform::messageBox(platform::MessageKind::Confirmation, "Delete record?",
+                                                               platform::MessageButtons::YesNo) == platform::mrYes)
+                        dataSet.Delete();
+                    break;
+                case nbPost: dataSet.Post(); break;
+                case nbCancel: dataSet.Cancel(); break;
+                case nbRefresh: dataSet.Refresh(); break;
+                case nbCopy:
+                case nbFind: break;
             }
         } catch (const EAbort&) {
         } catch (const std::exception& error) {
@@ -99,9 +100,18 @@ void TDozidorNavigator::updateButtons() {
     // Edit and delete need a record; the data set's Edit would insert one into an empty data set.
     const bool record = canModify && !dataSet->IsEmpty();
     const bool enabled[dozidorNavigateBtnCount] = {
-        up, up, down, down,
-        canModify, active, record && !editing, record, canModify && editing,
-        canModify && editing, active, active,
+        up,
+        up,
+        down,
+        down,
+        canModify,
+        active,
+        record && !editing,
+        record,
+        canModify && editing,
+        canModify && editing,
+        active,
+        active,
     };
     for (int i = 0; i < dozidorNavigateBtnCount; ++i) buttons_[std::size_t(i)]->setEnabled(enabled[i]);
 }

@@ -7,12 +7,26 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
+
 #include <array>
 #include <memory>
 
 class TDataSource;
 
-enum TDozidorNavigateBtn { nbTop, nbPrev, nbNext, nbBttm, nbInsert, nbCopy, nbEdit, nbDelete, nbPost, nbCancel, nbFind, nbRefresh };
+enum TDozidorNavigateBtn {
+    nbTop,
+    nbPrev,
+    nbNext,
+    nbBttm,
+    nbInsert,
+    nbCopy,
+    nbEdit,
+    nbDelete,
+    nbPost,
+    nbCancel,
+    nbFind,
+    nbRefresh
+};
 inline constexpr int dozidorNavigateBtnCount = nbRefresh + 1;
 using TDozidorButtonSet = unsigned;
 constexpr TDozidorButtonSet buttonBit(TDozidorNavigateBtn button) { return 1u << button; }

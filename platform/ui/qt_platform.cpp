@@ -36,9 +36,10 @@ int showMessageBox(MessageKind kind, const std::string& text, MessageButtons but
         {QMessageBox::Warning, "Warning"},
     };
     const Look& look = looks[static_cast<int>(kind)];
-    const QMessageBox::StandardButtons shown = buttons == MessageButtons::YesNo      ? QMessageBox::Yes | QMessageBox::No
-                                               : buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                                                     : QMessageBox::Ok;
+    const QMessageBox::StandardButtons shown = buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                               : buttons == MessageButtons::OkCancel
+                                                   ? QMessageBox::Ok | QMessageBox::Cancel
+                                                   : QMessageBox::Ok;
     QMessageBox box(look.icon, QString::fromUtf8(look.caption), QString::fromStdString(text), shown);
     const int pressed = execModal(box);
     switch (buttons) {

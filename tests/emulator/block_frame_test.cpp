@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 using emulator::BlockAssembler;
 using emulator::encodeBlock;
 using Bytes = std::vector<std::uint8_t>;

@@ -163,7 +163,7 @@ TEST_F(BlockProtocolAgainstEmulator, FirstByteAllowanceFollowsTheSpeedAndTheBloc
         std::size_t payload;  // bytes; TxLen is one more
         std::uint32_t allowanceMs;
     } cases[] = {
-        {4800, 7, 16},  // a nine-byte block
+        {4800, 7, 16},   // a nine-byte block
         {115200, 4, 0},  // a six-byte block
         {1200, 100, 808},
     };

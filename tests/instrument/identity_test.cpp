@@ -78,10 +78,10 @@ TEST_F(IdentityTest, EditTakesTheDialogsEntryOnlyOnOkAndOnlyWhenEditable) {
 
 TEST_F(IdentityTest, OperationsTheDeviceLacksSaySo) {
     testing_support::MessageBoxRecorder boxes;
-    void (TDevBase::*dialogs[])() = {&TDevBase::SpareDialog1,  &TDevBase::StimulusDialog, &TDevBase::StopStimulusDialog,
-                                     &TDevBase::Command5Dialog, &TDevBase::Command21Dialog, &TDevBase::SpareDialog2,
-                                     &TDevBase::SpareDialog3,  &TDevBase::SpareDialog4,   &TDevBase::Command8Dialog,
-                                     &TDevBase::Command40Dialog};
+    void (TDevBase::*dialogs[])() = {
+        &TDevBase::SpareDialog1,    &TDevBase::StimulusDialog, &TDevBase::StopStimulusDialog, &TDevBase::Command5Dialog,
+        &TDevBase::Command21Dialog, &TDevBase::SpareDialog2,   &TDevBase::SpareDialog3,       &TDevBase::SpareDialog4,
+        &TDevBase::Command8Dialog,  &TDevBase::Command40Dialog};
     for (auto dialog : dialogs) (device.*dialog)();
     ASSERT_EQ(boxes.boxes.size(), std::size(dialogs));
     for (const auto& box : boxes.boxes) {

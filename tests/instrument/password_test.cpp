@@ -43,13 +43,14 @@ TEST(SaltedPassword, TextsThatAreNoStoredFormAreRefused) {
         "ZUL",
         "",
         "pbkdf2-sha256$100000$",
-        "pbkdf2-sha1$100000$00000000000000000000000000000000$0000000000000000000000000000000000000000000000000000000000000000",
+        "pbkdf2-sha1$100000$00000000000000000000000000000000$"
+        "0000000000000000000000000000000000000000000000000000000000000000",
     };
     for (const char* c : cases) EXPECT_FALSE(SaltedPassword::fromStoredForm(c)) << c;
     const std::string built[] = {
-        "pbkdf2-sha256$999$" + salt + "$" + hash,          // too few iterations to mean anything
-        "pbkdf2-sha256$99999999$" + salt + "$" + hash,     // a check that would take minutes
-        "pbkdf2-sha256$100000$" + salt + "$" + hash + "0", // hash one digit too long
+        "pbkdf2-sha256$999$" + salt + "$" + hash,           // too few iterations to mean anything
+        "pbkdf2-sha256$99999999$" + salt + "$" + hash,      // a check that would take minutes
+        "pbkdf2-sha256$100000$" + salt + "$" + hash + "0",  // hash one digit too long
         "pbkdf2-sha256$100000$" + salt.substr(1) + "$" + hash,
         "pbkdf2-sha256$100000$" + salt + "$" + hash.substr(0, 63) + "g",
         "pbkdf2-sha256$1e5$" + salt + "$" + hash,
@@ -61,7 +62,8 @@ class ServicePasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setProgramBehaviour(examinationBehaviour);
-        setDevDialogs({nullptr, [this](const std::string& prompt) -> std::optional<std::string> {
+        setDevDialogs({nullptr,
+                       [this](const std::string& prompt) -> std::optional<std::string> {
                            prompts.push_back(prompt);
                            if (entries.empty()) return std::nullopt;  // Cancel
                            std::string entry = entries.front();

@@ -4,8 +4,8 @@
 #include "instrument/program_behaviour.h"
 #include "instrument/rs_block.h"
 #include "platform/message_box.h"
-#include "tests/support/link_on_com1.h"
 #include "tests/support/failure_text.h"
+#include "tests/support/link_on_com1.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
 
@@ -178,28 +178,51 @@ TEST_F(PerimeterOnEmulator, ParameterBytesOfEveryCommandInEveryMode) {
     } cases[] = {
         {"params, mode 0 sends the mode alone",
          [](TPerimeter& p) { p.Mode = 0, p.Sound = true, p.NumPoint = 2, p.PointAmpl = 5, p.Fon = 3, p.SendParams(); },
-         {4, 0}, 200},
+         {4, 0},
+         200},
         {"params, mode 3 with sound and fixation 2",
          [](TPerimeter& p) { p.Mode = 3, p.Sound = true, p.NumPoint = 2, p.PointAmpl = 5, p.Fon = 3, p.SendParams(); },
-         {4, 3, 0x82, 50, 30}, 200},
+         {4, 3, 0x82, 50, 30},
+         200},
         {"params, mode 1 without sound",
-         [](TPerimeter& p) { p.Mode = 1, p.Sound = false, p.NumPoint = 1, p.PointAmpl = 10, p.Fon = 0, p.SendParams(); },
-         {4, 1, 1, 100, 0}, 200},
+         [](TPerimeter& p) {
+             p.Mode = 1, p.Sound = false, p.NumPoint = 1, p.PointAmpl = 10, p.Fon = 0, p.SendParams();
+         },
+         {4, 1, 1, 100, 0},
+         200},
         {"params, brightness times ten keeps the low byte",
-         [](TPerimeter& p) { p.Mode = 2, p.Sound = false, p.NumPoint = 0, p.PointAmpl = 26, p.Fon = 255, p.SendParams(); },
-         {4, 2, 0, 4, 246}, 200},
+         [](TPerimeter& p) {
+             p.Mode = 2, p.Sound = false, p.NumPoint = 0, p.PointAmpl = 26, p.Fon = 255, p.SendParams();
+         },
+         {4, 2, 0, 4, 246},
+         200},
         // The mode goes to the instrument first: it decides how the stimulus is read and answered.
-        {"stimulus, mode 0", [](TPerimeter& p) { p.Mode = 0, p.Led = 7, p.Ampl = 11, p.SendParams(), p.Stimulus(); }, {6, 7, 100}, 50},
-        {"stimulus, mode 3", [](TPerimeter& p) { p.Mode = 3, p.Led = 192, p.Ampl = 5, p.SendParams(), p.Stimulus(); }, {6, 192, 6}, 1500},
+        {"stimulus, mode 0",
+         [](TPerimeter& p) { p.Mode = 0, p.Led = 7, p.Ampl = 11, p.SendParams(), p.Stimulus(); },
+         {6, 7, 100},
+         50},
+        {"stimulus, mode 3",
+         [](TPerimeter& p) { p.Mode = 3, p.Led = 192, p.Ampl = 5, p.SendParams(), p.Stimulus(); },
+         {6, 192, 6},
+         1500},
         {"stimulus, mode 2 adds the frequency",
-         [](TPerimeter& p) { p.Mode = 2, p.Led = 241, p.Ampl = 10, p.Freq = 30, p.SendParams(), p.Stimulus(); }, {6, 241, 63, 30}, 50},
+         [](TPerimeter& p) { p.Mode = 2, p.Led = 241, p.Ampl = 10, p.Freq = 30, p.SendParams(), p.Stimulus(); },
+         {6, 241, 63, 30},
+         50},
         {"stimulus, mode 1 with 1200 ms",
-         [](TPerimeter& p) { p.Mode = 1, p.Led = 0, p.Ampl = 1, p.Duration = 1200, p.SendParams(), p.Stimulus(); }, {6, 0, 1, 0x78, 0x00}, 50},
+         [](TPerimeter& p) { p.Mode = 1, p.Led = 0, p.Ampl = 1, p.Duration = 1200, p.SendParams(), p.Stimulus(); },
+         {6, 0, 1, 0x78, 0x00},
+         50},
         {"stimulus, mode 1 with the longest exposure",
-         [](TPerimeter& p) { p.Mode = 1, p.Led = 3, p.Ampl = 0, p.Duration = 65535, p.SendParams(), p.Stimulus(); }, {6, 3, 0, 0x99, 0x19}, 50},
+         [](TPerimeter& p) { p.Mode = 1, p.Led = 3, p.Ampl = 0, p.Duration = 65535, p.SendParams(), p.Stimulus(); },
+         {6, 3, 0, 0x99, 0x19},
+         50},
         {"stimulus off", [](TPerimeter& p) { p.StopStimulus(); }, {7}, 200},
         {"status keeps the time-out", [](TPerimeter& p) { p.GetStatus(); }, {1}, 200},
-        {"command 16", [](TPerimeter& p) { RSBlock->FirstByteTimeout = 321, p.Command16(3, 100, 150); }, {16, 3, 100, 150}, 321},
+        {"command 16",
+         [](TPerimeter& p) { RSBlock->FirstByteTimeout = 321, p.Command16(3, 100, 150); },
+         {16, 3, 100, 150},
+         321},
         {"stop process", [](TPerimeter& p) { p.StopProcess(); }, {254}, 321},
         {"initialise", [](TPerimeter& p) { p.Initialize(); }, {9}, 321},
         {"command 5", [](TPerimeter& p) { p.Command5(); }, {5}, 321},
@@ -222,8 +245,11 @@ TEST_F(PerimeterOnEmulator, StatusBitsAndReactionTimes) {
     struct StatusCase {
         std::uint8_t status;
         bool result, bit1, bit2;
-    } statuses[] = {{0x00, false, false, false}, {0x01, true, false, false}, {0x02, false, true, false},
-                    {0x04, false, false, true},  {0xFF, true, true, true}};
+    } statuses[] = {{0x00, false, false, false},
+                    {0x01, true, false, false},
+                    {0x02, false, true, false},
+                    {0x04, false, false, true},
+                    {0xFF, true, true, true}};
     for (const auto& c : statuses) {
         configure([&](emulator::PerimeterModel& model) { model.setStatus(c.status); });
         EXPECT_EQ(Perimeter->GetStatus(), c.result) << int(c.status);
@@ -264,10 +290,12 @@ TEST_F(PerimeterOnEmulator, TheLogDecodesEachCommand) {
     Perimeter->Command16(3, 100, 150);
     const auto blocks = log();
     ASSERT_EQ(blocks.size(), 5u);
-    EXPECT_EQ(blocks[0].command,
-              "type 3, serial number 1: command 4 (parameters): mode 3, fixation kind 2 with sound, fixation brightness "
-              "50, background 30");
-    EXPECT_EQ(blocks[1].command, "type 3, serial number 1: command 6 (stimulus) in mode 3: light 192, brightness code 100");
+    EXPECT_EQ(
+        blocks[0].command,
+        "type 3, serial number 1: command 4 (parameters): mode 3, fixation kind 2 with sound, fixation brightness "
+        "50, background 30");
+    EXPECT_EQ(blocks[1].command,
+              "type 3, serial number 1: command 6 (stimulus) in mode 3: light 192, brightness code 100");
     EXPECT_EQ(blocks[3].command,
               "type 3, serial number 1: command 6 (stimulus) in mode 1: light 192, brightness code 100, 1200 ms");
     EXPECT_EQ(blocks[4].command, "type 3, serial number 1: command 16: 3, 100, 150");
@@ -322,8 +350,9 @@ TEST_F(PerimeterOnEmulator, DetectDeviceReportsWhatAnsweredAndGoesBackTo4800) {
     EXPECT_EQ(boxes_.boxes[0].text, "В сети должно работать ТОЛЬКО ОДНО устройство. Это действительно так?");
     EXPECT_EQ(boxes_.boxes[0].buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(boxes_.boxes[1].kind, platform::MessageKind::Information);
-    EXPECT_EQ(boxes_.boxes[1].text,
-              "Обнаружено устройство:\nТип:  Неизвестное устройство.\nСерийный номер:  1.\nСкорость передачи:  115200.");
+    EXPECT_EQ(
+        boxes_.boxes[1].text,
+        "Обнаружено устройство:\nТип:  Неизвестное устройство.\nСерийный номер:  1.\nСкорость передачи:  115200.");
     EXPECT_EQ(RSBlock->BaudRate, 4800);
     EXPECT_EQ(emulator_.lineBaudRate(), 4800);
 

@@ -16,8 +16,8 @@ TEST(PerimeterTables, BrightnessCodesForEveryLevel) {
     struct Case {
         std::uint8_t level, levelCode, pointLevelCode;
     } cases[] = {
-        {0, 0, 0},   {1, 1, 1},   {2, 2, 1},   {3, 3, 1},   {4, 4, 1},    {5, 6, 1},  {6, 10, 1},
-        {7, 16, 2},  {8, 25, 3},  {9, 40, 4},  {10, 63, 6}, {11, 100, 10}, {12, 100, 10}, {255, 100, 10},
+        {0, 0, 0},  {1, 1, 1},  {2, 2, 1},  {3, 3, 1},   {4, 4, 1},     {5, 6, 1},     {6, 10, 1},
+        {7, 16, 2}, {8, 25, 3}, {9, 40, 4}, {10, 63, 6}, {11, 100, 10}, {12, 100, 10}, {255, 100, 10},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LevelCode(c.level), c.levelCode) << int(c.level);
@@ -43,7 +43,7 @@ TEST(PerimeterTables, LightsAtTheCornersOfTheTable) {
         int row, column;  // counted from 1
         std::uint8_t led;
     } cases[] = {
-        {1, 1, 192},   {1, 9, 0},    {1, 11, 242},  {2, 1, 255},  {13, 2, 8},   {14, 10, 229}, {14, 11, 228},
+        {1, 1, 192},   {1, 9, 0},     {1, 11, 242}, {2, 1, 255},  {13, 2, 8},   {14, 10, 229}, {14, 11, 228},
         {24, 10, 240}, {24, 11, 241}, {25, 1, 212}, {26, 2, 255}, {27, 3, 208}, {30, 3, 218},  {30, 4, 255},
     };
     for (const auto& c : cases) EXPECT_EQ(LedMap[c.row - 1][c.column - 1], c.led) << c.row << "," << c.column;
@@ -74,9 +74,9 @@ TEST(PerimeterTables, ThePerimeterSetsUpTheLinkAndItsPoints) {
         int row, column;  // counted from 1
         float meridian, eccentricity;
     } cases[] = {
-        {1, 1, 0, 5},           {1, 11, 0, 80},         {18, 7, 255, 40},  {24, 6, 345, 30},
+        {1, 1, 0, 5},           {1, 11, 0, 80},         {18, 7, 255, 40},     {24, 6, 345, 30},
         {25, 1, 352.5f, 12.5f}, {26, 2, 0, 15},         {27, 3, 7.5f, 17.5f}, {28, 1, 172.5f, 12.5f},
-        {29, 2, 180, 15},       {30, 3, 187.5f, 17.5f}, {30, 4, 0, 0},     {25, 11, 0, 0},
+        {29, 2, 180, 15},       {30, 3, 187.5f, 17.5f}, {30, 4, 0, 0},        {25, 11, 0, 0},
     };
     for (const auto& c : cases) {
         const StimulusPoint& point = perimeter.Points[c.row - 1][c.column - 1];

@@ -63,9 +63,7 @@ private:
 
 class PortTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::clearTerminateRequest();
-    }
+    void SetUp() override { platform::clearTerminateRequest(); }
     void TearDown() override {
         setRsDialogs({});
         platform::clearTerminateRequest();

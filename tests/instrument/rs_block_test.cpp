@@ -126,7 +126,8 @@ TEST_F(BlockOnLine, WaitsEndOnTimeWhenTheTickCounterWraps) {
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()).rfind("RS232. Ошибка задержки приема первого байта.", 0), 0u);
         }
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(59)) << beforeWrap;  // whole ticks
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(59))
+            << beforeWrap;  // whole ticks
     }
 }
 

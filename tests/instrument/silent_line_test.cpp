@@ -3,14 +3,13 @@
 #include "instrument/dev_dialogs.h"
 #include "instrument/rs_block.h"
 #include "platform/screen_cursor.h"
-#include "tests/support/link_on_com1.h"
+#include "platform/tick.h"
 #include "tests/support/failure_text.h"
+#include "tests/support/link_on_com1.h"
 #include "tests/support/message_box_recorder.h"
 #include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/tick.h"
 
 #include <sys/ioctl.h>
 

@@ -22,9 +22,8 @@ TEST(CodePage, KnownBytes) {
         unsigned char byte;
         char16_t cp1251, cp866;
     } cases[] = {
-        {0x41, u'A', u'A'},       {0x80, u'Ђ', u'А'},      {0x98, u'\u0098', u'Ш'},
-        {0xA8, u'Ё', u'и'},       {0xB9, u'№', u'╣'},      {0xC0, u'А', u'└'},
-        {0xF0, u'р', u'Ё'},       {0xFF, u'я', u'\u00A0'},
+        {0x41, u'A', u'A'}, {0x80, u'Ђ', u'А'}, {0x98, u'\u0098', u'Ш'}, {0xA8, u'Ё', u'и'},
+        {0xB9, u'№', u'╣'}, {0xC0, u'А', u'└'}, {0xF0, u'р', u'Ё'},      {0xFF, u'я', u'\u00A0'},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cp1251ToUnicode(c.byte), c.cp1251) << int(c.byte);
@@ -43,8 +42,8 @@ TEST(CodePage, EveryByteOf1251RoundTripsIncludingTheUnassignedOne) {
 TEST(CodePage, UnmappableAndMalformedInputBecomesQuestionMark) {
     EXPECT_EQ(utf8ToCp1251("a\u4E2Db"), "a?b");
     EXPECT_EQ(utf8ToCp866("€"), "?");
-    EXPECT_EQ(utf8ToCp1251("x\xC3"), "x?");      // truncated sequence at the end
-    EXPECT_EQ(utf8ToCp1251("\xC0\xAF"), "??");   // overlong encoding
+    EXPECT_EQ(utf8ToCp1251("x\xC3"), "x?");     // truncated sequence at the end
+    EXPECT_EQ(utf8ToCp1251("\xC0\xAF"), "??");  // overlong encoding
 }
 
 TEST(CodePage, CaseMappingIsFixed1251) {
@@ -61,5 +60,5 @@ TEST(CodePage, Utf8Validity) {
     EXPECT_TRUE(isValidUtf8("Порт COM1"));
     EXPECT_TRUE(isValidUtf8("\xEF\xBF\xBD"));
     EXPECT_FALSE(isValidUtf8(utf8ToCp1251("Порт")));
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));   // a surrogate
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // a surrogate
 }

@@ -59,9 +59,9 @@ TEST_F(IniFileTest, IntegerAndBooleanReads) {
     struct Case {
         const char* key;
         int expected;
-    } cases[] = {{"Dec", 42},      {"Blanks", -17},   {"Dollar", 31},  {"Hex", 31},      {"Word", -1},
-                 {"Trailing", -1}, {"Empty", -1},     {"Huge", -1},    {"Missing", -1},
-                 {"TwoSigns", -1}, {"PlusMinus", -1}, {"DollarMinus", -1}, {"HexMinus", -1}};
+    } cases[] = {{"Dec", 42},       {"Blanks", -17},     {"Dollar", 31},  {"Hex", 31},     {"Word", -1},
+                 {"Trailing", -1},  {"Empty", -1},       {"Huge", -1},    {"Missing", -1}, {"TwoSigns", -1},
+                 {"PlusMinus", -1}, {"DollarMinus", -1}, {"HexMinus", -1}};
     for (const auto& c : cases) EXPECT_EQ(ini.readInteger("S", c.key, -1), c.expected) << c.key;
 
     EXPECT_FALSE(ini.readBool("S", "Zero", true));
@@ -73,8 +73,9 @@ TEST_F(IniFileTest, IntegerAndBooleanReads) {
 }
 
 TEST_F(IniFileTest, ValuesRoundTripIncludingCyrillicBlanksAndQuotes) {
-    const std::string values[] = {"Иванов Иван Иванович", "  leading", "trailing  ", " both ", "\"quoted\"",
-                                  "'single'", "", "a=b;c", "Глаукома; катаракта"};
+    const std::string values[] = {"Иванов Иван Иванович", "  leading", "trailing  ", " both ",
+                                  "\"quoted\"",           "'single'",  "",           "a=b;c",
+                                  "Глаукома; катаракта"};
     {
         IniFile ini(path_);
         for (size_t i = 0; i < std::size(values); ++i) ini.writeString("Re", "K" + std::to_string(i), values[i]);
@@ -82,7 +83,8 @@ TEST_F(IniFileTest, ValuesRoundTripIncludingCyrillicBlanksAndQuotes) {
         ini.writeInteger("Re", "Num", -17);
     }
     IniFile ini(path_);
-    for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(ini.readString("Re", "K" + std::to_string(i), "?"), values[i]) << i;
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(ini.readString("Re", "K" + std::to_string(i), "?"), values[i]) << i;
     EXPECT_EQ(ini.readString("Re", "Flag", ""), "1");
     EXPECT_EQ(ini.readInteger("Re", "Num", 0), -17);
     EXPECT_TRUE(platform::isValidUtf8(contents()));

@@ -30,10 +30,10 @@ TEST(PathResolver, FindsTheOneSpellingOnDisk) {
     const std::vector<Case> cases = {
         {r + "/DBASE/React.DBF", r + "/DBase/REACT.DBF"},
         {r + "/DBase/REACT.DBF", r + "/DBase/REACT.DBF"},
-        {r + "/dbase/Both.ndx", r + "/DBase/Both.ndx"},          // two matches, no exact one: as given
-        {r + "/dbase/both.ndx", r + "/DBase/both.ndx"},          // the exact spelling first
-        {r + "/dbase/New.dbf", r + "/DBase/New.dbf"},            // a new file keeps its given name
-        {r + "/two/x/f", r + "/two/x/f"},                        // the folder is ambiguous
+        {r + "/dbase/Both.ndx", r + "/DBase/Both.ndx"},  // two matches, no exact one: as given
+        {r + "/dbase/both.ndx", r + "/DBase/both.ndx"},  // the exact spelling first
+        {r + "/dbase/New.dbf", r + "/DBase/New.dbf"},    // a new file keeps its given name
+        {r + "/two/x/f", r + "/two/x/f"},                // the folder is ambiguous
         {r + "/Missing/DBASE/react.dbf", r + "/Missing/DBASE/react.dbf"},
         {r + "/ПАЦИЕНТЫ/СПИСОК.DBF", r + "/Пациенты/Список.dbf"},
         {r + "/DBASE/", r + "/DBase/"},

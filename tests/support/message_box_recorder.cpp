@@ -4,15 +4,16 @@
 namespace testing_support {
 
 MessageBoxRecorder::MessageBoxRecorder() {
-    platform::setMessageBoxHook([this](platform::MessageKind kind, const std::string& text, platform::MessageButtons buttons) {
-        boxes.push_back({kind, text, buttons});
-        if (!answers.empty()) {
-            const int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        }
-        return platform::unattendedAnswer(buttons);
-    });
+    platform::setMessageBoxHook(
+        [this](platform::MessageKind kind, const std::string& text, platform::MessageButtons buttons) {
+            boxes.push_back({kind, text, buttons});
+            if (!answers.empty()) {
+                const int answer = answers.front();
+                answers.pop_front();
+                return answer;
+            }
+            return platform::unattendedAnswer(buttons);
+        });
 }
 
 MessageBoxRecorder::~MessageBoxRecorder() { platform::setMessageBoxHook(nullptr); }

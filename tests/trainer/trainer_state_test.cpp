@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 struct EstimateCase {
@@ -18,9 +17,9 @@ TEST(TrainerState, TotalsAndEstimate) {
     const EstimateCase cases[] = {
         {0, 5, 10, 10, 20, 200, "0 мин. 20 сек."},
         {0, 5, 10, 1, 20, 200, "3 мин. 20 сек."},
-        {1, 1, 1, 5, 2, 2, "0 мин. 1 сек."},          // 1.2 s
-        {2, 4, 5, 10, 5, 25, "0 мин. 2 сек."},        // 2.5 s: the even neighbour
-        {2, 4, 7, 10, 5, 35, "0 мин. 4 сек."},        // 3.5 s
+        {1, 1, 1, 5, 2, 2, "0 мин. 1 сек."},    // 1.2 s
+        {2, 4, 5, 10, 5, 25, "0 мин. 2 сек."},  // 2.5 s: the even neighbour
+        {2, 4, 7, 10, 5, 35, "0 мин. 4 сек."},  // 3.5 s
         {5, 9, 3, 6, 48, 144, "1 мин. 12 сек."},
         {6, 11, 50, 1, 528, 26400, "440 мин. 0 сек."},  // the longest training
     };
@@ -58,8 +57,10 @@ TEST_F(TrainerSettings, ValuesAreBroughtWithinTheirControlsRanges) {
     };
     const Case cases[] = {
         {"", state(0, 5, 0, 5, 10, 7, 0)},
-        {"[QV]\nProg=6\nPrSize=3\nPrPosition=4\nPrSpeed=9\nPrQuant=2\naAmpl=11\naFon=10\n", state(6, 3, 4, 9, 2, 11, 10)},
-        {"[QV]\nProg=7\nPrSize=0\nPrPosition=12\nPrSpeed=0\nPrQuant=0\naAmpl=0\naFon=11\n", state(6, 1, 11, 1, 1, 1, 10)},
+        {"[QV]\nProg=6\nPrSize=3\nPrPosition=4\nPrSpeed=9\nPrQuant=2\naAmpl=11\naFon=10\n",
+         state(6, 3, 4, 9, 2, 11, 10)},
+        {"[QV]\nProg=7\nPrSize=0\nPrPosition=12\nPrSpeed=0\nPrQuant=0\naAmpl=0\naFon=11\n",
+         state(6, 1, 11, 1, 1, 1, 10)},
         {"[QV]\nProg=-1\nPrSize=12\nPrSpeed=11\nPrQuant=51\naAmpl=12\n", state(6, 11, 0, 10, 50, 11, 0)},
         {"[QV]\nPrSize=259\nPrQuant=258\n", state(0, 3, 0, 5, 2, 7, 0)},  // low bytes 3 and 2
         {"[QV]\nProg=two\nPrSize=\n", state(0, 5, 0, 5, 10, 7, 0)},
@@ -87,7 +88,8 @@ TEST_F(TrainerSettings, WrittenInOrderBesideOtherSectionsAndReadBack) {
         platform::IniFile ini = settings_.with("[RS232]\nPort=2\n");
         written.WriteSettings(ini);
     }
-    EXPECT_EQ(settings_.contents(), "[RS232]\nPort=2\n[QV]\nProg=6\nPrSize=11\nPrPosition=3\nPrSpeed=1\nPrQuant=50\naAmpl=1\naFon=10\n");
+    EXPECT_EQ(settings_.contents(),
+              "[RS232]\nPort=2\n[QV]\nProg=6\nPrSize=11\nPrPosition=3\nPrSpeed=1\nPrQuant=50\naAmpl=1\naFon=10\n");
     TrainerState read;
     read.ReadSettings(platform::IniFile(settings_.path()));
     EXPECT_EQ(read.FProg, 6);

@@ -90,7 +90,8 @@ protected:
     std::atomic<std::size_t> silentAfterBlocks_{0};
     std::atomic<std::size_t> blocksSeen_{0};
     emulator::Emulator device_{{}, [this](const emulator::ReceivedBlock&) {
-                                   if (++blocksSeen_ == silentAfterBlocks_) device_.setBehaviour({emulator::Fault::Silent});
+                                   if (++blocksSeen_ == silentAfterBlocks_)
+                                       device_.setBehaviour({emulator::Fault::Silent});
                                }};
     testing_support::ComPortVariable com1_{1, device_.devicePath()};
     MessageBoxRecorder boxes_;
@@ -111,13 +112,23 @@ TEST_F(TrainingRun, CompleteTrainingLightsEveryStepThenSendsCommand16) {
     const Command fixationOn{4, {1, 1, 100, 30}};
     const Command ring1{6, {192, 100, 40, 0}};
     const Command idle{4, {0}};
-    EXPECT_EQ(commands(), (std::vector<Command>{mode1, centre, fixationOn, mode1, ring1, centre, fixationOn, mode1, ring1,
-                                                idle, {16, {3, 100, 150}}, idle}));
+    EXPECT_EQ(commands(), (std::vector<Command>{mode1,
+                                                centre,
+                                                fixationOn,
+                                                mode1,
+                                                ring1,
+                                                centre,
+                                                fixationOn,
+                                                mode1,
+                                                ring1,
+                                                idle,
+                                                {16, {3, 100, 150}},
+                                                idle}));
     EXPECT_EQ(boxes_.texts(), std::vector<std::string>{"Тренировка закончена."});
-    EXPECT_EQ(display_.events,
-              (std::vector<std::string>{"started", "progress 0", "Осталось примерно 0 мин. 1 сек.", "progress 25",
-                                        "Осталось примерно 0 мин. 1 сек.", "progress 50", "Осталось примерно 0 мин. 0 сек.",
-                                        "progress 75", "Осталось примерно 0 мин. 0 сек.", "progress 100", "ended"}));
+    EXPECT_EQ(display_.events, (std::vector<std::string>{
+                                   "started", "progress 0", "Осталось примерно 0 мин. 1 сек.", "progress 25",
+                                   "Осталось примерно 0 мин. 1 сек.", "progress 50", "Осталось примерно 0 мин. 0 сек.",
+                                   "progress 75", "Осталось примерно 0 мин. 0 сек.", "progress 100", "ended"}));
     EXPECT_FALSE(state_.FRunning);
 
     // A light's step lasts its period from just before its command 6; the centre's from just after
@@ -141,9 +152,9 @@ TEST_F(TrainingRun, SkippedPointsSendNothingButCountAsSteps) {
     std::vector<std::string> progress;
     for (const std::string& e : display_.events)
         if (e.rfind("progress ", 0) == 0) progress.push_back(e.substr(9));
-    EXPECT_EQ(progress, (std::vector<std::string>{"0",  "4",  "8",  "12", "17", "21", "25", "29", "33",
-                                                  "38", "42", "46", "50", "54", "58", "62", "67", "71",
-                                                  "75", "79", "83", "88", "92", "96", "100"}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{"0",  "4",  "8",  "12", "17", "21", "25", "29", "33", "38", "42", "46", "50",
+                                        "54", "58", "62", "67", "71", "75", "79", "83", "88", "92", "96", "100"}));
 }
 
 TEST_F(TrainingRun, StopAnsweredYesEndsAtOnceWithoutCommand16) {
@@ -180,8 +191,8 @@ TEST_F(TrainingRun, StopAnsweredNoGoesOnWithTheSameStep) {
     EXPECT_EQ(commands(uninterrupted.size()), uninterrupted);
     // The pause for the question changes nothing of what is shown, the time left included.
     EXPECT_EQ(display_.events, shownUninterrupted);
-    EXPECT_EQ(boxes_.texts(), (std::vector<std::string>{"Тренировка закончена.", "Остановить? Вы уверены?",
-                                                        "Тренировка закончена."}));
+    EXPECT_EQ(boxes_.texts(),
+              (std::vector<std::string>{"Тренировка закончена.", "Остановить? Вы уверены?", "Тренировка закончена."}));
 }
 
 TEST_F(TrainingRun, FailingFirstCommandShowsItsErrorAndSendsNoStimulus) {

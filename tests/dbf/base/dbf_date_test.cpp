@@ -136,14 +136,9 @@ TEST(DbfDate, TextsOfJulianDays) {
 TEST(DbfDate, LocaleFormatsGetFourDigitYears) {
     const std::int32_t february2003 = 2452672;
     const std::vector<FormatCase> cases = {
-        {"dd.MM.yy", '.', "01.02.2003"},
-        {"dd.MM.yyyy", '.', "01.02.2003"},
-        {"M/d/yy", '/', "2/1/2003"},
-        {"M/d/yy", '-', "2-1-2003"},
-        {"yy/MM/dd", '.', "2003.02.01"},
-        {"y-MM-dd", '/', "2003-02-01"},
-        {"dd.MM", '.', "200301.02"},
-        {"d 'de' MM", '/', "20031 DE 02"},
+        {"dd.MM.yy", '.', "01.02.2003"}, {"dd.MM.yyyy", '.', "01.02.2003"}, {"M/d/yy", '/', "2/1/2003"},
+        {"M/d/yy", '-', "2-1-2003"},     {"yy/MM/dd", '.', "2003.02.01"},   {"y-MM-dd", '/', "2003-02-01"},
+        {"dd.MM", '.', "200301.02"},     {"d 'de' MM", '/', "20031 DE 02"},
     };
     for (const FormatCase& c : cases) {
         EngineSettingsScope locale(c.format, c.separator);
@@ -199,13 +194,10 @@ TEST(DbfDate, EveryDayAgainstPython) {
         const std::string dtoc = text.substr(6, 2) + "." + text.substr(4, 2) + "." + text.substr(0, 4);
         std::uint16_t month = 0, day = 0, year = 0;
         GlobalDBFDate.DecodeJulian(julian, month, day, year);
-        const bool right = GlobalDBFDate.JulianToDTOS(julian) == text &&
-                           GlobalDBFDate.StringToJulian(text) == julian &&
+        const bool right = GlobalDBFDate.JulianToDTOS(julian) == text && GlobalDBFDate.StringToJulian(text) == julian &&
                            year == std::stoi(text.substr(0, 4)) && month == std::stoi(text.substr(4, 2)) &&
-                           day == std::stoi(text.substr(6, 2)) &&
-                           GlobalDBFDate.DayOfWeekJulian(julian) == dayOfWeek &&
-                           GlobalDBFDate.JulianToDTOC(julian) == dtoc &&
-                           GlobalDBFDate.StringToJulian(dtoc) == julian;
+                           day == std::stoi(text.substr(6, 2)) && GlobalDBFDate.DayOfWeekJulian(julian) == dayOfWeek &&
+                           GlobalDBFDate.JulianToDTOC(julian) == dtoc && GlobalDBFDate.StringToJulian(dtoc) == julian;
         if (!right && wrong++ == 0) {
             firstWrong = line;
         }

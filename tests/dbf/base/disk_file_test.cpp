@@ -418,8 +418,8 @@ TEST_F(DiskFileTest, ShortWriteIsAnError) {
         DZO_DiskFile file(path_, true, true);
         file.OpenFile();
         const std::int32_t written = file.WriteAt(8, "abcdefghijklmnop", 16);
-        const bool right = written == 8 && raised.size() == 1 && raised[0].code == 223 &&
-                           raised[0].subcode == 1102 && file.LastError == 223 && file.FilePosition == 0;
+        const bool right = written == 8 && raised.size() == 1 && raised[0].code == 223 && raised[0].subcode == 1102 &&
+                           file.LastError == 223 && file.FilePosition == 0;
         ::_exit(right ? 0 : 1);
     }
     int status = 0;

@@ -15,15 +15,14 @@ namespace {
 TEST(FloatText, ReadsLocaleNumbers) {
     EngineSettingsScope locale("dd.MM.yyyy", '.', ',');
     const std::vector<std::pair<std::string, double>> good = {
-        {"0", 0},          {"12", 12},        {"-12,5", -12.5},  {"+3", 3},       {"  7,25  ", 7.25},
-        {",5", 0.5},       {"5,", 5},         {"1E3", 1000},     {"1,5e-2", 0.015}, {"-2E+2", -200},
-        {"00012", 12},     {"1e308", 1e308},
+        {"0", 0},  {"12", 12},    {"-12,5", -12.5},  {"+3", 3},       {"  7,25  ", 7.25}, {",5", 0.5},
+        {"5,", 5}, {"1E3", 1000}, {"1,5e-2", 0.015}, {"-2E+2", -200}, {"00012", 12},      {"1e308", 1e308},
     };
     for (const auto& [text, value] : good) {
         EXPECT_EQ(textToFloat(text), value) << text;
     }
-    for (const std::string text : {"", "  ", "12.5", ",", "-", "1E", "1e+", "1 2", "12a", "--1", "1e400",
-                                    "NAN", "INF", "0x10", "1,2,3"}) {
+    for (const std::string text :
+         {"", "  ", "12.5", ",", "-", "1E", "1e+", "1 2", "12a", "--1", "1e400", "NAN", "INF", "0x10", "1,2,3"}) {
         EXPECT_THROW(textToFloat(text), platform::ConvertError) << '"' << text << '"';
     }
 }

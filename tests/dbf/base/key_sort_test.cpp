@@ -34,8 +34,8 @@ struct Sorted {
 };
 
 void PrintTo(const Sorted& s, std::ostream* os) {
-    *os << "{type " << int(s.type) << ", \"" << s.text << "\", " << s.number << ", " << s.julian << ", rec "
-        << s.recNo << "}";
+    *os << "{type " << int(s.type) << ", \"" << s.text << "\", " << s.number << ", " << s.julian << ", rec " << s.recNo
+        << "}";
 }
 
 std::vector<Sorted> drain(TdzSort& sort) {
@@ -101,21 +101,30 @@ TEST(KeySort, SmallCases) {
     const std::string key240(240, 'k');
     const std::vector<SortCase> cases = {
         {"no key", false, true, false, [](TdzSort&) {}, {}},
-        {"trailing blanks removed, ties by record number", false, true, false,
+        {"trailing blanks removed, ties by record number",
+         false,
+         true,
+         false,
          [](TdzSort& s) {
              addText(s, "B", 1);
              addText(s, "A ", 2);
              addText(s, "A", 3);
          },
          {text("A", 2), text("A", 3), text("B", 1)}},
-        {"unique keeps the first of equal keys", true, true, false,
+        {"unique keeps the first of equal keys",
+         true,
+         true,
+         false,
          [](TdzSort& s) {
              addText(s, "B", 1);
              addText(s, "A ", 2);
              addText(s, "A", 3);
          },
          {text("A", 2), text("B", 1)}},
-        {"descending gives the higher record number first", false, false, false,
+        {"descending gives the higher record number first",
+         false,
+         false,
+         false,
          [](TdzSort& s) {
              addText(s, "A", 1);
              addText(s, "B", 2);
@@ -123,14 +132,20 @@ TEST(KeySort, SmallCases) {
              addText(s, "AB", 4);
          },
          {text("B", 2), text("AB", 4), text("A", 3), text("A", 1)}},
-        {"unique descending keeps the highest record number", true, false, false,
+        {"unique descending keeps the highest record number",
+         true,
+         false,
+         false,
          [](TdzSort& s) {
              addText(s, "A", 1);
              addText(s, "A", 3);
              addText(s, "A", 2);
          },
          {text("A", 3)}},
-        {"numbers rebuilt exactly", false, true, false,
+        {"numbers rebuilt exactly",
+         false,
+         true,
+         false,
          [](TdzSort& s) {
              addNumber(s, 3, 1);
              addNumber(s, 0.5, 2);
@@ -138,7 +153,10 @@ TEST(KeySort, SmallCases) {
              addNumber(s, -2, 4);
          },
          {number(-2, 4), number(0, 3), number(0.5, 2), number(3, 1)}},
-        {"negative numbers and neighbouring doubles keep numeric order", false, true, false,
+        {"negative numbers and neighbouring doubles keep numeric order",
+         false,
+         true,
+         false,
          [](TdzSort& s) {
              addNumber(s, -2, 1);
              addNumber(s, -3, 2);
@@ -152,14 +170,20 @@ TEST(KeySort, SmallCases) {
          {number(-std::numeric_limits<double>::infinity(), 7), number(-3, 2), number(std::nextafter(-2.0, -3.0), 4),
           number(-2, 1), number(0, 3), number(std::numeric_limits<double>::denorm_min(), 8), number(0.5, 5),
           number(std::nextafter(0.5, 1.0), 6)}},
-        {"negative zero is zero: ties with zero by record number, unique drops it", true, true, false,
+        {"negative zero is zero: ties with zero by record number, unique drops it",
+         true,
+         true,
+         false,
          [](TdzSort& s) {
              addNumber(s, -0.0, 1);
              addNumber(s, 0.0, 2);
              addNumber(s, -1, 3);
          },
          {number(-1, 3), number(0, 1)}},
-        {"equal weights share one path, spelled as inserted first", false, true, true,
+        {"equal weights share one path, spelled as inserted first",
+         false,
+         true,
+         true,
          [](TdzSort& s) {
              addText(s, "abc", 1);
              addText(s, "ABC", 2);
@@ -167,41 +191,59 @@ TEST(KeySort, SmallCases) {
              addText(s, "ABB", 4);
          },
          {text("abB", 4), text("abc", 1), text("abc", 2), text("abd", 3)}},
-        {"unique through the collation table", true, true, true,
+        {"unique through the collation table",
+         true,
+         true,
+         true,
          [](TdzSort& s) {
              addText(s, "ABC", 2);
              addText(s, "abc", 1);
              addText(s, "abd", 3);
          },
          {text("ABC", 1), text("ABd", 3)}},
-        {"record numbers order by value, not by weight", false, true, true,
+        {"record numbers order by value, not by weight",
+         false,
+         true,
+         true,
          [](TdzSort& s) {
              addText(s, "k", 'a');
              addText(s, "k", 'A');
          },
          {text("k", 'A'), text("k", 'a')}},
-        {"an entry that begins another is kept", false, true, false,
+        {"an entry that begins another is kept",
+         false,
+         true,
+         false,
          [](TdzSort& s) {
              addBinary(s, std::string("X\0\0\0\x02", 5), 7);
              addBinary(s, "X", 2);
              addBinary(s, std::string("X\0", 2), 1);
          },
          {binary("X", 2), binary(std::string("X\0", 2), 1), binary(std::string("X\0\0\0\x02", 5), 7)}},
-        {"the same key and record number twice come back twice", false, true, false,
+        {"the same key and record number twice come back twice",
+         false,
+         true,
+         false,
          [](TdzSort& s) {
              addText(s, "same", 5);
              addText(s, "other", 1);
              addText(s, "same", 5);
          },
          {text("other", 1), text("same", 5), text("same", 5)}},
-        {"a key comes before its extensions whatever its record number", false, true, false,
+        {"a key comes before its extensions whatever its record number",
+         false,
+         true,
+         false,
          [](TdzSort& s) {
              addText(s, "A\x01", 1);
              addText(s, "A", 0x01000000);
              addText(s, "", 9);
          },
          {text("", 9), text("A", 0x01000000), text("A\x01", 1)}},
-        {"keys of 240 bytes", false, true, false,
+        {"keys of 240 bytes",
+         false,
+         true,
+         false,
          [&](TdzSort& s) {
              addText(s, key240, 2);
              addText(s, key240.substr(0, 239) + "a", 1);
@@ -340,7 +382,15 @@ TEST(KeySort, MillionTextKeysInTheOrderOfGnuSort) {
 }
 
 double interestingNumber(std::mt19937_64& random, const std::vector<double>& earlier) {
-    static const double fixed[] = {0.0, -0.0, 1.0, -1.0, 2.0, -2.0, -3.0, 0.5, -0.5,
+    static const double fixed[] = {0.0,
+                                   -0.0,
+                                   1.0,
+                                   -1.0,
+                                   2.0,
+                                   -2.0,
+                                   -3.0,
+                                   0.5,
+                                   -0.5,
                                    std::numeric_limits<double>::infinity(),
                                    -std::numeric_limits<double>::infinity(),
                                    std::numeric_limits<double>::denorm_min(),
@@ -348,25 +398,26 @@ double interestingNumber(std::mt19937_64& random, const std::vector<double>& ear
                                    std::numeric_limits<double>::max(),
                                    std::numeric_limits<double>::lowest()};
     switch (random() % 6) {
-    case 0: return fixed[random() % std::size(fixed)];
-    case 1:  // a tie, or a neighbour of an earlier value
-        if (!earlier.empty()) {
-            const double base = earlier[random() % earlier.size()];
-            const int step = static_cast<int>(random() % 3);
-            if (step == 0 || !std::isfinite(base)) return base;
-            return std::nextafter(base, step == 1 ? -INFINITY : INFINITY);
+        case 0: return fixed[random() % std::size(fixed)];
+        case 1:  // a tie, or a neighbour of an earlier value
+            if (!earlier.empty()) {
+                const double base = earlier[random() % earlier.size()];
+                const int step = static_cast<int>(random() % 3);
+                if (step == 0 || !std::isfinite(base)) return base;
+                return std::nextafter(base, step == 1 ? -INFINITY : INFINITY);
+            }
+            return 0.0;
+        case 2: return static_cast<double>(static_cast<std::int64_t>(random() % 2001) - 1000);
+        case 3:
+            return std::ldexp(static_cast<double>(random() % 1000000) - 500000.0, static_cast<int>(random() % 80) - 40);
+        default: {
+            double value;
+            do {
+                const std::uint64_t bits = random();
+                std::memcpy(&value, &bits, sizeof value);
+            } while (std::isnan(value));
+            return value;
         }
-        return 0.0;
-    case 2: return static_cast<double>(static_cast<std::int64_t>(random() % 2001) - 1000);
-    case 3: return std::ldexp(static_cast<double>(random() % 1000000) - 500000.0, static_cast<int>(random() % 80) - 40);
-    default: {
-        double value;
-        do {
-            const std::uint64_t bits = random();
-            std::memcpy(&value, &bits, sizeof value);
-        } while (std::isnan(value));
-        return value;
-    }
     }
 }
 

@@ -58,9 +58,8 @@ TEST(TextHelpers, Compare) {
         int noCase;  // sign of ComparePCharNoCase
     };
     const std::vector<Case> cases = {
-        {"abc", "abc", 0, 0},    {"abc", "ABC", 1, 0},    {"ab", "abc", -1, -1},  {"abd", "ABC", 1, 1},
-        {"", "", 0, 0},          {"", "a", -1, -1},       {"\xE0", "a", 1, 1},    {"\xE0", "\xC0", 1, 1},
-        {"[", "a", -1, 1},       {"Z", "a", -1, 1},
+        {"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0}, {"ab", "abc", -1, -1},  {"abd", "ABC", 1, 1}, {"", "", 0, 0},
+        {"", "a", -1, -1},    {"\xE0", "a", 1, 1},  {"\xE0", "\xC0", 1, 1}, {"[", "a", -1, 1},    {"Z", "a", -1, 1},
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const Case& c : cases) {

@@ -92,8 +92,7 @@ TEST(Variant, Compare) {
         c.self(self);
         c.other(other);
         std::int32_t position = -99;
-        EXPECT_EQ(self.Compare(&other, position, c.prefixResult, c.collate ? &collation : nullptr), c.result)
-            << c.name;
+        EXPECT_EQ(self.Compare(&other, position, c.prefixResult, c.collate ? &collation : nullptr), c.result) << c.name;
         EXPECT_EQ(position, c.position) << c.name;
     }
 }
@@ -135,9 +134,9 @@ TEST(Variant, Conversions) {
         bool expected;
     };
     const std::vector<BooleanCase> booleans = {
-        {text("yes"), true},   {text("no"), false},   {text("J"), true},    {text(" T"), false},
-        {number(0.7), false},  {number(-1.2), true},  {number(1e300), true}, {date(2451544), false},
-        {boolean(true), true}, {binary({0, 1}), false}, {binary({2}), true}, {text(""), false},
+        {text("yes"), true},   {text("no"), false},     {text("J"), true},     {text(" T"), false},
+        {number(0.7), false},  {number(-1.2), true},    {number(1e300), true}, {date(2451544), false},
+        {boolean(true), true}, {binary({0, 1}), false}, {binary({2}), true},   {text(""), false},
     };
     for (const BooleanCase& c : booleans) {
         c.set(v);
@@ -174,8 +173,15 @@ TEST(Variant, Conversions) {
 
     // A number as a date goes through the record text: days outside the calendar are no date.
     const std::vector<std::pair<double, std::int32_t>> days = {
-        {2451544.9, 2451544}, {0, 0}, {-3, 0}, {1721425, 0}, {5373484, 5373484}, {5373485, 0},
-        {3e9, 0}, {-3e9, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {2451544.9, 2451544},
+        {0, 0},
+        {-3, 0},
+        {1721425, 0},
+        {5373484, 5373484},
+        {5373485, 0},
+        {3e9, 0},
+        {-3e9, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
         {std::numeric_limits<double>::infinity(), 0},
     };
     for (const auto& [value, julian] : days) {

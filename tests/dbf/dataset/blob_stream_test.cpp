@@ -128,7 +128,8 @@ TEST(MemoStream, CyrillicMemoTextIsStoredInTheOemCodePage) {
 TEST(MemoStream, ChangesAreRefusedOutsideEditingAndOnReadOnlyFields) {
     MemoTable t;
     EXPECT_EQ(errorOf([&] { t.dataSet->CreateBlobStream(t.res(), bmWrite); }), "Dataset not in edit or insert mode");
-    EXPECT_EQ(errorOf([&] { t.dataSet->CreateBlobStream(t.res(), bmReadWrite); }), "Dataset not in edit or insert mode");
+    EXPECT_EQ(errorOf([&] { t.dataSet->CreateBlobStream(t.res(), bmReadWrite); }),
+              "Dataset not in edit or insert mode");
     t.res().ReadOnly = true;
     t.dataSet->Edit();
     EXPECT_EQ(errorOf([&] { t.dataSet->CreateBlobStream(t.res(), bmWrite); }), "Field 'RES' cannot be modified");

@@ -121,8 +121,9 @@ TEST(TableCreator, EachKindGetsItsVersionAndMemoFile) {
         std::uint8_t version;
         const char* memo;
     };
-    for (const Case& k : {Case{TdzDBFTypes::Clipper, 0x83, "REACT.DBT"}, Case{TdzDBFTypes::DBaseIII, 0x83, "REACT.DBT"},
-                          Case{TdzDBFTypes::DBaseIV, 0x8B, "REACT.DBT"}, Case{TdzDBFTypes::FoxPro2, 0xF5, "REACT.FPT"}}) {
+    for (const Case& k :
+         {Case{TdzDBFTypes::Clipper, 0x83, "REACT.DBT"}, Case{TdzDBFTypes::DBaseIII, 0x83, "REACT.DBT"},
+          Case{TdzDBFTypes::DBaseIV, 0x8B, "REACT.DBT"}, Case{TdzDBFTypes::FoxPro2, 0xF5, "REACT.FPT"}}) {
         Creator c;
         c.creator.DBFType = k.type;
         c.creator.CreateFields = table_test::examinationFields();

@@ -23,20 +23,21 @@ struct People {
     People() {
         dataSet = folder.openNew(BuilderKind::DBaseIII, "people.dbf",
                                  {"Name;C;20;0", "Age;N;3;0", "City;C;12;0", "Note;M;10;0"});
-        const std::vector<std::tuple<std::string, int, std::string>> rows = {
-            {"Smith", 40, "Oslo"}, {ansi("Андреев"), 25, "Riga"}, {"Brown", 33, "Oslo"}, {"Adams", 51, "Bern"},
-            {"Smithson", 19, "Riga"}};
+        const std::vector<std::tuple<std::string, int, std::string>> rows = {{"Smith", 40, "Oslo"},
+                                                                             {ansi("Андреев"), 25, "Riga"},
+                                                                             {"Brown", 33, "Oslo"},
+                                                                             {"Adams", 51, "Bern"},
+                                                                             {"Smithson", 19, "Riga"}};
         for (const auto& [name, age, city] : rows) dataSet->AppendRecord({name, std::int32_t(age), city, Variant()});
     }
     std::vector<std::string> names() {
         std::vector<std::string> result;
-        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) result.push_back(dataSet->FieldByName("Name").AsString());
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            result.push_back(dataSet->FieldByName("Name").AsString());
         return result;
     }
     std::string current() { return dataSet->FieldByName("Name").AsString(); }
-    void index(const std::string& file, const std::string& key) {
-        dataSet->CreateIndex(file, file, key, "", 1, 0);
-    }
+    void index(const std::string& file, const std::string& key) { dataSet->CreateIndex(file, file, key, "", 1, 0); }
 };
 
 }  // namespace
@@ -210,7 +211,8 @@ TEST(DataSetServices, RecordsAndStructuresAreCopiedWithTheirMemos) {
     copy->ReadMemo("Note", back.data(), size);
     EXPECT_EQ(back.substr(0, std::size_t(size)), memo);
     copy->Close();
-    EXPECT_EQ(table_test::toolDump("dbfread", p.folder.file("COPY.DBF")), table_test::engineDump(p.folder.file("COPY.DBF")));
+    EXPECT_EQ(table_test::toolDump("dbfread", p.folder.file("COPY.DBF")),
+              table_test::engineDump(p.folder.file("COPY.DBF")));
 }
 
 TEST(DataSetServices, PackRemovesDeletedRecordsOfAnExclusiveTable) {

@@ -32,7 +32,7 @@ std::unique_ptr<TDozidorDataSet> DataSetFolder::dataSet(const std::string& table
 }
 
 std::unique_ptr<TDozidorDataSet> DataSetFolder::openNew(table_test::BuilderKind kind, const std::string& tableName,
-                                                         const std::vector<std::string>& fieldLines) const {
+                                                        const std::vector<std::string>& fieldLines) const {
     table_test::buildTable(kind, file(tableName), fieldLines);
     auto result = dataSet(tableName);
     result->Open();

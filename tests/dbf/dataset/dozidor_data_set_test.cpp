@@ -22,11 +22,10 @@ using table_test::errorOf;
 namespace {
 
 const std::vector<std::string> peopleFields = {"Name;C;20;0", "Age;N;4;0", "Count;N;6;0", "Rate;N;6;2",
-                                               "Born;D;8;0", "Sex;L;1;0", "Note;M;10;0"};
+                                               "Born;D;8;0",  "Sex;L;1;0", "Note;M;10;0"};
 
 // A table of n people: NAME "P1".."Pn", AGE 20 + i, COUNT 100 * i.
-std::unique_ptr<TDozidorDataSet> people(const DataSetFolder& folder, int n,
-                                        BuilderKind kind = BuilderKind::DBaseIV) {
+std::unique_ptr<TDozidorDataSet> people(const DataSetFolder& folder, int n, BuilderKind kind = BuilderKind::DBaseIV) {
     auto dataSet = folder.openNew(kind, "people.dbf", peopleFields);
     for (int i = 1; i <= n; ++i)
         dataSet->AppendRecord({std::string("P") + std::to_string(i), std::int32_t(20 + i), std::int32_t(100 * i),
@@ -129,7 +128,8 @@ TEST(DozidorDataSet, DatesOfBlanksOrZerosHaveNoValueAndNoValueStoresBlanks) {
         const char* stored;
         bool hasValue;
     };
-    for (const Case& c : {Case{"        ", false}, Case{"00000000", false}, Case{"20261226", true}, Case{"20260230", false}}) {
+    for (const Case& c :
+         {Case{"        ", false}, Case{"00000000", false}, Case{"20261226", true}, Case{"20260230", false}}) {
         DBFObject& handler = *dataSet->Handler();
         handler.ReadRecord(1);
         handler.StringPut(dataSet->FieldByName("Born").FieldNo(), c.stored);
@@ -166,7 +166,8 @@ TEST(DozidorDataSet, FirstAndLastArePendingUntilTheNextRead) {
 
     probe.InternalFirst();
     EXPECT_EQ(probe.GetRecord(buffer.data(), gmCurrent, false), grError);
-    EXPECT_EQ(errorOf([&] { probe.GetRecord(buffer.data(), gmCurrent, true); }), "Record request beyond range of table");
+    EXPECT_EQ(errorOf([&] { probe.GetRecord(buffer.data(), gmCurrent, true); }),
+              "Record request beyond range of table");
     EXPECT_EQ(probe.GetRecord(buffer.data(), gmNext, false), grOK);
     EXPECT_EQ(name(), "P1");
 
@@ -208,8 +209,8 @@ TEST(DozidorDataSet, ExactCountLeavesTheRowsAGridFetchesNextInOrder) {
     EXPECT_EQ(dataSet->RecordCount(), 12);
     std::vector<std::string> seen;
     for (; !dataSet->Eof(); dataSet->Next()) seen.push_back(dataSet->FieldByName("Name").AsString());
-    EXPECT_EQ(seen, (std::vector<std::string>{"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10",
-                                               "P11", "P12"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11", "P12"}));
 }
 
 TEST(DozidorDataSet, EditingARecordLockedElsewhereFailsAndStaysInBrowse) {
@@ -472,7 +473,8 @@ TEST(DozidorDataSet, ClosedDataSetDescribesItsFieldsFromTheFile) {
     EXPECT_EQ(dataSet->FieldDefs()[0].Name, "NAME");
     EXPECT_EQ(dataSet->FieldDefs()[1].DataType, ftSmallint);
     EXPECT_EQ(dataSet->Handler(), nullptr);
-    EXPECT_EQ(table_test::errorOf([&] { dataSet->RecordCount(); }), "Cannot perform this operation on a closed dataset");
+    EXPECT_EQ(table_test::errorOf([&] { dataSet->RecordCount(); }),
+              "Cannot perform this operation on a closed dataset");
 }
 
 TEST(DozidorDataSet, PostedInsertsAreAppendedAndCancelledOnesLeaveNoTrace) {

@@ -162,7 +162,8 @@ TEST_P(SharedIndexFile, ARewriteThatLeavesTheTableHeaderAsItWasIsSeenByTheOthers
             dataSet->Edit();
             dataSet->FieldByName("Name").SetAsString(std::string("~RENAMED") + name);
             dataSet->Post();
-            std::fstream(tablePath, std::ios::binary | std::ios::in | std::ios::out).write(header.data(), header.size());
+            std::fstream(tablePath, std::ios::binary | std::ios::in | std::ios::out)
+                .write(header.data(), header.size());
             self.send();
         }
     });

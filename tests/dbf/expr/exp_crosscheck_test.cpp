@@ -61,9 +61,10 @@ TEST_F(CrossCheck, CuttingAndSearchingTextsAgree) {
                 << s << " " << start << " " << count;
         }
         const std::string haystack = randomText(12, false);
-        const std::string needle = haystack.empty() || i % 3 == 0
-                                       ? randomText(2, false)
-                                       : haystack.substr(randomInt(0, static_cast<int>(haystack.size()) - 1), randomInt(1, 3));
+        const std::string needle =
+            haystack.empty() || i % 3 == 0
+                ? randomText(2, false)
+                : haystack.substr(randomInt(0, static_cast<int>(haystack.size()) - 1), randomInt(1, 3));
         if (!needle.empty()) {
             EXPECT_EQ(ours("AT(" + quoted(needle) + ", " + quoted(haystack) + ")"),
                       "number:" + std::to_string(theirs_.AT(needle.c_str(), haystack.c_str())))
@@ -105,8 +106,8 @@ TEST_F(CrossCheck, DatesAsStoredTextAndNumbersAsFixedTextAgree) {
         const double value = std::uniform_real_distribution<double>(-1e6, 1e6)(random_) / std::pow(10, randomInt(0, 5));
         char literal[64];
         std::snprintf(literal, sizeof literal, "%.17g", value);
-        const std::string call = "STR(" + std::string(literal) + ", " + std::to_string(width) + ", " +
-                                 std::to_string(decimals) + ")";
+        const std::string call =
+            "STR(" + std::string(literal) + ", " + std::to_string(width) + ", " + std::to_string(decimals) + ")";
         EXPECT_EQ(ours(call), "text:" + std::string(theirs_.STR(value, width, decimals))) << call;
     }
 }

@@ -11,38 +11,42 @@ namespace {
 TEST(ExpressionEvaluation, ComparesTextsWithTrailingBlanksAndWildcards) {
     auto link = makeTestLink();
     expectOutcomes(link.get(), {
-        {"'ABC  ' = 'ABC'", "boolean:.T."},
-        {"'AB' = 'ABC'", "boolean:.F."},
-        {"'AB' < 'ABC'", "boolean:.T."},
-        {"'ab' > 'AB'", "boolean:.T."},
-        {"NAME = 'Smith'", "boolean:.T."},
-        {"'SMITH' = 'SM*'", "boolean:.T."},
-        {"'SMITH' = '*'", "boolean:.T."},
-        {"'SMITH' = '*MI*'", "boolean:.T."},
-        {"'SMITH' = '*TH'", "boolean:.T."},
-        {"'ABCABC' = '*ABC'", "boolean:.F."},
-        {"'SMITH' = 'MI*'", "boolean:.F."},
-        {"'SM*' = 'SMITH'", "boolean:.F."},
-        {"'SMITH' # 'SM*'", "boolean:.F."},
-        {"'abc' = 'ABC'", "boolean:.F."},
-        // "==" compares exactly: equal text of equal length, no wildcard.
-        {"'AB' == 'AB'", "boolean:.T."},
-        {"'AB' == 'AB '", "boolean:.F."},
-        {"'SMITH' == 'SM*'", "boolean:.F."},
-        {"A == 2", "boolean:.T."},
-        {"P == .T.", "boolean:.T."},
-    });
-    expectOutcomes(link.get(), {
-        {"'abc' = 'ABC'", "boolean:.T."},
-        {"'smith' = 'SM*'", "boolean:.T."},
-        // Letters beyond a-z fold in 866, the code page of table text: data_set_views_test.cpp.
-        {"'smith' = 'SMITH'", "boolean:.T."},
-    }, {.caseInsensitive = true});
+                                   {"'ABC  ' = 'ABC'", "boolean:.T."},
+                                   {"'AB' = 'ABC'", "boolean:.F."},
+                                   {"'AB' < 'ABC'", "boolean:.T."},
+                                   {"'ab' > 'AB'", "boolean:.T."},
+                                   {"NAME = 'Smith'", "boolean:.T."},
+                                   {"'SMITH' = 'SM*'", "boolean:.T."},
+                                   {"'SMITH' = '*'", "boolean:.T."},
+                                   {"'SMITH' = '*MI*'", "boolean:.T."},
+                                   {"'SMITH' = '*TH'", "boolean:.T."},
+                                   {"'ABCABC' = '*ABC'", "boolean:.F."},
+                                   {"'SMITH' = 'MI*'", "boolean:.F."},
+                                   {"'SM*' = 'SMITH'", "boolean:.F."},
+                                   {"'SMITH' # 'SM*'", "boolean:.F."},
+                                   {"'abc' = 'ABC'", "boolean:.F."},
+                                   // "==" compares exactly: equal text of equal length, no wildcard.
+                                   {"'AB' == 'AB'", "boolean:.T."},
+                                   {"'AB' == 'AB '", "boolean:.F."},
+                                   {"'SMITH' == 'SM*'", "boolean:.F."},
+                                   {"A == 2", "boolean:.T."},
+                                   {"P == .T.", "boolean:.T."},
+                               });
+    expectOutcomes(link.get(),
+                   {
+                       {"'abc' = 'ABC'", "boolean:.T."},
+                       {"'smith' = 'SM*'", "boolean:.T."},
+                       // Letters beyond a-z fold in 866, the code page of table text: data_set_views_test.cpp.
+                       {"'smith' = 'SMITH'", "boolean:.T."},
+                   },
+                   {.caseInsensitive = true});
     expectOutcomes(link.get(), {{"'SMITH' = 'SM*'", "boolean:.F."}}, {.wildcardMatch = false});
-    expectOutcomes(link.get(), {
-        {"'SMITH' = 'SM%'", "boolean:.T."},
-        {"'SMITH' = 'SM*'", "boolean:.F."},
-    }, {.sqlPattern = true});
+    expectOutcomes(link.get(),
+                   {
+                       {"'SMITH' = 'SM%'", "boolean:.T."},
+                       {"'SMITH' = 'SM*'", "boolean:.F."},
+                   },
+                   {.sqlPattern = true});
 }
 
 TEST(ExpressionEvaluation, TakesComparisonSettingsWhenTheTextIsParsed) {
@@ -60,61 +64,61 @@ TEST(ExpressionEvaluation, TakesComparisonSettingsWhenTheTextIsParsed) {
 TEST(ExpressionEvaluation, CombinesTextsNumbersAndDates) {
     auto link = makeTestLink();
     expectOutcomes(link.get(), {
-        {"'AB  ' - 'CD'", "text:ABCD  "},
-        {"'AB' + 'CD'", "text:ABCD"},
-        {"'   ' - 'X'", "text: X  "},
-        {"DATE() - DATE()", "date:0"},
-        {"DATE() + 1 - DATE()", "date:1"},
-        {"BIRTH + 1", "number:2451545"},
-        {"1 + BIRTH", "date:2451545"},
-        {"BIRTH = 2451544", "boolean:.T."},
-        {"BIRTH > {19990101}", "boolean:.T."},
-        {"7 / 2", "number:3.5"},
-        {"2 ^ 3.9", "number:8"},
-        // Powers: x^0 is 1, negative exponents give the reciprocal, huge ones do not loop.
-        {"2 ^ 0", "number:1"},
-        {"2 ^ -2", "number:0.25"},
-        {"0 ^ 0", "number:1"},
-        {"1 ^ 1E15", "number:1"},
-        {"-1 ^ 1000000000000001", "number:-1"},
-        {"0.5 ^ 1E15", "number:0"},
-    });
+                                   {"'AB  ' - 'CD'", "text:ABCD  "},
+                                   {"'AB' + 'CD'", "text:ABCD"},
+                                   {"'   ' - 'X'", "text: X  "},
+                                   {"DATE() - DATE()", "date:0"},
+                                   {"DATE() + 1 - DATE()", "date:1"},
+                                   {"BIRTH + 1", "number:2451545"},
+                                   {"1 + BIRTH", "date:2451545"},
+                                   {"BIRTH = 2451544", "boolean:.T."},
+                                   {"BIRTH > {19990101}", "boolean:.T."},
+                                   {"7 / 2", "number:3.5"},
+                                   {"2 ^ 3.9", "number:8"},
+                                   // Powers: x^0 is 1, negative exponents give the reciprocal, huge ones do not loop.
+                                   {"2 ^ 0", "number:1"},
+                                   {"2 ^ -2", "number:0.25"},
+                                   {"0 ^ 0", "number:1"},
+                                   {"1 ^ 1E15", "number:1"},
+                                   {"-1 ^ 1000000000000001", "number:-1"},
+                                   {"0.5 ^ 1E15", "number:0"},
+                               });
 }
 
 TEST(ExpressionEvaluation, RefusesMismatchedOperandsAndArithmeticFaults) {
     auto link = makeTestLink();
     expectOutcomes(link.get(), {
-        {"1 = 'A'", "error:The two sides of an operation do not match"},
-        {".T. + .T.", "error:A number value is required but invalid"},
-        {".T. > .F.", "error:A assigned value is required but invalid"},
-        {"'A' * 'B'", "error:A assigned value is required but invalid"},
-        {"A .AND. B", "error:A assigned value is required but invalid"},
-        {".NOT. 5", "error:A boolean value is required but invalid"},
-        {"LEFT('ABC')", "error:Number needed for Argument 2 of LEFT"},
-        {"UPPER(5)", "error:Text needed for Argument 1 of UPPER"},
-        {"DTOS('x')", "error:Date needed for Argument 1 of DTOS"},
-        {"IIF(1, 2, 3)", "error:Boolean needed for Argument 1 of IIF"},
-        // Operands without a value, or fields without a value form, are refused.
-        {"() + ()", "error:Target value missing for + operation"},
-        {".NOT. ()", "error:Target value missing for .NOT. operation"},
-        {"IIF(.F., 1) = IIF(.F., 1)", "error:Target value missing for = operation"},
-        {"NOTES = NOTES", "error:A assigned value is required but invalid"},
-        {"NOTES + 'x'", "error:The two sides of an operation do not match"},
-        {"1 / 0", "error:A number value is required but invalid"},
-        {"0 ^ -1", "error:A number value is required but invalid"},
-        {"1E300 * 1E300", "error:A number value is required but invalid"},
-        {"2 ^ 1E15", "error:A number value is required but invalid"},
-        {"-1E308 - 1E308", "error:A number value is required but invalid"},
-    });
+                                   {"1 = 'A'", "error:The two sides of an operation do not match"},
+                                   {".T. + .T.", "error:A number value is required but invalid"},
+                                   {".T. > .F.", "error:A assigned value is required but invalid"},
+                                   {"'A' * 'B'", "error:A assigned value is required but invalid"},
+                                   {"A .AND. B", "error:A assigned value is required but invalid"},
+                                   {".NOT. 5", "error:A boolean value is required but invalid"},
+                                   {"LEFT('ABC')", "error:Number needed for Argument 2 of LEFT"},
+                                   {"UPPER(5)", "error:Text needed for Argument 1 of UPPER"},
+                                   {"DTOS('x')", "error:Date needed for Argument 1 of DTOS"},
+                                   {"IIF(1, 2, 3)", "error:Boolean needed for Argument 1 of IIF"},
+                                   // Operands without a value, or fields without a value form, are refused.
+                                   {"() + ()", "error:Target value missing for + operation"},
+                                   {".NOT. ()", "error:Target value missing for .NOT. operation"},
+                                   {"IIF(.F., 1) = IIF(.F., 1)", "error:Target value missing for = operation"},
+                                   {"NOTES = NOTES", "error:A assigned value is required but invalid"},
+                                   {"NOTES + 'x'", "error:The two sides of an operation do not match"},
+                                   {"1 / 0", "error:A number value is required but invalid"},
+                                   {"0 ^ -1", "error:A number value is required but invalid"},
+                                   {"1E300 * 1E300", "error:A number value is required but invalid"},
+                                   {"2 ^ 1E15", "error:A number value is required but invalid"},
+                                   {"-1E308 - 1E308", "error:A number value is required but invalid"},
+                               });
 }
 
 TEST(ExpressionEvaluation, LongTextsAreRefusedNotCut) {
     auto link = makeTestLink();
     expectOutcomes(link.get(), {
-        {"LEN(SPACE(4000) + SPACE(95))", "number:4095"},
-        {"LEN(SPACE(4000) + SPACE(96))", "error:A text value is required but invalid"},
-        {"LEN(SPACE(4000) - SPACE(96))", "error:A text value is required but invalid"},
-    });
+                                   {"LEN(SPACE(4000) + SPACE(95))", "number:4095"},
+                                   {"LEN(SPACE(4000) + SPACE(96))", "error:A text value is required but invalid"},
+                                   {"LEN(SPACE(4000) - SPACE(96))", "error:A text value is required but invalid"},
+                               });
     TdzVariant key;
     TdzExpHandler fits(link.get(), "SPACE(255)");
     ASSERT_NE(fits.EvaluateVariant(key), nullptr);
@@ -175,11 +179,11 @@ TEST(ExpressionEvaluation, ReadsKeysOfIndexFilesWrittenElsewhere) {
     link.AddFieldVar(std::make_unique<FixedFieldVar>("V1", exp_type::text, textValue("10"), 2));
     const char* audioOnly = "TRIM(UPPER(facility))==\"AUDIO\"";
     expectOutcomes(&link, {
-        {"roomname", "text:Mach Rm   "},
-        {audioOnly, "boolean:.T."},
-        // "->" names a field of another table, which no link holds.
-        {"ntx_char->v1", "error:Field/variable NTX_CHAR.V1 is unknown"},
-    });
+                              {"roomname", "text:Mach Rm   "},
+                              {audioOnly, "boolean:.T."},
+                              // "->" names a field of another table, which no link holds.
+                              {"ntx_char->v1", "error:Field/variable NTX_CHAR.V1 is unknown"},
+                          });
     facilityField.setValue(textValue("Audio2    "));
     expectOutcomes(&link, {{audioOnly, "boolean:.F."}});
 }

@@ -294,8 +294,7 @@ const std::vector<Operation>& operations() {
          }},
         {"memo rewrite", nullptr,
          [](DZO_dBHandler& table) { rewriteRecord(table, 6, [&] { putMemo(table, std::string(1500, 'z')); }); }},
-        {"tag built anew",
-         nullptr,
+        {"tag built anew", nullptr,
          [](DZO_dBHandler& table) {
              const auto& files = table.IndexFiles;
              const bool compound = files[0]->TagCount() > 1;
@@ -527,8 +526,9 @@ TEST_P(CrashSweep, APowerCutAtAnyMomentLosesAtMostTheOperationInFlight) {
                     const std::string folder = fresh(*prepared, point);
                     cutPowerIn(operation, GetParam(), folder, point, keep, shared);
                     const Seen seen = look(folder, GetParam());
-                    const std::string where = (point == 0 ? std::string("after the return") : "at write " + std::to_string(point)) +
-                                              ", keeping " + describe(keep);
+                    const std::string where =
+                        (point == 0 ? std::string("after the return") : "at write " + std::to_string(point)) +
+                        ", keeping " + describe(keep);
                     EXPECT_EQ(judge(seen, prepared->before, prepared->after, true), std::vector<std::string>())
                         << where;
                     if (point == 0) {
@@ -962,8 +962,8 @@ TEST(PasswordChangeRecovery, AnOpeningWhileAnotherProgramIsInTheChangeIsRefusedA
 // change's own copies, moves or removes anything.
 TEST(PasswordChangeRecovery, AFileOfTheMarkersNameThatIsNoMarkerIsLeftAlone) {
     const auto prepared = builtTemplate(ndx);
-    for (const std::string text : {"notes\n", "password change\nIND.NDX>T.DBF\nend\n",
-                                   "password change\nIND1.NDX>IND.NDX\nend\ncommitted\n"}) {
+    for (const std::string text :
+         {"notes\n", "password change\nIND.NDX>T.DBF\nend\n", "password change\nIND1.NDX>IND.NDX\nend\ncommitted\n"}) {
         SCOPED_TRACE(text);
         const std::string folder = fresh(*prepared, 1);
         const std::vector<std::uint8_t> foreign(text.begin(), text.end());

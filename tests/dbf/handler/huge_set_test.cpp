@@ -40,9 +40,15 @@ TEST(HugeSet, OperationsOnOneBit) {
     };
     // Bits around byte and page edges; 131071 is the last bit of page 0.
     const Step steps[] = {
-        {0, TdzHugeSet::Set, true},       {7, TdzHugeSet::Set, true},       {8, TdzHugeSet::Toggle, true},
-        {8, TdzHugeSet::Toggle, false},   {131071, TdzHugeSet::Set, true},  {131072, TdzHugeSet::Set, true},
-        {131072, TdzHugeSet::Clear, false}, {7, 3, true},                   {9, -1, false},
+        {0, TdzHugeSet::Set, true},
+        {7, TdzHugeSet::Set, true},
+        {8, TdzHugeSet::Toggle, true},
+        {8, TdzHugeSet::Toggle, false},
+        {131071, TdzHugeSet::Set, true},
+        {131072, TdzHugeSet::Set, true},
+        {131072, TdzHugeSet::Clear, false},
+        {7, 3, true},
+        {9, -1, false},
         {0, TdzHugeSet::Clear, false},
     };
     TdzHugeSet set;

@@ -459,7 +459,8 @@ TEST(OpenTableHandler, WritesKeepEveryOpenIndexCurrent) {
     h.rewrite(1, "N", "45");
     h.table->FlushFile();
 
-    const std::vector<Entry> names = {{"AARON", 6}, {"ADAMS", 2}, {"BAKER", 3}, {"BROWN", 4}, {"CLARK", 5}, {"DAVIS", 1}};
+    const std::vector<Entry> names = {{"AARON", 6}, {"ADAMS", 2}, {"BAKER", 3},
+                                      {"BROWN", 4}, {"CLARK", 5}, {"DAVIS", 1}};
     const std::vector<Entry> numbers = {{"5", 6}, {"20", 2}, {"30", 3}, {"40", 4}, {"45", 1}, {"50", 5}};
     EXPECT_EQ(walk(*byName), names);
     EXPECT_EQ(walk(*byNumber), numbers);

@@ -687,8 +687,8 @@ TEST(HandlerCopies, CopyStructureMakesAnEmptyTableOfTheSameKindAndFields) {
         BuilderKind kind;
         std::uint8_t version;
     };
-    for (const Case& c : std::vector<Case>{
-             {BuilderKind::DBaseIII, 0x83}, {BuilderKind::DBaseIV, 0x8B}, {BuilderKind::FoxPro, 0xF5}}) {
+    for (const Case& c :
+         std::vector<Case>{{BuilderKind::DBaseIII, 0x83}, {BuilderKind::DBaseIV, 0x8B}, {BuilderKind::FoxPro, 0xF5}}) {
         SCOPED_TRACE(c.version);
         Table t({}, true, c.kind, {"NAME;C;300;0", "N;N;8;2", "D;D;8;0", "L;L;1;0", "NOTE;M;10;0"}, {});
         t.table->CopyStructure(t.folder.file("COPY.DBF"));
@@ -876,7 +876,8 @@ TEST(HandlerPassword, RemovingThePasswordOfADBaseIiiTableWithAMemoTooLongForItsE
     const std::vector<std::uint8_t> table = readFile(t.path);
     const std::vector<std::uint8_t> memo = readFile(t.folder.file("T.DBT"));
     t.open("KEY");
-    EXPECT_EQ(errorOf([&] { t.table->ChangeKey(""); }), "dBase memo record has format error - " + t.folder.file("T.DBT"));
+    EXPECT_EQ(errorOf([&] { t.table->ChangeKey(""); }),
+              "dBase memo record has format error - " + t.folder.file("T.DBT"));
     t.table.reset();
     EXPECT_EQ(readFile(t.path), table);
     EXPECT_EQ(readFile(t.folder.file("T.DBT")), memo);
@@ -913,8 +914,7 @@ namespace {
 
 struct SearchTable : Table {
     SearchTable()
-        : Table({}, true, BuilderKind::DBaseIII, {"NAME;C;10;0", "CODE;C;6;0", "N;N;6;2", "D;D;8;0", "L;L;1;0"},
-                {}) {
+        : Table({}, true, BuilderKind::DBaseIII, {"NAME;C;10;0", "CODE;C;6;0", "N;N;6;2", "D;D;8;0", "L;L;1;0"}, {}) {
         const std::vector<std::vector<std::string>> rows = {
             {"Arsmith", "x", "1", "20260101", "F"},
             {"Smith", "12", "3", "20260102", "F"},
@@ -947,24 +947,24 @@ TEST(HandlerSearch, TextMatchesFollowTheOptions) {
         std::pair<std::int32_t, std::int32_t> found;
     };
     const std::vector<Case> cases = {
-        {"SMI", caseBlind | anchored, 0, 0, {2, 1}},   // Smith, not Arsmith
-        {"SMI", wholeField | anchored, 0, 0, {0, 0}},   // neither is the whole field
+        {"SMI", caseBlind | anchored, 0, 0, {2, 1}},     // Smith, not Arsmith
+        {"SMI", wholeField | anchored, 0, 0, {0, 0}},    // neither is the whole field
         {"*MIT*", caseBlind | wildcards, 0, 0, {1, 1}},  // both; Arsmith first
         {"*MIT*", caseBlind | wildcards, 0, 1, {2, 1}},  // from the record after the first
-        {"*MIT*", wildcards, 0, 0, {0, 0}},      // mixed case in the fields
+        {"*MIT*", wildcards, 0, 0, {0, 0}},              // mixed case in the fields
         {"SMITH", caseBlind | wholeField, 0, 0, {2, 1}},
-        {"SMITH", caseBlind, 0, 0, {1, 1}},     // anywhere in the field when not anchored
-        {"smith", caseBlind | anchored, 0, 0, {2, 1}},  // the search text is upper-cased too
+        {"SMITH", caseBlind, 0, 0, {1, 1}},               // anywhere in the field when not anchored
+        {"smith", caseBlind | anchored, 0, 0, {2, 1}},    // the search text is upper-cased too
         {"SMITH*", caseBlind | wildcards, 0, 0, {2, 1}},  // Smith then Smithers, not Arsmith
         {"S?ITH", caseBlind | wildcards, 0, 0, {2, 1}},
         {"MITH", caseBlind | wildcards, 0, 0, {0, 0}},  // wildcards without a star: at the first character, to the end
-        {"12", caseBlind, 0, 0, {2, 2}},        // the C field, before the N field of record 3
-        {"12", caseBlind, 3, 0, {3, 3}},        // 12.00 by numeric equality
-        {"12.0", caseBlind, 2, 0, {0, 0}},      // a C field only by its text
+        {"12", caseBlind, 0, 0, {2, 2}},                // the C field, before the N field of record 3
+        {"12", caseBlind, 3, 0, {3, 3}},                // 12.00 by numeric equality
+        {"12.0", caseBlind, 2, 0, {0, 0}},              // a C field only by its text
         {"20260103", caseBlind, 4, 0, {3, 4}},
         {"T", caseBlind, 5, 0, {3, 5}},
-        {"T", caseBlind | wholeField, 0, 0, {0, 0}},     // logical fields only when named
-        {"Smith", caseBlind, 9, 0, {0, 0}},     // no such field
+        {"T", caseBlind | wholeField, 0, 0, {0, 0}},  // logical fields only when named
+        {"Smith", caseBlind, 9, 0, {0, 0}},           // no such field
         {"", caseBlind, 0, 0, {0, 0}},
     };
     for (const Case& c : cases) {

@@ -23,12 +23,12 @@ using namespace table_test;
 
 namespace {
 
-
 std::string hex(std::string_view bytes) {
     std::string text;
     char piece[4];
     for (const char c : bytes) {
-        std::snprintf(piece, sizeof piece, text.empty() ? "%02X" : " %02X", static_cast<unsigned>(static_cast<std::uint8_t>(c)));
+        std::snprintf(piece, sizeof piece, text.empty() ? "%02X" : " %02X",
+                      static_cast<unsigned>(static_cast<std::uint8_t>(c)));
         text += piece;
     }
     return text;
@@ -87,8 +87,8 @@ std::vector<Entry> cdxWalk(DZobjIndexTag& tag, bool backwards = false) {
         const std::string bytes(reinterpret_cast<const char*>(tag.CurrentKey.ValueBytes()),
                                 static_cast<std::size_t>(tag.CurrentKey.DataLength()));
         const double value = cdx_format::numericKeyValue(bytes);
-        entries.at(i).key = tag.KeyType == 'D' ? GlobalDBFDate.JulianToDTOS(static_cast<std::int32_t>(value))
-                                                : numberText(value);
+        entries.at(i).key =
+            tag.KeyType == 'D' ? GlobalDBFDate.JulianToDTOS(static_cast<std::int32_t>(value)) : numberText(value);
     }
     return entries;
 }
@@ -119,10 +119,10 @@ TEST(CdxFormat, LeafWidthsGrowWithTheLargestRecord) {
         std::uint8_t entryBytes, recordBits, countBits;
         std::uint32_t recordMask;
     };
-    for (const Case& c : {Case{10, 0, 3, 16, 4, 0xFFFF}, Case{10, 65535, 3, 16, 4, 0xFFFF},
-                          Case{8, 70000, 4, 24, 4, 0xFFFFFF}, Case{240, 1000, 4, 16, 8, 0xFFFF},
-                          Case{1, 0, 3, 22, 1, 0x3FFFFF}, Case{0, 0, 3, 22, 1, 0x3FFFFF},
-                          Case{240, 0x7FFFFFFF, 6, 31, 8, 0x7FFFFFFF}, Case{10, 20000000, 5, 31, 4, 0x7FFFFFFF}}) {
+    for (const Case& c :
+         {Case{10, 0, 3, 16, 4, 0xFFFF}, Case{10, 65535, 3, 16, 4, 0xFFFF}, Case{8, 70000, 4, 24, 4, 0xFFFFFF},
+          Case{240, 1000, 4, 16, 8, 0xFFFF}, Case{1, 0, 3, 22, 1, 0x3FFFFF}, Case{0, 0, 3, 22, 1, 0x3FFFFF},
+          Case{240, 0x7FFFFFFF, 6, 31, 8, 0x7FFFFFFF}, Case{10, 20000000, 5, 31, 4, 0x7FFFFFFF}}) {
         SCOPED_TRACE(std::to_string(c.keyLength) + " " + std::to_string(c.largest));
         const cdx_format::LeafWidths w = cdx_format::leafWidthsFor(c.keyLength, c.largest);
         EXPECT_EQ(w.entryBytes, c.entryBytes);
@@ -185,7 +185,7 @@ TEST(CdxFormat, NumberKeysAreBigEndianWithTheSignTurned) {
     // Stored keys order as their values, negative ones too.
     const std::vector<double> ordered = {-1e300, -100, -2.5, -2.0, -0.5, 0, 0.25, 2.0, 2.5, 10, 1e300};
     for (std::size_t i = 1; i < ordered.size(); ++i) {
-        EXPECT_LT(cdx_format::numericKey(ordered[i - 1]), cdx_format::numericKey(ordered[i]) ) << ordered[i];
+        EXPECT_LT(cdx_format::numericKey(ordered[i - 1]), cdx_format::numericKey(ordered[i])) << ordered[i];
     }
 }
 
@@ -277,7 +277,7 @@ TEST(CdxFile, TheTablesOwnFileIsItsProductionIndex) {
 
 TEST(CdxFile, TagsOfEveryKindAreBuiltOpenedAndSearched) {
     const std::vector<std::vector<std::string>> rows = {
-        {"SMITH", "42", "19800115"}, {"JONES", "-3.5", "20000101"}, {"BROWN", "0", ""},
+        {"SMITH", "42", "19800115"},  {"JONES", "-3.5", "20000101"},    {"BROWN", "0", ""},
         {"ADAMS", "100", "19991231"}, {"SMITHERS", "7.25", "20200315"}, {"BROWN", "-40", "19000101"}};
     Table t({"NAME;C;20;0", "AGE;N;8;2", "BORN;D;8;0"}, {"NAME", "AGE", "BORN"}, rows);
     t.createIndex({{"NAME", "NAME"},
@@ -296,8 +296,9 @@ TEST(CdxFile, TagsOfEveryKindAreBuiltOpenedAndSearched) {
     EXPECT_EQ(name.KeyType, 'C');
     EXPECT_EQ(name.KeyLength, 20);
     EXPECT_EQ(name.MaxKeys, 17);
-    EXPECT_EQ(cdxWalk(name), (std::vector<Entry>{{"ADAMS", 4}, {"BROWN", 3}, {"BROWN", 6}, {"JONES", 2},
-                                                 {"SMITH", 1}, {"SMITHERS", 5}}));
+    EXPECT_EQ(
+        cdxWalk(name),
+        (std::vector<Entry>{{"ADAMS", 4}, {"BROWN", 3}, {"BROWN", 6}, {"JONES", 2}, {"SMITH", 1}, {"SMITHERS", 5}}));
     EXPECT_EQ(recordsOf(cdxWalk(name, true)), (std::vector<std::int32_t>{5, 1, 2, 6, 3, 4}));
     // Descending: walked from the highest value down.
     // Written with MACHINE order, read back without a collation name, which orders the same.
@@ -309,7 +310,8 @@ TEST(CdxFile, TagsOfEveryKindAreBuiltOpenedAndSearched) {
     EXPECT_EQ(age.MaxKeys, 31);
     EXPECT_EQ(readFile(t.index())[age.HeaderPage + 502], 1);
     EXPECT_TRUE(age.Reversed);
-    EXPECT_EQ(cdxWalk(age), (std::vector<Entry>{{"100", 4}, {"42", 1}, {"7.25", 5}, {"0", 3}, {"-3.5", 2}, {"-40", 6}}));
+    EXPECT_EQ(cdxWalk(age),
+              (std::vector<Entry>{{"100", 4}, {"42", 1}, {"7.25", 5}, {"0", 3}, {"-3.5", 2}, {"-40", 6}}));
     DZobjIndexTag& born = t.tag("BORN");
     EXPECT_EQ(born.KeyType, 'D');
     EXPECT_EQ(recordsOf(cdxWalk(born)), (std::vector<std::int32_t>{3, 6, 1, 4, 2, 5}));  // the empty date first
@@ -351,7 +353,8 @@ TEST(CdxFile, PerlXBaseReadsEveryTagTheEngineWrites) {
     }
     Table t({"NAME;C;20;0", "AMOUNT;N;10;2", "BORN;D;8;0"}, {"NAME", "AMOUNT", "BORN"}, rows);
     t.createIndex({{"NAME", "NAME"}, {"AMOUNT", "AMOUNT"}, {"BORN", "BORN"}, {"LOW", "NAME", "AMOUNT < 0"}});
-    const std::map<std::string, std::string> types = {{"NAME", "char"}, {"AMOUNT", "num"}, {"BORN", "date"}, {"LOW", "char"}};
+    const std::map<std::string, std::string> types = {
+        {"NAME", "char"}, {"AMOUNT", "num"}, {"BORN", "date"}, {"LOW", "char"}};
     const auto crossCheck = [&](DZobjCDXFile& file, std::size_t expected) {
         for (const auto& [tagName, type] : types) {
             SCOPED_TRACE(tagName);
@@ -491,7 +494,8 @@ TEST(CdxFile, AddTagReplacesDeleteTagRemoves) {
         EXPECT_FALSE(file.AddTag("ABCDEFGHIJKLM", "NAME", "", true, false));
         ASSERT_TRUE(file.AddTag("ABCDEFGHIJ", "NAME", "", true, false));
         // A key that cannot be evaluated builds nothing and leaves the file as it was.
-        EXPECT_FALSE(DZobjCDXFile(nullptr, t.index(), true, false, false, false).AddTag("NOTABLE", "NAME", "", true, false));
+        EXPECT_FALSE(
+            DZobjCDXFile(nullptr, t.index(), true, false, false, false).AddTag("NOTABLE", "NAME", "", true, false));
         EXPECT_FALSE(file.DeleteTag("NONE"));
         EXPECT_TRUE(file.DeleteTag("abcdefghij"));
     }
@@ -551,9 +555,12 @@ TEST(CdxFile, RefusesInvalidTagHeaders) {
                           Case{"no key expression", 1536 + 512, 0, 1}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bad = good;
-        if (c.size == 4) byte_order::putLe32(&bad[c.offset], c.value);
-        else if (c.size == 2) byte_order::putLe16(&bad[c.offset], static_cast<std::uint16_t>(c.value));
-        else bad[c.offset] = static_cast<std::uint8_t>(c.value);
+        if (c.size == 4)
+            byte_order::putLe32(&bad[c.offset], c.value);
+        else if (c.size == 2)
+            byte_order::putLe16(&bad[c.offset], static_cast<std::uint16_t>(c.value));
+        else
+            bad[c.offset] = static_cast<std::uint8_t>(c.value);
         writeFile(t.index(), bad);
         DZobjCDXFile file(t.table.get(), "T", false, true, false, false);
         EXPECT_FALSE(file.Opened);
@@ -606,8 +613,18 @@ TEST(CdxFile, KeysOfATagOfKeyLengthZeroAreCutToNothing) {
 }
 
 TEST(CdxFile, GeneralTagsOrderByTheCollation) {
-    const std::vector<std::string> words = {"banana", "Apple", "\xE9t\xE9", "ete", "Zebra", "apple", "\xC6sop", "cote",
-                                            "c\xF4te", "Stra\xDF" "e", "strasse"};
+    const std::vector<std::string> words = {"banana",
+                                            "Apple",
+                                            "\xE9t\xE9",
+                                            "ete",
+                                            "Zebra",
+                                            "apple",
+                                            "\xC6sop",
+                                            "cote",
+                                            "c\xF4te",
+                                            "Stra\xDF"
+                                            "e",
+                                            "strasse"};
     Table t({"WORD;C;12;0"}, {"WORD"}, column(words));
     t.createIndex({{"WORD", "WORD", "", true, false, cdx_format::collationGeneral}, {"RAW", "WORD"}});
     DZobjCDXFile& file = t.open();

@@ -56,7 +56,8 @@ std::vector<std::vector<Node>> levelsOf(const Bytes& file, std::uint32_t header)
             } else {
                 for (std::uint16_t i = 0; i < count; ++i) {
                     const std::size_t entry = at + 12 + i * static_cast<std::size_t>(keyLength + 8);
-                    std::string key(reinterpret_cast<const char*>(&file.at(entry)), static_cast<std::size_t>(keyLength));
+                    std::string key(reinterpret_cast<const char*>(&file.at(entry)),
+                                    static_cast<std::size_t>(keyLength));
                     key.erase(key.find_last_not_of(' ') + 1);
                     node.keys.push_back(key);
                     node.records.push_back(byte_order::getBe32(&file.at(entry + keyLength)));
@@ -93,8 +94,10 @@ void expectSoundTree(const std::vector<std::vector<Node>>& levels, std::int32_t 
             if (leaves) continue;
             std::size_t child = 0;
             for (const Node& c : levels[l + 1]) {
-                if (c.offset != node.children.front()) ++child;
-                else break;
+                if (c.offset != node.children.front())
+                    ++child;
+                else
+                    break;
             }
             for (std::size_t k = 0; k < node.children.size(); ++k, ++child) {
                 const Node& c = levels[l + 1].at(child);
@@ -201,8 +204,8 @@ TEST(CdxBuild, ReportsItsProgress) {
     Table t({"B", "A", "C"});
     t.table->reports.clear();
     ASSERT_TRUE(t.build("NAME", "NAME <> 'A'"));
-    const std::vector<std::array<std::int32_t, 3>> expected = {
-        {-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0}, {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {0, 0, 0}};
+    const std::vector<std::array<std::int32_t, 3>> expected = {{-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0},
+                                                               {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {0, 0, 0}};
     EXPECT_EQ(t.table->reports, expected);
 }
 

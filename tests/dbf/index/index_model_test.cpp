@@ -240,7 +240,8 @@ TEST(IndexModel, RecordWritesKeepTheIndexCurrent) {
     NamesTable t({"MILLER", "ADAMS", "TAYLOR"});
     t.index();
     appendRows(*t.table, {"NAME"}, {{"BROWN"}, {"ZORN"}});
-    EXPECT_EQ(walk(t.tag()), (std::vector<Entry>{{"ADAMS", 2}, {"BROWN", 4}, {"MILLER", 1}, {"TAYLOR", 3}, {"ZORN", 5}}));
+    EXPECT_EQ(walk(t.tag()),
+              (std::vector<Entry>{{"ADAMS", 2}, {"BROWN", 4}, {"MILLER", 1}, {"TAYLOR", 3}, {"ZORN", 5}}));
 
     // A changed key moves the record's entry.
     rewriteName(*t.table, 1, "CLARK");
@@ -249,7 +250,8 @@ TEST(IndexModel, RecordWritesKeepTheIndexCurrent) {
     t.table->ReadRecord(3);
     t.table->PutTextByName("AGE", "99");
     t.table->WriteRecord(3);
-    EXPECT_EQ(walk(t.tag()), (std::vector<Entry>{{"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 1}, {"TAYLOR", 3}, {"ZORN", 5}}));
+    EXPECT_EQ(walk(t.tag()),
+              (std::vector<Entry>{{"ADAMS", 2}, {"BROWN", 4}, {"CLARK", 1}, {"TAYLOR", 3}, {"ZORN", 5}}));
 
     // The changes are in the file: a fresh object reads them.
     t.file.reset();

@@ -78,8 +78,7 @@ std::vector<std::vector<std::string>> column(const std::vector<std::string>& val
 }
 
 std::unique_ptr<IndexedTable> filledTable(table_test::BuilderKind kind, const std::string& path,
-                                          const std::vector<std::string>& fields,
-                                          const std::vector<std::string>& names,
+                                          const std::vector<std::string>& fields, const std::vector<std::string>& names,
                                           const std::vector<std::vector<std::string>>& rows,
                                           const std::string& password) {
     table_test::buildTable(kind, path, fields);
@@ -89,8 +88,12 @@ std::unique_ptr<IndexedTable> filledTable(table_test::BuilderKind kind, const st
     return table;
 }
 
-std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe32(&bytes.at(at)); }
-std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at) { return byte_order::getLe16(&bytes.at(at)); }
+std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return byte_order::getLe32(&bytes.at(at));
+}
+std::uint16_t le16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return byte_order::getLe16(&bytes.at(at));
+}
 
 std::string numberText(double value) {
     char text[64];
@@ -124,8 +127,8 @@ std::vector<Entry> perlEntries(const std::string& indexPath, const std::string& 
     const table_test::TemporaryFolder folder;
     const std::string output = folder.file("dump.txt");
     // index_dump lists the tags of a file unless a tag name is given.
-    const ProgramRun run = runProgram(
-        {"sh", "-c", "index_dump --type=" + type + " '" + indexPath + "' " + tag + " > '" + output + "'"});
+    const ProgramRun run =
+        runProgram({"sh", "-c", "index_dump --type=" + type + " '" + indexPath + "' " + tag + " > '" + output + "'"});
     if (run.exitStatus != 0) throw std::runtime_error("index_dump failed on " + indexPath);
     std::ifstream in(output);
     std::vector<Entry> entries;

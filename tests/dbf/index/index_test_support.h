@@ -43,8 +43,7 @@ std::vector<std::vector<std::string>> column(const std::vector<std::string>& val
 // A table of the builder's kind at the path from "Name;C;50;0" lines, enciphered with the password
 // when one is given, its records appended from the rows of the named fields.
 std::unique_ptr<IndexedTable> filledTable(table_test::BuilderKind kind, const std::string& path,
-                                          const std::vector<std::string>& fields,
-                                          const std::vector<std::string>& names,
+                                          const std::vector<std::string>& fields, const std::vector<std::string>& names,
                                           const std::vector<std::vector<std::string>>& rows,
                                           const std::string& password);
 // Such a table in a temporary folder of its own.

@@ -66,7 +66,8 @@ struct Table : RowsTable<BuilderKind::DBaseIV> {
     void createIndex(const std::vector<TagSpec>& tags) {
         DZobjMDXFile file(table.get(), "T", true, false, true, true);
         ASSERT_TRUE(file.Opened);
-        for (const TagSpec& t : tags) ASSERT_TRUE(file.AddTag(t.name, t.key, t.forText, t.ascending, t.unique)) << t.name;
+        for (const TagSpec& t : tags)
+            ASSERT_TRUE(file.AddTag(t.name, t.key, t.forText, t.ascending, t.unique)) << t.name;
     }
     // Opens T.MDX for the table's writes.
     std::unique_ptr<DZobjMDXFile> open() {
@@ -75,7 +76,6 @@ struct Table : RowsTable<BuilderKind::DBaseIV> {
         table->indexes = {file.get()};
         return file;
     }
-
 };
 
 // Every entry of the tag as Perl XBase's index_dump reads it, keys decoded by the tag's key type.
@@ -293,7 +293,7 @@ TEST(MdxFile, TagHeadersAndGeometryOfEachKeyType) {
         std::uint16_t keyLength, entrySize, maxKeys;
     };
     const std::vector<Case> cases = {
-        {"K;C;10;0", 'C', 10, 16, 62}, {"K;N;8;2", 'N', 12, 16, 62}, {"K;D;8;0", 'D', 8, 12, 83},
+        {"K;C;10;0", 'C', 10, 16, 62}, {"K;N;8;2", 'N', 12, 16, 62},    {"K;D;8;0", 'D', 8, 12, 83},
         {"K;C;50;0", 'C', 50, 56, 17}, {"K;C;240;0", 'C', 240, 244, 3}, {"K;L;1;0", 'C', 1, 8, 126},
     };
     for (const Case& c : cases) {
@@ -564,9 +564,8 @@ TEST(MdxFile, PerlXBaseReadsEveryKeyTypeBuiltAndMaintained) {
             const char* tag;
             std::vector<Entry> expected;
         };
-        const std::vector<Case> cases = {{"NAME", sortedEntries(n, 'C')},
-                                         {"AMOUNT", sortedEntries(a, 'N')},
-                                         {"BORN", sortedEntries(d, 'D')}};
+        const std::vector<Case> cases = {
+            {"NAME", sortedEntries(n, 'C')}, {"AMOUNT", sortedEntries(a, 'N')}, {"BORN", sortedEntries(d, 'D')}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.tag);
             DZobjIndexTag& tag = *file.FindTag(c.tag);
@@ -914,14 +913,15 @@ TEST(MdxFile, RefusesHeadersItCannotReadPagesWith) {
         std::uint16_t value;
     };
     for (const Case& c : {Case{"another block size", 22, 512}, Case{"more tags than the table holds", 28, 48},
-                          Case{"entries beyond the page", 2048 + 14, 70},
-                          Case{"one key per page", 2048 + 14, 1}, Case{"key longer than its entry", 2048 + 12, 20},
-                          Case{"entry length zero", 2048 + 18, 0}, Case{"no root", 2048, 0},
-                          Case{"number key of another length", 2048 + 9, 'N'}}) {
+                          Case{"entries beyond the page", 2048 + 14, 70}, Case{"one key per page", 2048 + 14, 1},
+                          Case{"key longer than its entry", 2048 + 12, 20}, Case{"entry length zero", 2048 + 18, 0},
+                          Case{"no root", 2048, 0}, Case{"number key of another length", 2048 + 9, 'N'}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bad = good;
-        if (c.offset == 2048 + 9) bad[c.offset] = static_cast<std::uint8_t>(c.value);
-        else byte_order::putLe16(&bad[c.offset], c.value);
+        if (c.offset == 2048 + 9)
+            bad[c.offset] = static_cast<std::uint8_t>(c.value);
+        else
+            byte_order::putLe16(&bad[c.offset], c.value);
         writeFile(t.index(), bad);
         DZobjMDXFile file(t.table.get(), "T", false, true, false, false);
         EXPECT_FALSE(file.Opened);

@@ -23,7 +23,6 @@ using namespace table_test;
 
 namespace {
 
-
 // Creates IND.NDX over the table, the way the handler does, and leaves it closed.
 void createIndex(DZO_dBaseFld& table, const std::string& key, bool unique = false, const std::string& forText = "",
                  bool ascending = true, const std::string& name = "IND") {
@@ -35,7 +34,6 @@ void createIndex(DZO_dBaseFld& table, const std::string& key, bool unique = fals
 struct Table : RowsTable<BuilderKind::DBaseIII> {
     using RowsTable::RowsTable;
     std::string index() const { return folder.file("IND.NDX"); }
-
 };
 
 }  // namespace
@@ -47,10 +45,8 @@ TEST(NdxFile, GeometryOfEachKeyType) {
         std::uint16_t keyLength, keyType, entrySize, maxKeys;
     };
     const std::vector<Case> cases = {
-        {"NAME;C;50;0", "NAME", 50, 0, 60, 8},
-        {"NAME;C;10;0", "NAME", 10, 0, 20, 25},
-        {"NAME;N;8;2", "NAME", 8, 1, 20, 25},
-        {"NAME;D;8;0", "NAME", 8, 1, 16, 31},
+        {"NAME;C;50;0", "NAME", 50, 0, 60, 8}, {"NAME;C;10;0", "NAME", 10, 0, 20, 25},
+        {"NAME;N;8;2", "NAME", 8, 1, 20, 25},  {"NAME;D;8;0", "NAME", 8, 1, 16, 31},
         {"NAME;L;1;0", "NAME", 1, 0, 12, 42},
     };
     for (const Case& c : cases) {
@@ -103,8 +99,8 @@ TEST(NdxFile, BuildReportsItsProgress) {
     Table t({"NAME;C;10;0"}, {"NAME"}, column({"B", "A", "C"}));
     t.table->reports.clear();
     createIndex(*t.table, "NAME");
-    const std::vector<std::array<std::int32_t, 3>> expected = {
-        {-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0}, {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {2, 3, 0}, {0, 0, 0}};
+    const std::vector<std::array<std::int32_t, 3>> expected = {{-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0},
+                                                               {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {2, 3, 0}, {0, 0, 0}};
     EXPECT_EQ(t.table->reports, expected);
 }
 
@@ -138,8 +134,7 @@ TEST(NdxFile, NumberAndDateKeysOrderAsValues) {
     createIndex(*numbers.table, "AGE");
     DZobjNDXFile n(numbers.table.get(), "IND", false, true, false, false);
     EXPECT_EQ(n.Tag()->KeyType, 'N');
-    EXPECT_EQ(walk(*n.Tag()),
-              (std::vector<Entry>{{"-40", 5}, {"-2.5", 2}, {"0", 3}, {"3", 1}, {"100", 4}}));
+    EXPECT_EQ(walk(*n.Tag()), (std::vector<Entry>{{"-40", 5}, {"-2.5", 2}, {"0", 3}, {"3", 1}, {"100", 4}}));
     EXPECT_EQ(n.Tag()->Find(*numberKey(3)), 1);
     EXPECT_EQ(n.Tag()->Find(*textKey("100")), 4);
     n.Tag()->SetRange(textKey("-3").get(), true, textKey("50").get(), false, false);
@@ -262,8 +257,10 @@ TEST(NdxFile, OpensAndSearchesFilesOfOtherSoftware) {
             bool done = false;
             ASSERT_TRUE(tag.EvaluateKey(value, done));
             tag.AdjustKey(value, true);
-            if (c.keyType == 'C') EXPECT_EQ(value.AsString(), e.key);
-            else EXPECT_DOUBLE_EQ(value.AsFloat(), std::stod(e.key));
+            if (c.keyType == 'C')
+                EXPECT_EQ(value.AsString(), e.key);
+            else
+                EXPECT_DOUBLE_EQ(value.AsFloat(), std::stod(e.key));
         }
     }
 }
@@ -385,8 +382,8 @@ TEST(NdxFile, KeptCurrentWhenOpenedFromAnotherSoftwaresFile) {
 }
 
 TEST(NdxFile, PagesGoThroughTheTablesCipher) {
-    const std::vector<std::string> names = {"DELTA", "ALPHA", "CHARLIE", "BRAVO", "ECHO", "FOXTROT", "GOLF", "HOTEL",
-                                            "INDIA", "JULIETT"};
+    const std::vector<std::string> names = {"DELTA",   "ALPHA", "CHARLIE", "BRAVO", "ECHO",
+                                            "FOXTROT", "GOLF",  "HOTEL",   "INDIA", "JULIETT"};
     Table plain({"NAME;C;50;0"}, {"NAME"}, column(names));
     createIndex(*plain.table, "NAME");
     Table secret({"NAME;C;50;0"}, {"NAME"}, column(names), "Key");

@@ -243,8 +243,8 @@ TEST(NtxFile, BuildReportsItsProgressAndAppliesTheForCondition) {
     Table t({"NAME;C;10;0", "AGE;N;3;0"}, {"NAME", "AGE"}, {{"B", "1"}, {"A", "20"}, {"C", "30"}});
     t.table->reports.clear();
     t.create("NAME", false, "AGE > 10");
-    const std::vector<std::array<std::int32_t, 3>> expected = {
-        {-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0}, {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {0, 0, 0}};
+    const std::vector<std::array<std::int32_t, 3>> expected = {{-1, 1, 3}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {0, 0, 0},
+                                                               {-1, 2, 3}, {2, 1, 0}, {2, 2, 0}, {0, 0, 0}};
     EXPECT_EQ(t.table->reports, expected);
     const std::vector<std::uint8_t> bytes = readFile(t.index());
     EXPECT_EQ(le16(bytes, 0), 7);
@@ -313,14 +313,15 @@ TEST(NtxFile, DeepBuildIsReadTheSameByPerlXBase) {
     EXPECT_EQ(file.Tag()->MaxKeys, 8);
     const std::vector<Entry> engine = storedWalk(t.tag());
     ASSERT_EQ(engine.size(), keys.size());
-    EXPECT_TRUE(std::is_sorted(engine.begin(), engine.end(),
-                               [](const Entry& a, const Entry& b) { return a.key < b.key; }));
+    EXPECT_TRUE(
+        std::is_sorted(engine.begin(), engine.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; }));
     EXPECT_EQ(perlEntries(t.index(), "char"), engine);
     std::vector<Entry> backwards = engine;
     std::reverse(backwards.begin(), backwards.end());
     EXPECT_EQ(storedWalk(t.tag(), true), backwards);
     for (std::size_t i = 0; i < keys.size(); i += 13) {
-        EXPECT_EQ(file.Tag()->Find(*textKey(keys[i], static_cast<std::int32_t>(i + 1))), static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(file.Tag()->Find(*textKey(keys[i], static_cast<std::int32_t>(i + 1))),
+                  static_cast<std::int32_t>(i + 1));
     }
 }
 
@@ -344,7 +345,9 @@ TEST(NtxFile, KeptCurrentThroughAppendsAndRewrites) {
             seed = seed * 1103515245u + 12345u;
             return (seed >> 8) & 0xFFFF;
         };
-        const auto keyFor = [&](std::uint32_t n) { return "V" + std::to_string(1000 + n % static_cast<std::uint32_t>(c.distinct)); };
+        const auto keyFor = [&](std::uint32_t n) {
+            return "V" + std::to_string(1000 + n % static_cast<std::uint32_t>(c.distinct));
+        };
         for (int round = 0; round < 4; ++round) {
             for (int i = 0; i < 150; ++i) {
                 const std::string key = keyFor(next());
@@ -352,7 +355,8 @@ TEST(NtxFile, KeptCurrentThroughAppendsAndRewrites) {
                 live[t.table->RecordCount] = key;
             }
             for (int i = 0; i < 200; ++i) {
-                const auto record = static_cast<std::int32_t>(1 + next() % static_cast<std::uint32_t>(t.table->RecordCount));
+                const auto record =
+                    static_cast<std::int32_t>(1 + next() % static_cast<std::uint32_t>(t.table->RecordCount));
                 const std::uint32_t what = next() % c.dropOneIn;
                 t.table->ReadRecord(record);
                 if (what == 0) {
@@ -624,11 +628,11 @@ TEST(NtxFile, RefusesAHeaderThatDoesNotFitAPage) {
         std::size_t offset;
         std::uint16_t value;
     };
-    for (const Case& c : {Case{"negative key length", 14, 0xFFF0}, Case{"negative maximum keys", 18, 0x8000},
-                          Case{"negative half page", 20, 0xFFFF}, Case{"negative item size", 12, 0x8001},
-                          Case{"key longer than its item", 14, 11}, Case{"slots beyond the page", 18, 600},
-                          Case{"one key per page", 18, 1},
-                          Case{"items laid out beyond the page", 12, 238}, Case{"no root", 4, 0}}) {
+    for (const Case& c :
+         {Case{"negative key length", 14, 0xFFF0}, Case{"negative maximum keys", 18, 0x8000},
+          Case{"negative half page", 20, 0xFFFF}, Case{"negative item size", 12, 0x8001},
+          Case{"key longer than its item", 14, 11}, Case{"slots beyond the page", 18, 600},
+          Case{"one key per page", 18, 1}, Case{"items laid out beyond the page", 12, 238}, Case{"no root", 4, 0}}) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> bad = good;
         byte_order::putLe16(&bad[c.offset], c.value);
@@ -644,7 +648,7 @@ TEST(NtxFile, DamagedPageIsRefusedRatherThanReadBeyondItsEnd) {
     t.create("NAME");
     std::vector<std::uint8_t> bytes = readFile(t.index());
     const std::size_t root = le32(bytes, 4);
-    byte_order::putLe16(&bytes[root], 30000);          // more keys than slots
+    byte_order::putLe16(&bytes[root], 30000);             // more keys than slots
     byte_order::putLe16(&bytes[root + 2 + 2 * 2], 1020);  // the third slot beyond the page
     writeFile(t.index(), bytes);
     DZobjNTXFile file(t.table.get(), "IND", false, true, false, false);

@@ -50,15 +50,16 @@ TEST_F(FieldLayer, NumberPutFormatsAndRefusesWhatDoesNotFit) {
         std::string stored;
     };
     const std::vector<Case> cases = {
-        {"Num", 3.14159, "  3.14"}, {"Whole", 2.5, "   3"}, {"Whole", -2.5, "  -3"}, {"Num", 0.125, "  0.13"},
-        {"Num", -0.125, " -0.13"},  {"Num", 999.99, "999.99"}, {"Whole", 0, "   0"}, {"Res", 12, "        12"},
+        {"Num", 3.14159, "  3.14"}, {"Whole", 2.5, "   3"},    {"Whole", -2.5, "  -3"}, {"Num", 0.125, "  0.13"},
+        {"Num", -0.125, " -0.13"},  {"Num", 999.99, "999.99"}, {"Whole", 0, "   0"},    {"Res", 12, "        12"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(table_->NumberPutByName(c.field, c.value)) << c.value;
         EXPECT_EQ(raw(c.field), c.stored) << c.value;
     }
     table_->NumberPutByName("Num", 3.14159);
-    EXPECT_EQ(errorOf([&] { table_->NumberPutByName("Num", 123456.7); }), "Number too large to fit in field - NUM - 123456.70");
+    EXPECT_EQ(errorOf([&] { table_->NumberPutByName("Num", 123456.7); }),
+              "Number too large to fit in field - NUM - 123456.70");
     EXPECT_EQ(raw("Num"), "  3.14");
     // No text holds a value that is not finite.
     for (const double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
@@ -78,7 +79,8 @@ TEST_F(FieldLayer, NumberGetReadsPointDecimals) {
     table_->StringPutByName("Num", "");
     EXPECT_EQ(table_->NumberGetByName("Num"), 0);
     table_->StringPutByName("Num", "1,5");
-    EXPECT_EQ(errorOf([&] { table_->NumberGetByName("Num"); }), "dBase field is of incorrect type - Invalid number in field EXAM->NUM (   1,5)");
+    EXPECT_EQ(errorOf([&] { table_->NumberGetByName("Num"); }),
+              "dBase field is of incorrect type - Invalid number in field EXAM->NUM (   1,5)");
 }
 
 TEST_F(FieldLayer, PutTextByType) {
@@ -120,7 +122,8 @@ TEST_F(FieldLayer, LogicalAndDateValues) {
     EXPECT_EQ(errorOf([&] { table_->DatePutByName("Born", -1); }), "dBase field is of incorrect type - ");
     EXPECT_FALSE(table_->DatePut(table_->FieldNumber("Name"), 2444240));
     table_->StringPutByName("Born", "2020x1");
-    EXPECT_EQ(errorOf([&] { table_->DateGetByName("Born"); }), "dBase field is of incorrect type - Invalid date in field EXAM->BORN (2020x1  )");
+    EXPECT_EQ(errorOf([&] { table_->DateGetByName("Born"); }),
+              "dBase field is of incorrect type - Invalid date in field EXAM->BORN (2020x1  )");
 }
 
 TEST_F(FieldLayer, DisplayTexts) {
@@ -130,10 +133,18 @@ TEST_F(FieldLayer, DisplayTexts) {
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {"Res", "        12", "---MEMO---"}, {"Res", "          ", "---memo---"}, {"Res", "         0", "---memo---"},
-        {"Pic", "         3", "--BINARY--"}, {"Pic", "", "--binary--"},            {"Ole", "         5", "-GENERAL--"},
-        {"Ole", "0", "-general--"},          {"Num", "", "0.00"},                  {"Num", "  3.50", "3.50"},
-        {"Whole", "", "0"},                  {"Sex", "y", "T"},                    {"Sex", "?", "F"},
+        {"Res", "        12", "---MEMO---"},
+        {"Res", "          ", "---memo---"},
+        {"Res", "         0", "---memo---"},
+        {"Pic", "         3", "--BINARY--"},
+        {"Pic", "", "--binary--"},
+        {"Ole", "         5", "-GENERAL--"},
+        {"Ole", "0", "-general--"},
+        {"Num", "", "0.00"},
+        {"Num", "  3.50", "3.50"},
+        {"Whole", "", "0"},
+        {"Sex", "y", "T"},
+        {"Sex", "?", "F"},
         {"Name", "  Ivan  ", "Ivan"},
     };
     for (const Case& c : cases) {
@@ -146,8 +157,10 @@ TEST_F(FieldLayer, LookupAndTypeChecks) {
     EXPECT_NE(table_->FindField("name"), nullptr);
     EXPECT_NE(table_->FindField("NAME   "), nullptr);
     EXPECT_EQ(table_->FieldNumber("nothing"), 0);
-    EXPECT_EQ(errorOf([&] { table_->FindField("nothing"); }), "dBase field name is invalid - " + table_->FileName + "->nothing");
-    EXPECT_EQ(errorOf([&] { table_->DisplayTextByName("nothing"); }), "dBase field name is invalid - " + table_->FileName + "->nothing");
+    EXPECT_EQ(errorOf([&] { table_->FindField("nothing"); }),
+              "dBase field name is invalid - " + table_->FileName + "->nothing");
+    EXPECT_EQ(errorOf([&] { table_->DisplayTextByName("nothing"); }),
+              "dBase field name is invalid - " + table_->FileName + "->nothing");
     EXPECT_EQ(errorOf([&] { table_->LogicGetByName("Name"); }), "dBase field is of incorrect type - Name");
     // Number reads also take memo block fields.
     EXPECT_EQ(errorOf([&] { table_->NumberGetByName("Res"); }), "(none)");
@@ -194,10 +207,12 @@ TEST_F(FieldLayer, BlankRecordShowsFormattedZeros) {
     EXPECT_EQ(raw("Name"), std::string(300, ' '));
     EXPECT_EQ(raw("Res"), std::string(10, ' '));
     EXPECT_EQ(table_->RecordBuffer[0], ' ');
-    EXPECT_TRUE(std::all_of(table_->FieldChanged.begin(), table_->FieldChanged.end(), [](std::uint8_t m) { return m == 1; }));
+    EXPECT_TRUE(
+        std::all_of(table_->FieldChanged.begin(), table_->FieldChanged.end(), [](std::uint8_t m) { return m == 1; }));
     table_->AppendRecord();
     table_->ReadRecord(1);
-    EXPECT_TRUE(std::none_of(table_->FieldChanged.begin(), table_->FieldChanged.end(), [](std::uint8_t m) { return m == 1; }));
+    EXPECT_TRUE(
+        std::none_of(table_->FieldChanged.begin(), table_->FieldChanged.end(), [](std::uint8_t m) { return m == 1; }));
 }
 
 TEST_F(FieldLayer, FillFromVariantLeavesTheOwnRecord) {
@@ -214,7 +229,8 @@ TEST_F(FieldLayer, FillFromVariantLeavesTheOwnRecord) {
 TEST(VisualFoxFields, BinaryForms) {
     TemporaryFolder folder;
     const std::string path = folder.file("vfp.dbf");
-    const std::vector<std::pair<std::string, char>> fields = {{"WHEN", 'T'}, {"PRICE", 'Y'}, {"CNT", 'I'}, {"AMOUNT", 'B'}};
+    const std::vector<std::pair<std::string, char>> fields = {
+        {"WHEN", 'T'}, {"PRICE", 'Y'}, {"CNT", 'I'}, {"AMOUNT", 'B'}};
     const std::vector<int> lengths = {8, 8, 4, 8};
     const int headerLength = 32 + 32 * 4 + 1 + 263;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(headerLength), 0);

@@ -20,9 +20,7 @@ using namespace table_test;
 
 namespace {
 
-std::string oem(const std::string& utf8) {
-    return platform::ansiToOem(platform::utf8ToCp1251(utf8));
-}
+std::string oem(const std::string& utf8) { return platform::ansiToOem(platform::utf8ToCp1251(utf8)); }
 
 std::vector<std::uint8_t> binaryMemo(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
@@ -52,13 +50,25 @@ TEST(IndependentReaders, ReadWhatTheEngineWrites) {
     const std::vector<WriteCase> cases = {
         // python3-dbf reads no C field longer than 255 and no dBASE IV table; dbfread cuts dBASE IV
         // memos at their first 0x1F and reads eight bytes too many.
-        {"dBASE III", BuilderKind::DBaseIII, {"Name;C;60;0", "Age;N;5;1", "Sex;L;1;0", "Born;D;8;0", "Res;M;10;0"},
-         false, {"dbfread", "dbf", "xbase"}},
-        {"dBASE IV", BuilderKind::DBaseIV, {"Name;C;60;0", "Age;N;5;1", "Sex;L;1;0", "Born;D;8;0", "Res;M;10;0"},
-         true, {"xbase"}},
-        {"FoxPro", BuilderKind::FoxPro, {"Name;C;60;0", "Age;N;5;1", "Sex;L;1;0", "Born;D;8;0", "Res;M;10;0"},
-         true, {"dbfread", "dbf", "xbase"}},
-        {"long C", BuilderKind::DBaseIII, {"Name;C;300;0", "Age;N;5;1", "Sex;L;1;0", "Born;D;8;0"}, false,
+        {"dBASE III",
+         BuilderKind::DBaseIII,
+         {"Name;C;60;0", "Age;N;5;1", "Sex;L;1;0", "Born;D;8;0", "Res;M;10;0"},
+         false,
+         {"dbfread", "dbf", "xbase"}},
+        {"dBASE IV",
+         BuilderKind::DBaseIV,
+         {"Name;C;60;0", "Age;N;5;1", "Sex;L;1;0", "Born;D;8;0", "Res;M;10;0"},
+         true,
+         {"xbase"}},
+        {"FoxPro",
+         BuilderKind::FoxPro,
+         {"Name;C;60;0", "Age;N;5;1", "Sex;L;1;0", "Born;D;8;0", "Res;M;10;0"},
+         true,
+         {"dbfread", "dbf", "xbase"}},
+        {"long C",
+         BuilderKind::DBaseIII,
+         {"Name;C;300;0", "Age;N;5;1", "Sex;L;1;0", "Born;D;8;0"},
+         false,
          {"dbfread", "xbase"}},
     };
     for (const WriteCase& c : cases) {
@@ -72,7 +82,8 @@ TEST(IndependentReaders, ReadWhatTheEngineWrites) {
             opened = table.FileName;
             const bool memo = table.FieldNumber("Res") != 0;
             table.BlankRecord();
-            table.PutTextByName("Name", oem("Иванов Пётр Сергеевич") + std::string(c.fields[0] == "Name;C;300;0" ? 250 : 20, 'x'));
+            table.PutTextByName(
+                "Name", oem("Иванов Пётр Сергеевич") + std::string(c.fields[0] == "Name;C;300;0" ? 250 : 20, 'x'));
             table.PutTextByName("Age", "42.5");
             table.PutTextByName("Sex", "T");
             table.PutTextByName("Born", "20200315");
@@ -203,8 +214,8 @@ TEST(IndependentReaders, PgdbfReadsTextsAndFoxProTextMemos) {
         table.AppendRecord();
     }
     const std::string output = folder.file("out.sql");
-    const ProgramRun run = runProgram({"sh", "-c", "pgdbf -s cp866 -m " + folder.file("E.FPT") + " " + folder.file("E.DBF") +
-                                                       " > " + output});
+    const ProgramRun run = runProgram(
+        {"sh", "-c", "pgdbf -s cp866 -m " + folder.file("E.FPT") + " " + folder.file("E.DBF") + " > " + output});
     ASSERT_EQ(run.exitStatus, 0);
     const std::vector<std::uint8_t> bytes = readFile(output);
     const std::string sql(bytes.begin(), bytes.end());
@@ -274,7 +285,10 @@ TEST(IndependentWriters, ValuesOfAPerlDBaseIvTable) {
     std::int32_t size = 1000;
     table.MemoReadByName("Res", memo.data(), size);
     ASSERT_EQ(size, 607);
-    EXPECT_EQ(std::string(memo.begin(), memo.begin() + 7), std::string("a\0b\x1a" "c\x1f" "d", 7));
+    EXPECT_EQ(std::string(memo.begin(), memo.begin() + 7), std::string("a\0b\x1a"
+                                                                       "c\x1f"
+                                                                       "d",
+                                                                       7));
 }
 
 // Fixtures that one of the readers reads right; the others of the folders differ in the notes.

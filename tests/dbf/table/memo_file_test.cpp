@@ -263,7 +263,7 @@ TEST(FoxMemo, BigEndianBlocksOfSixtyFour) {
     EXPECT_EQ(slice(file, 0, 4), (std::vector<std::uint8_t>{0, 0, 0, 0x0A}));
     EXPECT_EQ(slice(file, 512, 8), (std::vector<std::uint8_t>{0, 0, 0, 1, 0, 0, 0, 100}));
     EXPECT_EQ(memo.read(), bytesOf(100));
-    EXPECT_EQ(memo.write(bytesOf(50)), 8);  // fits in place
+    EXPECT_EQ(memo.write(bytesOf(50)), 8);    // fits in place
     EXPECT_EQ(memo.write(bytesOf(130)), 10);  // 138 bytes: three blocks
     EXPECT_EQ(byte_order::getBe32(memo.memoFile().data()), 13u);
 }
@@ -350,7 +350,8 @@ TEST(EncryptedMemo, DataIsEnciphered) {
         const std::int32_t block = table.MemoWrite(2, data.data(), size);
         table.AppendRecord();
         const std::vector<std::uint8_t> file = readFile(table.OpenMemo()->FileName);
-        const std::size_t start = static_cast<std::size_t>(block) * static_cast<std::size_t>(table.OpenMemo()->BlockSize);
+        const std::size_t start =
+            static_cast<std::size_t>(block) * static_cast<std::size_t>(table.OpenMemo()->BlockSize);
         const std::size_t head = kind == BuilderKind::DBaseIII ? 4 : 8;
         if (kind == BuilderKind::DBaseIII) {
             EXPECT_EQ(byte_order::getLe32(&file[start]), 4u);
@@ -377,7 +378,8 @@ TEST(DamagedMemo, EngineErrorsOnly) {
     };
     const std::vector<Damage> damages = {
         {"dBASE IV head without FF FF", BuilderKind::DBaseIV, [](auto& m) { m[512] = 0; }, 1},
-        {"dBASE IV length past the end", BuilderKind::DBaseIV, [](auto& m) { byte_order::putLe32(&m[516], 100000); }, 1},
+        {"dBASE IV length past the end", BuilderKind::DBaseIV, [](auto& m) { byte_order::putLe32(&m[516], 100000); },
+         1},
         {"dBASE IV block size 0", BuilderKind::DBaseIV, [](auto& m) { byte_order::putLe32(&m[20], 0); }, 1},
         {"dBASE IV free chain in a cycle", BuilderKind::DBaseIV,
          [](auto& m) {
@@ -574,13 +576,17 @@ TEST(MemoFile, WriteWaitsForTheLockRegionOfItsProtocol) {
         bool blocks;
     };
     const std::vector<Case> cases = {
-        {TdzLokProtocol::Default, 0x7FFFFFFDu, true},  {TdzLokProtocol::Default, 0x7FFFFFFEu, false},
-        {TdzLokProtocol::DB4Lock, 0xEFFFFFFEu, true},  {TdzLokProtocol::DB4Lock, 0xEFFFFFFFu, true},
+        {TdzLokProtocol::Default, 0x7FFFFFFDu, true},
+        {TdzLokProtocol::Default, 0x7FFFFFFEu, false},
+        {TdzLokProtocol::DB4Lock, 0xEFFFFFFEu, true},
+        {TdzLokProtocol::DB4Lock, 0xEFFFFFFFu, true},
         {TdzLokProtocol::DB4Lock, 0xEFFFFFFDu, false},
         // an unknown protocol keeps the offset of the one before, locked one byte wide
-        {static_cast<TdzLokProtocol>(7), 0xEFFFFFFFu, false}, {static_cast<TdzLokProtocol>(7), 0xEFFFFFFEu, true},
+        {static_cast<TdzLokProtocol>(7), 0xEFFFFFFFu, false},
+        {static_cast<TdzLokProtocol>(7), 0xEFFFFFFEu, true},
         {TdzLokProtocol::ClipLock, 1000000000u, true},
-        {TdzLokProtocol::ClipLock, 999999999u, false}, {TdzLokProtocol::FoxLock, 0x7FFFFFFDu, true},
+        {TdzLokProtocol::ClipLock, 999999999u, false},
+        {TdzLokProtocol::FoxLock, 0x7FFFFFFDu, true},
     };
     const LockBudgetScope shortWait(std::chrono::milliseconds(300));
     for (const Case& c : cases) {

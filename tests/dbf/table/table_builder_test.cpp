@@ -88,7 +88,8 @@ TEST(TableBuilder, FieldSizesNamesAndTypes) {
         int decimals;
     };
     const std::vector<Expected> fields = {
-        {"DIAGNOSIS", 'C', 44, 1}, {"BORN", 'D', 8, 0}, {"FLAG", 'L', 1, 0}, {"LONGFIELDN", 'N', 5, 2}, {"PIC", 'B', 10, 0},
+        {"DIAGNOSIS", 'C', 44, 1}, {"BORN", 'D', 8, 0}, {"FLAG", 'L', 1, 0},
+        {"LONGFIELDN", 'N', 5, 2}, {"PIC", 'B', 10, 0},
     };
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::vector<std::uint8_t> d = descriptor(table, static_cast<int>(i) + 1);

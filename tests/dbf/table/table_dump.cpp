@@ -47,8 +47,8 @@ std::string dateTime(double milliseconds) {
     const auto day = static_cast<std::int32_t>(total / 86400000 + 1721425);
     const std::int64_t seconds = (total % 86400000) / 1000;
     char time[16];
-    std::snprintf(time, sizeof time, "%02d%02d%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                  static_cast<int>(seconds % 60));
+    std::snprintf(time, sizeof time, "%02d%02d%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     return "t" + GlobalDBFDate.JulianToDTOS(day) + time;
 }
 
@@ -101,16 +101,17 @@ std::string engineDump(const std::string& tablePath) {
         for (std::int32_t field = 1; field <= table.FieldCount; ++field) line += "|" + fieldValue(table, field);
         lines.insert(line);
     }
-    std::string dump = "count " + std::to_string(byte_order::getLe32(&table.HeaderImage[table_format::hRecordCount])) + "\n";
+    std::string dump =
+        "count " + std::to_string(byte_order::getLe32(&table.HeaderImage[table_format::hRecordCount])) + "\n";
     for (const std::string& line : lines) dump += line + "\n";
     return dump;
 }
 
 std::string toolDump(const std::string& reader, const std::string& tablePath) {
     const std::string output = tablePath + "." + reader + ".txt";
-    const ProgramRun run = reader == "xbase"
-                               ? runProgram({"/usr/bin/perl", scriptPath("read_table.pl"), tablePath, output})
-                               : runProgram({"/usr/bin/python3", scriptPath("read_table.py"), reader, tablePath, output});
+    const ProgramRun run =
+        reader == "xbase" ? runProgram({"/usr/bin/perl", scriptPath("read_table.pl"), tablePath, output})
+                          : runProgram({"/usr/bin/python3", scriptPath("read_table.py"), reader, tablePath, output});
     if (run.exitStatus != 0) return reader + " failed on " + tablePath;
     const std::vector<std::uint8_t> bytes = readFile(output);
     return std::string(bytes.begin(), bytes.end());

@@ -48,7 +48,7 @@ TEST(TableFile, CountComesFromTheFileSize) {
     const std::string path = tableWith(folder, 3);
     std::vector<std::uint8_t> bytes = readFile(path);
     byte_order::putLe32(&bytes[4], 10);
-    bytes.pop_back();  // end-of-file byte
+    bytes.pop_back();                            // end-of-file byte
     bytes.insert(bytes.end(), {' ', 'X', 'X'});  // half a record
     writeFile(path, bytes);
     DZO_dBaseFld table(path, "", false, false);
@@ -322,8 +322,7 @@ TEST(TableFile, PasswordsAtOpening) {
     const std::string plain = tableWith(folder, 1, "plain.dbf");
     const std::string secret = tableWith(folder, 2, "secret.dbf");
     encipherTable(secret, "Key");
-    EXPECT_EQ(errorOf([&] { DZO_dBaseFld t(secret, "", false, false); }),
-              "No Password for encrypted file " + secret);
+    EXPECT_EQ(errorOf([&] { DZO_dBaseFld t(secret, "", false, false); }), "No Password for encrypted file " + secret);
     EXPECT_EQ(errorOf([&] { DZO_dBaseFld t(plain, "Key", false, false); }),
               "A Password is included for unencrypted file " + plain);
     EXPECT_EQ(errorOf([&] { DZO_dBaseFld t(secret, "Wrong", false, false); }),
@@ -356,11 +355,15 @@ TEST(TableFile, LockRegionsOfEachProtocol) {
         SeenLock whole;
     };
     const std::vector<Case> cases = {
-        {TdzLokProtocol::Default, 0x40000000u + headerLength + 9 * recordLength, 0x7FFFFFFEu,
+        {TdzLokProtocol::Default,
+         0x40000000u + headerLength + 9 * recordLength,
+         0x7FFFFFFEu,
          {0x40000000u, 0x40000000u + 0x3FFFFFFFu - 1}},
         {TdzLokProtocol::DB4Lock, 0xEFFFFFF4u, 0xEFFFFFFFu, {0x40000000u, 0x40000000u + 0xB0000000u - 1}},
         {TdzLokProtocol::ClipLock, 1000000010u, 1000000000u, {1000000000u, 1999999999u}},
-        {TdzLokProtocol::FoxLock, 0x40000000u + headerLength + 9 * recordLength, 0x7FFFFFFEu,
+        {TdzLokProtocol::FoxLock,
+         0x40000000u + headerLength + 9 * recordLength,
+         0x7FFFFFFEu,
          {0x40000000u, 0x40000000u + 0x3FFFFFFFu - 1}},
     };
     for (const Case& c : cases) {
@@ -496,8 +499,11 @@ TEST(TableFile, HeaderBytesThisEngineDoesNotSetStayAsAnotherWriterLeftThem) {
         std::function<void()> write;
     };
     const std::vector<Case> cases = {
-        {'a', "append", append}, {'b', "second append", append}, {'c', "record write", rewrite},
-        {'d', "append after a record write", append}, {'e', "record write after an append", rewrite},
+        {'a', "append", append},
+        {'b', "second append", append},
+        {'c', "record write", rewrite},
+        {'d', "append after a record write", append},
+        {'e', "record write after an append", rewrite},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -554,7 +560,8 @@ TEST(TableFile, RenameReportsAFailedMemoRename) {
     writeFile(folder.file("N.DBT"), {1, 2, 3});
     {
         DZO_dBaseFld table(path, "", true, false);
-        EXPECT_EQ(errorOf([&] { table.RenameFile(folder.file("N.DBF")); }), "File already exists - " + folder.file("M.DBT"));
+        EXPECT_EQ(errorOf([&] { table.RenameFile(folder.file("N.DBF")); }),
+                  "File already exists - " + folder.file("M.DBT"));
     }
     // With a hook that comes back the rename answers its failure.
     buildTable(BuilderKind::DBaseIV, folder.file("q.dbf"), {"Res;M;10;0"});

@@ -90,8 +90,8 @@ void encipherTable(const std::string& path, const std::string& password) {
 
 const std::vector<std::string>& examinationFields() {
     static const std::vector<std::string> fields = {
-        "Name;C;50;0", "Age;C;30;0",  "Sex;L;1;0",   "Eye;L;1;0",   "Diagn;C;250;0", "MDate;C;10;0",
-        "MTime;C;8;0", "Flg1;L;1;0",  "Flg2;L;1;0",  "Fon;N;2;0",   "Point;N;1;0",   "PAmpl;N;2;0",
+        "Name;C;50;0", "Age;C;30;0",  "Sex;L;1;0",   "Eye;L;1;0",  "Diagn;C;250;0", "MDate;C;10;0",
+        "MTime;C;8;0", "Flg1;L;1;0",  "Flg2;L;1;0",  "Fon;N;2;0",  "Point;N;1;0",   "PAmpl;N;2;0",
         "Ampl;N;2;0",  "Sound;L;1;0", "Delay;N;2;0", "Res;M;10;0",
     };
     return fields;
@@ -106,7 +106,7 @@ LockHolder::LockHolder(const std::string& path, std::uint32_t start, std::uint32
         close(ready[0]);
         close(release[1]);
         const int fd = open(path.c_str(), O_RDWR);
-        struct flock region{};
+        struct flock region {};
         region.l_type = F_WRLCK;
         region.l_whence = SEEK_SET;
         region.l_start = static_cast<off_t>(start);
@@ -164,7 +164,7 @@ std::vector<SeenLock> readLocksOnce(const struct stat& info) {
 }  // namespace
 
 std::vector<SeenLock> locksSeen(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0) return {};
     // Two passes that agree are taken as the truth; the file's own locks do not change meanwhile.
     std::vector<SeenLock> previous = readLocksOnce(info);

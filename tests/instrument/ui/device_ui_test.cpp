@@ -211,14 +211,15 @@ private slots:
 
     void titleSettingsRoundTripAndAHugeCountStops() {
         TProtocolTitle title;
-        title.LoadSettings(settings("[Re]\nTitleLinesCount=2000000000\nTitleLine(0)=Клиника\nTitleLine(1)=\n"), "Re", "ReF");
+        title.LoadSettings(settings("[Re]\nTitleLinesCount=2000000000\nTitleLine(0)=Клиника\nTitleLine(1)=\n"), "Re",
+                           "ReF");
         QCOMPARE(title.TitleLines, QStringList({QString::fromUtf8("Клиника"), ""}));
         QCOMPARE(title.TitleFont.face.pixelSize(), 17);
 
         // A line missing from a hand-edited file is an empty line; the lines after it are kept.
         TProtocolTitle gap;
-        gap.LoadSettings(settings("[Re]\nTitleLinesCount=4\nTitleLine(0)=A\ntitleline(2)=C\nTitleLine(9)=beyond\n"), "Re",
-                         "ReF");
+        gap.LoadSettings(settings("[Re]\nTitleLinesCount=4\nTitleLine(0)=A\ntitleline(2)=C\nTitleLine(9)=beyond\n"),
+                         "Re", "ReF");
         QCOMPARE(gap.TitleLines, QStringList({"A", "", "C"}));
 
         title.TitleLines = QStringList({"A", QString::fromUtf8("Отделение  "), "C"});
@@ -283,8 +284,8 @@ private slots:
 
         answer = QDialog::Accepted;
         title.Edit();
-        QCOMPARE(title.TitleLines,
-                 QStringList({QString::fromUtf8("Новая строка"), QString::fromUtf8("Вторая"), QString::fromUtf8("Третья")}));
+        QCOMPARE(title.TitleLines, QStringList({QString::fromUtf8("Новая строка"), QString::fromUtf8("Вторая"),
+                                                QString::fromUtf8("Третья")}));
         QCOMPARE(title.TitleFont.face.family(), QString("DejaVu Serif"));
     }
 
@@ -333,9 +334,13 @@ private slots:
         TTitleDlg title;
         title.setLines({QString::fromUtf8("Глазная клиника"), QString::fromUtf8("Кабинет периметрии")});
         TMemoDlg memo;
-        memo.Memo1->setPlainText(QString::fromUtf8("Смотрите на центральную точку.\nНажимайте кнопку, когда увидите свет."));
-        const std::pair<QWidget*, const char*> dialogs[] = {
-            {&progress, "progress"}, {&identity, "identity"}, {&password, "password"}, {&title, "title"}, {&memo, "memo"}};
+        memo.Memo1->setPlainText(
+            QString::fromUtf8("Смотрите на центральную точку.\nНажимайте кнопку, когда увидите свет."));
+        const std::pair<QWidget*, const char*> dialogs[] = {{&progress, "progress"},
+                                                            {&identity, "identity"},
+                                                            {&password, "password"},
+                                                            {&title, "title"},
+                                                            {&memo, "memo"}};
         for (const auto& [dialog, name] : dialogs) {
             dialog->show();
             QVERIFY(dialog->grab().save(QString("screenshots/%1.png").arg(name)));

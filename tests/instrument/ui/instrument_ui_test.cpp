@@ -161,9 +161,12 @@ private slots:
         } cases[] = {
             {"maximized keeps its place", "State=2\nLeft=500\nTop=400\nWidth=50\nHeight=60\n", false,
              QRect(10, 20, 300, 200), Qt::WindowMaximized},
-            {"normal", "State=0\nLeft=30\nTop=40\nWidth=640\nHeight=480\n", false, QRect(30, 40, 640, 480), Qt::WindowNoState},
-            {"negative values", "State=0\nLeft=-8\nTop=-1\nWidth=-5\nHeight=-7\n", false, QRect(0, 0, 100, 100), Qt::WindowNoState},
-            {"dialog ignores size", "State=0\nLeft=5\nTop=6\nWidth=-5\nHeight=900\n", true, QRect(5, 6, 300, 200), Qt::WindowNoState},
+            {"normal", "State=0\nLeft=30\nTop=40\nWidth=640\nHeight=480\n", false, QRect(30, 40, 640, 480),
+             Qt::WindowNoState},
+            {"negative values", "State=0\nLeft=-8\nTop=-1\nWidth=-5\nHeight=-7\n", false, QRect(0, 0, 100, 100),
+             Qt::WindowNoState},
+            {"dialog ignores size", "State=0\nLeft=5\nTop=6\nWidth=-5\nHeight=900\n", true, QRect(5, 6, 300, 200),
+             Qt::WindowNoState},
             {"missing keys keep the window", "", false, QRect(10, 20, 300, 200), Qt::WindowNoState},
             // The offscreen screen is 800 x 800: a placement saved elsewhere comes back wholly on it.
             {"off the right and the bottom", "State=0\nLeft=700\nTop=500\nWidth=640\nHeight=480\n", false,

@@ -193,8 +193,8 @@ TEST_F(Linked, MasterLinkFollowsTheMastersRecordAndFields) {
     EXPECT_THROW(link.SetFieldNames("NOPE"), EDatabaseError);
     people.Close();
     // Starting an edit tells the record again.
-    EXPECT_THAT(heard, ElementsAre("change P01", "change P02", "change P02", "change M", "change M", "change P03",
-                                   "disable"));
+    EXPECT_THAT(heard,
+                ElementsAre("change P01", "change P02", "change P02", "change M", "change M", "change P03", "disable"));
 }
 
 TEST(IndexDefinitions, UpdateAskTheDataSetOnceAndFindByName) {

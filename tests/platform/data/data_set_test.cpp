@@ -375,8 +375,8 @@ TEST_F(People, ReadOnlyDataSetRefusesEveryChange) {
     addPeople(people, 2);
     people.readOnly = true;
     people.Open();
-    for (const auto& action : std::vector<std::function<void()>>{
-             [&] { people.Edit(); }, [&] { people.Insert(); }, [&] { people.Append(); }, [&] { people.Delete(); }})
+    for (const auto& action : std::vector<std::function<void()>>{[&] { people.Edit(); }, [&] { people.Insert(); },
+                                                                 [&] { people.Append(); }, [&] { people.Delete(); }})
         expectDatabaseError(action, "Cannot modify a read-only dataset");
     EXPECT_EQ(people.State(), dsBrowse);
     EXPECT_EQ(people.records.size(), 2u);
@@ -416,11 +416,11 @@ TEST_F(People, EventsComeInTheirOrder) {
     people.Delete();
     people.Refresh();
     people.Close();
-    EXPECT_THAT(log, ElementsAreArray({"BeforeOpen", "AfterOpen", "AfterScroll", "BeforeScroll", "AfterScroll",
-                                       "BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeInsert",
-                                       "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforeCancel",
-                                       "AfterCancel", "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll",
-                                       "BeforeRefresh", "AfterRefresh", "BeforeClose", "AfterClose"}));
+    EXPECT_THAT(log, ElementsAreArray({"BeforeOpen",    "AfterOpen",    "AfterScroll",  "BeforeScroll", "AfterScroll",
+                                       "BeforeEdit",    "AfterEdit",    "BeforePost",   "AfterPost",    "BeforeInsert",
+                                       "BeforeScroll",  "OnNewRecord",  "AfterInsert",  "AfterScroll",  "BeforeCancel",
+                                       "AfterCancel",   "BeforeDelete", "BeforeScroll", "AfterDelete",  "AfterScroll",
+                                       "BeforeRefresh", "AfterRefresh", "BeforeClose",  "AfterClose"}));
 }
 
 TEST_F(People, BeforeDeleteCanAbortSilently) {

@@ -14,12 +14,16 @@ namespace {
 
 int nativeSize(const MemoryColumn& column) {
     switch (column.type) {
-    case ftString: return column.size;
-    case ftSmallint: return 2;
-    case ftInteger: case ftDate: case ftMemo: case ftBlob: return 4;
-    case ftBoolean: return 1;
-    case ftFloat: case ftDateTime: return 8;
-    case ftUnknown: return 0;
+        case ftString: return column.size;
+        case ftSmallint: return 2;
+        case ftInteger:
+        case ftDate:
+        case ftMemo:
+        case ftBlob: return 4;
+        case ftBoolean: return 1;
+        case ftFloat:
+        case ftDateTime: return 8;
+        case ftUnknown: return 0;
     }
     return 0;
 }
@@ -69,7 +73,9 @@ public:
         return count;
     }
     std::int32_t Seek(std::int32_t offset, TSeekOrigin origin) override {
-        position_ = origin == soBeginning ? offset : origin == soCurrent ? position_ + offset : std::int32_t(data_.size()) + offset;
+        position_ = origin == soBeginning ? offset
+                    : origin == soCurrent ? position_ + offset
+                                          : std::int32_t(data_.size()) + offset;
         return position_;
     }
 
@@ -99,32 +105,49 @@ void MemoryDataSet::addStored(const std::vector<std::string>& texts) {
         if (text.empty()) continue;
         at[0] = 1;
         switch (schema_[i].type) {
-        case ftString: {
-            const std::string oem = platform::ansiToOem(text);
-            std::memset(at + 1, ' ', std::size_t(schema_[i].size));
-            std::memcpy(at + 1, oem.data(), std::min(oem.size(), std::size_t(schema_[i].size)));
-            break;
-        }
-        case ftSmallint: { const auto v = std::int16_t(std::stoi(text)); std::memcpy(at + 1, &v, 2); break; }
-        case ftInteger: { const std::int32_t v = std::stoi(text); std::memcpy(at + 1, &v, 4); break; }
-        case ftBoolean: at[1] = text == "T" ? 1 : 0; break;
-        case ftFloat: { const double v = std::stod(text); std::memcpy(at + 1, &v, 8); break; }
-        case ftDate: {
-            TDateTime date = 0;
-            TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2)), date);
-            const std::int32_t days = DateTimeToDateDays(date);
-            std::memcpy(at + 1, &days, 4);
-            break;
-        }
-        case ftDateTime: { const double v = std::stod(text); std::memcpy(at + 1, &v, 8); break; }
-        case ftMemo:
-        case ftBlob: {
-            memos.push_back(schema_[i].type == ftMemo ? platform::ansiToOem(text) : text);
-            const auto index = std::int32_t(memos.size() - 1);
-            std::memcpy(at + 1, &index, 4);
-            break;
-        }
-        case ftUnknown: break;
+            case ftString: {
+                const std::string oem = platform::ansiToOem(text);
+                std::memset(at + 1, ' ', std::size_t(schema_[i].size));
+                std::memcpy(at + 1, oem.data(), std::min(oem.size(), std::size_t(schema_[i].size)));
+                break;
+            }
+            case ftSmallint: {
+                const auto v = std::int16_t(std::stoi(text));
+                std::memcpy(at + 1, &v, 2);
+                break;
+            }
+            case ftInteger: {
+                const std::int32_t v = std::stoi(text);
+                std::memcpy(at + 1, &v, 4);
+                break;
+            }
+            case ftBoolean: at[1] = text == "T" ? 1 : 0; break;
+            case ftFloat: {
+                const double v = std::stod(text);
+                std::memcpy(at + 1, &v, 8);
+                break;
+            }
+            case ftDate: {
+                TDateTime date = 0;
+                TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2)),
+                              date);
+                const std::int32_t days = DateTimeToDateDays(date);
+                std::memcpy(at + 1, &days, 4);
+                break;
+            }
+            case ftDateTime: {
+                const double v = std::stod(text);
+                std::memcpy(at + 1, &v, 8);
+                break;
+            }
+            case ftMemo:
+            case ftBlob: {
+                memos.push_back(schema_[i].type == ftMemo ? platform::ansiToOem(text) : text);
+                const auto index = std::int32_t(memos.size() - 1);
+                std::memcpy(at + 1, &index, 4);
+                break;
+            }
+            case ftUnknown: break;
         }
     }
     records.push_back(std::move(record));
@@ -171,7 +194,9 @@ TBookmarkFlag MemoryDataSet::GetBookmarkFlag(TRecordBuffer buffer) { return TBoo
 
 void MemoryDataSet::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) { flagOf(buffer) = flag; }
 
-void MemoryDataSet::ClearCalcFields(TRecordBuffer buffer) { std::memset(buffer + imageSize_, 0, std::size_t(CalcFieldsSize())); }
+void MemoryDataSet::ClearCalcFields(TRecordBuffer buffer) {
+    std::memset(buffer + imageSize_, 0, std::size_t(CalcFieldsSize()));
+}
 
 int MemoryDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
     if (a.empty() || b.empty()) return TDataSet::CompareBookmarks(a, b);
@@ -203,7 +228,8 @@ void MemoryDataSet::InternalClose() {
 
 void MemoryDataSet::InternalInitFieldDefs() {
     FieldDefs().Clear();
-    for (const MemoryColumn& column : schema_) FieldDefs().Add(column.name, column.type, column.type == ftString ? column.size : 0);
+    for (const MemoryColumn& column : schema_)
+        FieldDefs().Add(column.name, column.type, column.type == ftString ? column.size : 0);
 }
 
 // ---- cursor ----
@@ -253,8 +279,10 @@ TGetResult MemoryDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool do
         int at = std::clamp(cursor_, -1, size) + step;
         while (at >= 0 && at < size && !accepts(at)) at += step;
         cursor_ = std::clamp(at, -1, size);
-        if (cursor_ < 0) result = grBOF;
-        else if (cursor_ >= size) result = grEOF;
+        if (cursor_ < 0)
+            result = grBOF;
+        else if (cursor_ >= size)
+            result = grEOF;
     }
     if (result == grError && doCheck) DatabaseError("Record request beyond range of table");
     if (result != grOK) return result;
@@ -303,9 +331,7 @@ void MemoryDataSet::SetRecNo(int value) {
 
 // ---- editing ----
 
-void MemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
-    std::memset(buffer, 0, std::size_t(imageSize_));
-}
+void MemoryDataSet::InternalInitRecord(TRecordBuffer buffer) { std::memset(buffer, 0, std::size_t(imageSize_)); }
 
 void MemoryDataSet::InternalEdit() {
     // As a table does: the record is read again (the cursor goes to it), then locked.
@@ -356,12 +382,14 @@ void MemoryDataSet::InternalDelete() {
 
 TRecordBuffer MemoryDataSet::ActiveRecordBuffer() {
     switch (State()) {
-    case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
-    case dsEdit: case dsInsert: case dsNewValue: return ActiveBuffer();
-    case dsCalcFields: return CalcBuffer();
-    case dsFilter: return filterBuffer_;
-    case dsOldValue: return savedImage_.empty() ? ActiveBuffer() : savedImage_.data();
-    default: return nullptr;
+        case dsBrowse: return IsEmpty() ? nullptr : ActiveBuffer();
+        case dsEdit:
+        case dsInsert:
+        case dsNewValue: return ActiveBuffer();
+        case dsCalcFields: return CalcBuffer();
+        case dsFilter: return filterBuffer_;
+        case dsOldValue: return savedImage_.empty() ? ActiveBuffer() : savedImage_.data();
+        default: return nullptr;
     }
 }
 

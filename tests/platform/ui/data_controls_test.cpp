@@ -32,7 +32,8 @@ class DataControlsTest : public QObject {
     std::unique_ptr<TDBGrid> showGrid(int rows) {
         auto grid = std::make_unique<TDBGrid>();
         grid->setDataSource(source_.get());
-        grid->setColumns({{"NAME", QString::fromUtf8("Ф.И.О."), 120}, {"AGE", {}, 0}, {"SEX", QString::fromUtf8("Пол"), 0}});
+        grid->setColumns(
+            {{"NAME", QString::fromUtf8("Ф.И.О."), 120}, {"AGE", {}, 0}, {"SEX", QString::fromUtf8("Пол"), 0}});
         const int rowHeight = grid->view()->verticalHeader()->defaultSectionSize();
         grid->resize(400, grid->view()->horizontalHeader()->sizeHint().height() + rows * rowHeight + rowHeight / 2 + 4);
         grid->show();
@@ -316,7 +317,8 @@ private slots:
     void navigatorShowsTheChosenButtonsWithHints() {
         TDozidorNavigator navigator;
         QSignalSpy clicks(&navigator, &TDozidorNavigator::clicked);
-        navigator.setVisibleButtons(allNavigatorButtons & ~(buttonBit(nbInsert) | buttonBit(nbCopy) | buttonBit(nbFind)));
+        navigator.setVisibleButtons(allNavigatorButtons &
+                                    ~(buttonBit(nbInsert) | buttonBit(nbCopy) | buttonBit(nbFind)));
         navigator.setHints({QString::fromUtf8("Первая"), QString::fromUtf8("Предыдущая")});
         navigator.show();
         QVERIFY(navigator.button(nbInsert)->isHidden() && navigator.button(nbCopy)->isHidden() &&

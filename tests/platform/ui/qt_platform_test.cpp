@@ -41,15 +41,19 @@ private slots:
             auto* box = qobject_cast<QMessageBox*>(&dialog);
             if (!box) return int(QDialog::Rejected);
             const QAbstractButton* yes = box->button(QMessageBox::Yes);
-            seen.append({box->windowTitle(), box->text(), yes ? yes->text() : QString(), box->icon(), box->standardButtons()});
+            seen.append(
+                {box->windowTitle(), box->text(), yes ? yes->text() : QString(), box->icon(), box->standardButtons()});
             return answers.takeFirst();
         });
 
-        QCOMPARE(platform::messageBox(platform::MessageKind::Error, "Ошибка при открытии СОМ-порта.", platform::MessageButtons::Ok),
+        QCOMPARE(platform::messageBox(platform::MessageKind::Error, "Ошибка при открытии СОМ-порта.",
+                                      platform::MessageButtons::Ok),
                  platform::mrOk);
-        QCOMPARE(platform::messageBox(platform::MessageKind::Confirmation, "Удалить запись?", platform::MessageButtons::YesNo),
+        QCOMPARE(platform::messageBox(platform::MessageKind::Confirmation, "Удалить запись?",
+                                      platform::MessageButtons::YesNo),
                  platform::mrYes);
-        QCOMPARE(platform::messageBox(platform::MessageKind::Confirmation, "Удалить запись?", platform::MessageButtons::YesNo),
+        QCOMPARE(platform::messageBox(platform::MessageKind::Confirmation, "Удалить запись?",
+                                      platform::MessageButtons::YesNo),
                  platform::mrNo);
 
         QCOMPARE(seen.size(), 3);

@@ -83,7 +83,8 @@ private:
         form_->SSE->setValue(speed);
     }
     bool idle() const {
-        return form_->GB2->isEnabled() && form_->BtnStart->isEnabled() && !form_->BtnStop->isEnabled() && !form_->FRunning;
+        return form_->GB2->isEnabled() && form_->BtnStart->isEnabled() && !form_->BtnStop->isEnabled() &&
+               !form_->FRunning;
     }
 
 private slots:
@@ -125,8 +126,8 @@ private slots:
             int minimum, maximum, value;
         };
         const Spin spins[] = {
-            {form_->ZSE, "Размер", 1, 11, 5},      {form_->PSE, "Положение", 0, 5, 0},
-            {form_->SSE, "Скорость", 1, 10, 5},    {form_->NSE, "Количество циклов", 1, 50, 10},
+            {form_->ZSE, "Размер", 1, 11, 5},          {form_->PSE, "Положение", 0, 5, 0},
+            {form_->SSE, "Скорость", 1, 10, 5},        {form_->NSE, "Количество циклов", 1, 50, 10},
             {form_->ASE, "Яркость стимула", 1, 11, 7}, {form_->FSE, "Яркость фона", 0, 10, 0},
         };
         for (const Spin& s : spins) {
@@ -216,9 +217,10 @@ private slots:
         QFETCH(bool, positionEnabled);
         start("[QV]\n" + settings.toStdString());
         QCOMPARE(form_->prgButtons->checkedId(), shown[0]);
-        const platform::ui::SpinEdit* spins[] = {form_->ZSE, form_->PSE, form_->SSE, form_->NSE, form_->ASE, form_->FSE};
+        const platform::ui::SpinEdit* spins[] = {form_->ZSE, form_->PSE, form_->SSE,
+                                                 form_->NSE, form_->ASE, form_->FSE};
         for (int i = 0; i < 6; ++i) QCOMPARE(int(spins[i]->value()), shown[i + 1]);
-        const std::uint8_t fields[] = {form_->FProg,  form_->FSize,  form_->FPosition, form_->FSpeed,
+        const std::uint8_t fields[] = {form_->FProg,  form_->FSize, form_->FPosition, form_->FSpeed,
                                        form_->FQuant, form_->FAmpl, form_->FFon};
         for (int i = 0; i < 7; ++i) QCOMPARE(int(fields[i]), shown[i]);
         QCOMPARE(form_->PSE->isEnabled(), positionEnabled);
