@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (a release build and a sanitizer build of the
-# engine and instrument core), and runs every test.
+# Installs what is missing, checks the house style, builds everything (a release build and a
+# sanitizer build of the engine and instrument core), fuzzes, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh
