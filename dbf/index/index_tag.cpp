@@ -206,12 +206,7 @@ void DZobjIndexTag::SetTreeLost(bool lost) {
     WriteHeader();
 }
 
-void DZobjIndexTag::MarkSplitUnderWay() {
-    mark();
-    if (!markOnDisk_) IndexFile->Disk->FlushFile();
-    markOnDisk_ = true;
-    pagesBeforeRoot_ = true;
-}
+void DZobjIndexTag::MarkSplitUnderWay() { markOnTheDisk(); }
 
 void DZobjIndexTag::BeginRecordWrite(bool writeThrough) {
     recordWrite_ = true;
@@ -222,9 +217,8 @@ void DZobjIndexTag::BeginRecordWrite(bool writeThrough) {
     // alone keeps it over many writes, and lifts it once they are all on the disk.
     if (!writeThrough && sharedFile()) return;
     // The record is not written yet: the index alone goes to the disk.
-    if (!markOnDisk_) IndexFile->Disk->FlushFile();
-    markOnDisk_ = true;
-    pagesBeforeRoot_ = tableBeforeRoot_ = true;
+    markOnTheDisk();
+    tableBeforeRoot_ = true;
 }
 
 void DZobjIndexTag::EndRecordWrite() {
@@ -248,6 +242,13 @@ void DZobjIndexTag::mark() {
     marked_ = true;
     markOnDisk_ = false;
     HeaderDirty = true;
+}
+
+void DZobjIndexTag::markOnTheDisk() {
+    mark();
+    if (!markOnDisk_) IndexFile->Disk->FlushFile();
+    markOnDisk_ = true;
+    pagesBeforeRoot_ = true;
 }
 
 void DZobjIndexTag::flushAfterTable() {
@@ -279,7 +280,6 @@ bool DZobjIndexTag::WriteChangesKey() {
     const auto keyAndFilter = [&](DZobjIndexKeyData& key) {
         bool done = false;
         EvaluateKey(key, done);
-        AdjustKey(key, true);
         return HasFor && !ForExpr.empty() ? EvaluateFor() : true;
     };
     DZobjIndexKeyData fresh;
@@ -290,7 +290,17 @@ bool DZobjIndexTag::WriteChangesKey() {
         RecordImageSwap before(*table, table->SavedRecord.data());
         passed = keyAndFilter(old);
     }
-    return passes != passed || CompareKeys(fresh, old, -1) != 0;
+    return passes != passed || !sameKey(fresh, old);
+}
+
+bool DZobjIndexTag::sameKey(const DZobjIndexKeyData& a, const DZobjIndexKeyData& b) {
+    DZobjIndexKeyData adjustedA;
+    adjustedA.Assign(&a);
+    AdjustKey(adjustedA, true);
+    DZobjIndexKeyData adjustedB;
+    adjustedB.Assign(&b);
+    AdjustKey(adjustedB, true);
+    return CompareKeys(adjustedA, adjustedB, -1) == 0;
 }
 
 void DZobjIndexTag::WriteOrLoseTree(const std::function<void()>& write) {
@@ -699,14 +709,8 @@ bool DZobjIndexTag::KeyUpdate(std::int32_t recordNumber, bool appended) {
         old.EntryLink = old.AuxRecNo = recordNumber;
         found = Find(old) > 0;
     }
-    DZobjIndexKeyData freshAdjusted;
-    freshAdjusted.Assign(&fresh);
-    AdjustKey(freshAdjusted, true);
-    DZobjIndexKeyData oldAdjusted;
-    oldAdjusted.Assign(&old);
-    AdjustKey(oldAdjusted, true);
     bool insert;
-    if (CompareKeys(freshAdjusted, oldAdjusted, -1) == 0 && (passes || !HasFor)) {
+    if (sameKey(fresh, old) && (passes || !HasFor)) {
         insert = !found;
     } else {
         if (found && Root != nullptr) Root->DeleteEntry();

@@ -208,6 +208,10 @@ private:
     void finishUpdate(bool loaded);
     // The header names no root until this object writes it again.
     void mark();
+    // The mark on the disk before the pages it covers, which go there before it is lifted.
+    void markOnTheDisk();
+    // a and b as the tree holds keys, compared.
+    bool sameKey(const DZobjIndexKeyData& a, const DZobjIndexKeyData& b);
     // Index pages point at table records and memos: those reach the disk first.
     void flushAfterTable();
     // The header on the disk names no root by this object's doing: a split, a record write or a
